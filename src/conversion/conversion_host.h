@@ -1,0 +1,34 @@
+// ConversionHost: what a conversion needs from the program around it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "file_output.h"
+#include "palette_slots.h"
+#include "picture_surface.h"
+
+namespace grivane {
+
+// The main window supplies this to the encoders (the command line supplies its own), so the
+// encoders depend on no window code. The encoders call it in a fixed order: status replaced,
+// creating text appended, events processed once, palette read once, output built in full, then
+// written (writeSpriteFile) or handed on (setOutputText).
+class ConversionHost {
+public:
+    virtual ~ConversionHost() = default;
+
+    virtual const PictureSurface& picture() const = 0;
+    virtual void setStatus(std::string_view text) = 0;
+    virtual void appendStatus(std::string_view text) = 0;
+    virtual void processEvents() = 0;
+    virtual PaletteSlots readPalette() = 0;
+    virtual void setOutputText(std::string text) = 0;
+    virtual std::optional<FileError> writeSpriteFile(const std::string& path,
+                                                     std::span<const std::uint8_t> bytes) = 0;
+};
+
+}  // namespace grivane

@@ -1,0 +1,41 @@
+// PictureSurface: the loaded picture as the encoders and the palette sample it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "color_value.h"
+
+namespace grivane {
+
+// The largest picture the program accepts; the sprite headers rely on it.
+inline constexpr int kMaxPictureWidth = 240;
+inline constexpr int kMaxPictureHeight = 128;
+
+class PictureSurface {
+public:
+    PictureSurface() = default;
+    PictureSurface(int width, int height, ColorValue fill = 0);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool isEmpty() const { return width_ == 0 || height_ == 0; }
+
+    // The colour at column x, row y (row 0 at the top), or kNoColor outside the picture.
+    ColorValue Point(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return kNoColor;
+        return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                       static_cast<std::size_t>(x)];
+    }
+
+    void setPixel(int x, int y, ColorValue color);
+
+    bool operator==(const PictureSurface&) const = default;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<ColorValue> pixels_;
+};
+
+}  // namespace grivane
