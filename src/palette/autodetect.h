@@ -1,0 +1,24 @@
+// Colour autodetection: the palette slots filled from the colours found in a picture.
+#pragma once
+
+#include <string>
+
+#include "palette_slots.h"
+#include "picture_surface.h"
+
+namespace grivane {
+
+struct AutodetectResult {
+    PaletteSlots slots;
+    int distinctColors = 0;  // 1, 2, 3, or 4 meaning four or more
+};
+
+// The scan runs column by column from the top-left pixel; see the .cpp for its rules. The
+// picture must not be empty.
+AutodetectResult autodetectPalette(const PictureSurface& picture);
+
+// " Colors detected!" with four or more colours; otherwise words saying how many colours the
+// picture has and that the palette needs checking.
+std::string autodetectStatusText(const AutodetectResult& result);
+
+}  // namespace grivane

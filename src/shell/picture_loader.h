@@ -1,0 +1,43 @@
+// The picture loader shared by the windows and grivane-convert: a file to a PictureSurface.
+#pragma once
+
+#include <optional>
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "color_value.h"
+#include "picture_surface.h"
+
+namespace grivane {
+
+// The picture box's background; a pixel that is not fully opaque is shown over it.
+inline constexpr ColorValue kPictureBoxBackground = 0x00FFC0C0;
+
+struct LoadedPicture {
+    QImage image;            // what the picture box shows: opaque, at the picture's size
+    PictureSurface surface;  // the same pixels as ColorValues
+};
+
+struct PictureError {
+    enum class Kind {
+        Unreadable,   // missing, a folder, no read access, read error
+        NotAPicture,  // empty, truncated, corrupt or of a format no image plug-in reads
+        TooLarge,     // wider than kMaxPictureWidth or higher than kMaxPictureHeight
+    };
+    Kind kind = Kind::NotAPicture;
+    QString reason;  // the loader's words, without the path: "the file is empty"
+    QSize size;      // TooLarge: the size the file announces
+};
+
+struct PictureLoadResult {
+    std::optional<LoadedPicture> picture;
+    std::optional<PictureError> error;  // set exactly when picture is not
+};
+
+// The size is read from the file's header and an oversized picture is refused before it is
+// decoded, so a forged huge header costs nothing.
+PictureLoadResult loadPicture(const QString& path);
+
+}  // namespace grivane
