@@ -1,0 +1,113 @@
+// Autodetection over small generated pictures: which colour lands in which slot, and the status.
+#include "autodetect.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace grivane {
+namespace {
+
+constexpr ColorValue W = 0x00FFFFFF;
+constexpr ColorValue L = 0x00C0C0C0;
+constexpr ColorValue D = 0x00808080;
+constexpr ColorValue K = 0x00000000;
+constexpr ColorValue kPureBlue = colorFromRgb(0, 0, 255);
+
+// Rows top to bottom; the scan itself runs down the columns, which the cases rely on.
+PictureSurface pictureFromRows(const std::vector<std::vector<ColorValue>>& rows) {
+    PictureSurface picture(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        for (std::size_t x = 0; x < rows[y].size(); ++x) {
+            picture.setPixel(static_cast<int>(x), static_cast<int>(y), rows[y][x]);
+        }
+    }
+    return picture;
+}
+
+struct AutodetectCase {
+    std::string name;
+    std::vector<std::vector<ColorValue>> rows;
+    PaletteSlots expected;
+    int distinctColors;
+};
+
+void PrintTo(const AutodetectCase& c, std::ostream* out) { *out << c.name; }
+
+class AutodetectTable : public ::testing::TestWithParam<AutodetectCase> {};
+
+TEST_P(AutodetectTable, FillsTheSlotsFromTheScan) {
+    const AutodetectCase& c = GetParam();
+    const AutodetectResult result = autodetectPalette(pictureFromRows(c.rows));
+    EXPECT_EQ(result.slots.white, c.expected.white);
+    EXPECT_EQ(result.slots.lightGray, c.expected.lightGray);
+    EXPECT_EQ(result.slots.darkGray, c.expected.darkGray);
+    EXPECT_EQ(result.slots.black, c.expected.black);
+    EXPECT_EQ(result.distinctColors, c.distinctColors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, AutodetectTable,
+    ::testing::Values(
+        AutodetectCase{"OneColorFillsAllFour", {{0x123456, 0x123456}, {0x123456, 0x123456}},
+                       {0x123456, 0x123456, 0x123456, 0x123456}, 1},
+        AutodetectCase{"OnePixel", {{D}}, {D, D, D, D}, 1},
+        // Two colours: the larger, the smaller, then the top-left colour twice.
+        AutodetectCase{"TwoColorsTopLeftDarker", {{K, W}, {W, W}}, {W, K, K, K}, 2},
+        AutodetectCase{"TwoColorsTopLeftLighter", {{W, W}, {K, W}}, {W, K, W, W}, 2},
+        // Three colours: descending in the first three, Black repeats the top-left colour.
+        AutodetectCase{"ThreeColorsTopLeftMiddle", {{L, W}, {D, L}}, {W, L, D, L}, 3},
+        AutodetectCase{"ThreeColorsTopLeftDarkest", {{D, D, W}, {D, L, W}}, {W, L, D, D}, 3},
+        AutodetectCase{"ThreeColorsTopLeftLightest", {{W}, {D}, {L}}, {W, L, D, W}, 3},
+        // Exactly four colours give them in descending order, wherever they lie.
+        AutodetectCase{"DefaultGreysInARow", {{W, L, D, K}}, PaletteSlots::defaults(), 4},
+        AutodetectCase{"DefaultGreysDarkestFirstInAColumn", {{K}, {D}, {L}, {W}},
+                       PaletteSlots::defaults(), 4},
+        AutodetectCase{"DefaultGreysScatteredWithRepeats", {{D, W, D}, {K, L, K}, {D, D, W}},
+                       PaletteSlots::defaults(), 4},
+        // Numeric order is blue first: a trace of blue beats full green, pure blue light grey.
+        AutodetectCase{"FourColorsNotGrey", {{0x0000FF, 0x00FF00}, {0x010203, 0x00FF01}},
+                       {0x010203, 0x00FF01, 0x00FF00, 0x0000FF}, 4},
+        AutodetectCase{"PureBlueAboveLightGray", {{W, D}, {L, kPureBlue}}, {W, kPureBlue, L, D},
+                       4},
+        // More than four, the top three first: Black is the last other colour down the
+        // columns (0x20), not the smallest one and not the last one along the rows (0x10).
+        AutodetectCase{"MoreThanFourTopThreeFirst", {{W, D, 0x20}, {L, 0x10, D}}, {W, L, D, 0x20},
+                       4},
+        // More than four, a larger colour late: the last firing of rule C sorts 0x40 to the
+        // top and pushes 0x10 down into Black, though 0x05 is the smallest colour.
+        AutodetectCase{"MoreThanFourLastFiringLeavesBlack", {{0x30, 0x10, 0x20, 0x05, 0x40}},
+                       {0x40, 0x30, 0x20, 0x10}, 4}),
+    [](const ::testing::TestParamInfo<AutodetectCase>& info) { return info.param.name; });
+
+TEST(AutodetectTest, ReadsEveryPixelOfTheLargestPicture) {
+    PictureSurface picture(kMaxPictureWidth, kMaxPictureHeight, D);
+    picture.setPixel(kMaxPictureWidth - 1, kMaxPictureHeight - 1, 0x00000001);
+    picture.setPixel(0, kMaxPictureHeight - 1, W);
+    picture.setPixel(kMaxPictureWidth - 1, 0, L);
+    const AutodetectResult result = autodetectPalette(picture);
+    EXPECT_EQ(result.slots, (PaletteSlots{W, L, D, 0x00000001}));
+    EXPECT_EQ(result.distinctColors, 4);
+}
+
+TEST(AutodetectTest, StatusTextSaysSuccessOnlyWithFourOrMoreColors) {
+    const struct {
+        int distinctColors;
+        const char* text;
+    } cases[] = {
+        {1, " Only 1 color found: check the palette before Create!"},
+        {2, " Only 2 colors found: check the palette before Create!"},
+        {3, " Only 3 colors found: check the palette before Create!"},
+        {4, " Colors detected!"},
+    };
+    for (const auto& c : cases) {
+        AutodetectResult result;
+        result.distinctColors = c.distinctColors;
+        EXPECT_EQ(autodetectStatusText(result), c.text) << c.distinctColors << " colors";
+    }
+}
+
+}  // namespace
+}  // namespace grivane
