@@ -1,0 +1,19 @@
+// PictureSurface: a width x height grid of ColorValues, row by row from the top.
+#include "picture_surface.h"
+
+#include <algorithm>
+
+namespace grivane {
+
+PictureSurface::PictureSurface(int width, int height, ColorValue fill)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
+
+void PictureSurface::setPixel(int x, int y, ColorValue color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+            static_cast<std::size_t>(x)] = color;
+}
+
+}  // namespace grivane

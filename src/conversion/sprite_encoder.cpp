@@ -1,0 +1,41 @@
+// The encoders' two forms: the fixed order of host effects around one layout.
+#include "sprite_encoder.h"
+
+#include "plane_set.h"
+#include "sprite_layouts.h"
+#include "status_texts.h"
+#include "width_test.h"
+
+namespace grivane {
+
+namespace {
+
+// Status replaced, creating text appended, events processed once, palette read once. The
+// layout then samples the picture as it stands after the events ran.
+PaletteSlots announce(ConversionHost& host, SpriteKind kind, OutputFormat format,
+                      std::string_view path) {
+    widthTest(host.picture().width(), groupSize(kind), widthText(kind, format), host);
+    host.appendStatus(creatingText(kind, format, path));
+    host.processEvents();
+    return host.readPalette();
+}
+
+}  // namespace
+
+std::optional<FileError> encodeBin(ConversionHost& host, SpriteKind kind, const std::string& path) {
+    const PaletteSlots slots = announce(host, kind, OutputFormat::Bin, path);
+    const std::vector<std::uint8_t> bytes = spriteBytes(kind, host.picture(), slots);
+    std::optional<FileError> error = host.writeSpriteFile(path, bytes);
+    if (error) host.setStatus(writeFailureText(*error));
+    return error;
+}
+
+void encodeText(ConversionHost& host, SpriteKind kind, OutputFormat format,
+                std::string_view spriteName) {
+    // The text forms have two dialects; anything but C is taken as ASM.
+    const OutputFormat dialect = format == OutputFormat::C ? OutputFormat::C : OutputFormat::Asm;
+    const PaletteSlots slots = announce(host, kind, dialect, {});
+    host.setOutputText(spriteText(kind, host.picture(), slots, dialect, spriteName));
+}
+
+}  // namespace grivane

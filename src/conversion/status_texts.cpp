@@ -1,0 +1,56 @@
+// The status line texts of the three encoders, one table row per sprite kind.
+#include "status_texts.h"
+
+namespace grivane {
+
+namespace {
+
+struct KindTexts {
+    std::string_view binWidth;
+    std::string_view textWidth;
+    std::string_view creating;  // without its leading blank
+    bool textFormBlank;         // whether the text forms' creating text starts with a blank
+};
+
+// The masked kind's text forms lack the leading blank that every other status text has; the
+// Genlib BIN width text lacks the full stop and trailing blank of the others.
+constexpr KindTexts kTexts[] = {
+    {" Width is not n*16, sprite will be adapted", " Width is not n*16, sprite will be adapted. ",
+     "Creating Genlib sprite, Format: ", true},
+    {" Width is not n*8, sprite will be adapted. ", " Width is not n*8, sprite will be adapted. ",
+     "Creating Graphlib sprite, Format: ", true},
+    {" Width is not n*8, sprite will be adapted. ", " Width is not n*8, sprite will be adapted. ",
+     "Creating Graphlib masked sprite, Format: ", false},
+};
+
+const KindTexts& textsFor(SpriteKind kind) { return kTexts[static_cast<int>(kind)]; }
+
+}  // namespace
+
+std::string_view widthText(SpriteKind kind, OutputFormat format) {
+    const KindTexts& texts = textsFor(kind);
+    return format == OutputFormat::Bin ? texts.binWidth : texts.textWidth;
+}
+
+std::string creatingText(SpriteKind kind, OutputFormat format, std::string_view path) {
+    const KindTexts& texts = textsFor(kind);
+    std::string text;
+    if (format == OutputFormat::Bin || texts.textFormBlank) text += ' ';
+    text += texts.creating;
+    switch (format) {
+        case OutputFormat::Bin:
+            text += "BIN in file ";
+            text += path;
+            text += "... ";
+            break;
+        case OutputFormat::Asm: text += "ASM..."; break;
+        case OutputFormat::C: text += "C..."; break;
+    }
+    return text;
+}
+
+std::string writeFailureText(const FileError& error) {
+    return " Could not write " + error.path + ": " + error.reason + ". Nothing was changed.";
+}
+
+}  // namespace grivane
