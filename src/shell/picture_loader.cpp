@@ -1,0 +1,117 @@
+// The picture loader: header size check, decode, and composition over the picture box's colour.
+#include "picture_loader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace grivane {
+
+namespace {
+
+// Anything we accept decodes into well under a megabyte (240 x 128 at 64 bits a pixel is 240 KB);
+// the limit stops a plug-in that cannot tell the size before decoding from allocating more.
+constexpr int kAllocationLimitMb = 4;
+
+// QImageReader's limit is process-wide; restore it so that other readers keep theirs.
+class AllocationLimitScope {
+public:
+    explicit AllocationLimitScope(int megabytes) : previous_(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(megabytes);
+    }
+    ~AllocationLimitScope() { QImageReader::setAllocationLimit(previous_); }
+    AllocationLimitScope(const AllocationLimitScope&) = delete;
+    AllocationLimitScope& operator=(const AllocationLimitScope&) = delete;
+
+private:
+    int previous_;
+};
+
+PictureLoadResult failure(PictureError::Kind kind, QString reason, QSize size = {}) {
+    return {std::nullopt, PictureError{kind, std::move(reason), size}};
+}
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool fitsPictureBox(QSize size) {
+    return size.width() <= kMaxPictureWidth && size.height() <= kMaxPictureHeight;
+}
+
+PictureLoadResult tooLarge(QSize size) {
+    return failure(PictureError::Kind::TooLarge,
+                   QStringLiteral("the picture is %1 x %2 pixels; at most %3 x %4 are accepted")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(kMaxPictureWidth)
+                       .arg(kMaxPictureHeight),
+                   size);
+}
+
+// Rounded a * c + (1 - a) * background per channel, alpha in 0..255.
+int compose(int channel, int background, int alpha) {
+    return (channel * alpha + background * (255 - alpha) + 127) / 255;
+}
+
+LoadedPicture composeOverBackground(const QImage& decoded) {
+    const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
+    QImage shown(argb.size(), QImage::Format_RGB32);
+    PictureSurface surface(argb.width(), argb.height());
+    const int backRed = redOf(kPictureBoxBackground);
+    const int backGreen = greenOf(kPictureBoxBackground);
+    const int backBlue = blueOf(kPictureBoxBackground);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const int alpha = qAlpha(in[x]);
+            const int red = compose(qRed(in[x]), backRed, alpha);
+            const int green = compose(qGreen(in[x]), backGreen, alpha);
+            const int blue = compose(qBlue(in[x]), backBlue, alpha);
+            out[x] = qRgb(red, green, blue);
+            surface.setPixel(x, y, colorFromRgb(red, green, blue));
+        }
+    }
+    return {shown, std::move(surface)};
+}
+
+}  // namespace
+
+PictureLoadResult loadPicture(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return failure(PictureError::Kind::Unreadable, systemReason(ENOENT));
+    if (info.isDir()) return failure(PictureError::Kind::Unreadable, systemReason(EISDIR));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return failure(PictureError::Kind::Unreadable, file.errorString());
+    }
+    if (file.size() == 0) {
+        return failure(PictureError::Kind::NotAPicture, QStringLiteral("the file is empty"));
+    }
+
+    QImageReader reader(&file);
+    reader.setAutoTransform(false);  // the picture box shows the stored pixels, unrotated
+    const auto notAPicture = [&reader] {
+        return failure(PictureError::Kind::NotAPicture,
+                       QStringLiteral("not a picture Qt can read: ") + reader.errorString());
+    };
+
+    // The header's size, read before any pixel is decoded; a format that cannot tell it is
+    // checked after decoding instead.
+    const QSize announced = reader.size();
+    if (announced.isValid() && !fitsPictureBox(announced)) return tooLarge(announced);
+
+    QImage decoded;
+    {
+        const AllocationLimitScope limit(kAllocationLimitMb);
+        decoded = reader.read();
+    }
+    if (decoded.isNull()) return notAPicture();
+    if (!fitsPictureBox(decoded.size())) return tooLarge(decoded.size());
+    return {composeOverBackground(decoded), std::nullopt};
+}
+
+}  // namespace grivane
