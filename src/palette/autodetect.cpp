@@ -54,7 +54,7 @@ AutodetectResult autodetectPalette(const PictureSurface& picture) {
     }
 
     AutodetectResult result;
-    result.slots = {candidates[0], candidates[1], candidates[2], candidates[3]};
+    result.palette = {candidates[0], candidates[1], candidates[2], candidates[3]};
     // Each rule fires first on the first pixel of the next new colour, so the rules that fired
     // count the distinct colours, four meaning four or more.
     result.distinctColors = 1 + coloursBeyondFirst + (ruleCFired ? 1 : 0);

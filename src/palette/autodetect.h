@@ -8,8 +8,9 @@
 
 namespace grivane {
 
+// Not named "slots": Qt defines that word as a macro in every file that includes its headers.
 struct AutodetectResult {
-    PaletteSlots slots;
+    PaletteSlots palette;
     int distinctColors = 0;  // 1, 2, 3, or 4 meaning four or more
 };
 

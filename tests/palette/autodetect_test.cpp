@@ -41,10 +41,10 @@ class AutodetectTable : public ::testing::TestWithParam<AutodetectCase> {};
 TEST_P(AutodetectTable, FillsTheSlotsFromTheScan) {
     const AutodetectCase& c = GetParam();
     const AutodetectResult result = autodetectPalette(pictureFromRows(c.rows));
-    EXPECT_EQ(result.slots.white, c.expected.white);
-    EXPECT_EQ(result.slots.lightGray, c.expected.lightGray);
-    EXPECT_EQ(result.slots.darkGray, c.expected.darkGray);
-    EXPECT_EQ(result.slots.black, c.expected.black);
+    EXPECT_EQ(result.palette.white, c.expected.white);
+    EXPECT_EQ(result.palette.lightGray, c.expected.lightGray);
+    EXPECT_EQ(result.palette.darkGray, c.expected.darkGray);
+    EXPECT_EQ(result.palette.black, c.expected.black);
     EXPECT_EQ(result.distinctColors, c.distinctColors);
 }
 
@@ -88,7 +88,7 @@ TEST(AutodetectTest, ReadsEveryPixelOfTheLargestPicture) {
     picture.setPixel(0, kMaxPictureHeight - 1, W);
     picture.setPixel(kMaxPictureWidth - 1, 0, L);
     const AutodetectResult result = autodetectPalette(picture);
-    EXPECT_EQ(result.slots, (PaletteSlots{W, L, D, 0x00000001}));
+    EXPECT_EQ(result.palette, (PaletteSlots{W, L, D, 0x00000001}));
     EXPECT_EQ(result.distinctColors, 4);
 }
 
