@@ -1,0 +1,169 @@
+// One picture through the loader, the palette, the encoder and the atomic file output.
+#include "convert_job.h"
+
+#include <cstdint>
+#include <map>
+#include <span>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "autodetect.h"
+#include "cli_host.h"
+#include "file_output.h"
+#include "picture_loader.h"
+#include "preview.h"
+#include "sprite_encoder.h"
+#include "sprite_layouts.h"
+#include "status_texts.h"
+
+namespace grivane {
+
+namespace {
+
+// The main window's texts after Open.
+std::string imageSizeText(const PictureSurface& picture) {
+    return " Image " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) +
+           " (pixels).";
+}
+constexpr const char* kInvalidPictureText = " Invalid picture";
+
+const char* extensionFor(OutputFormat format) {
+    switch (format) {
+        case OutputFormat::Bin: return "bin";
+        case OutputFormat::Asm: return "asm";
+        case OutputFormat::C: return "h";
+    }
+    return "";
+}
+
+std::string encodedPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+JobProblem problemFor(const QString& target, const FileError& error) {
+    const QString path = target.isEmpty() ? QString::fromStdString(error.path) : target;
+    return {QDir::toNativeSeparators(path), QString::fromStdString(error.reason)};
+}
+
+// The sprite decoded from its BIN bytes, cropped to the picture's own width, as PNG bytes.
+std::optional<QByteArray> previewPng(SpriteKind kind, const PictureSurface& picture,
+                                     const PaletteSlots& palette) {
+    const std::vector<std::uint8_t> bytes = spriteBytes(kind, picture, palette);
+    const std::optional<PreviewImage> decoded = decodeSprite(kind, bytes);
+    if (!decoded) return std::nullopt;
+    QImage image(decoded->width, decoded->height, QImage::Format_ARGB32);
+    for (int y = 0; y < decoded->height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < decoded->width; ++x) {
+            line[x] = decoded->pixels[static_cast<std::size_t>(y) * decoded->width + x];
+        }
+    }
+    image = image.copy(0, 0, picture.width(), picture.height());
+    if (kind != SpriteKind::GraphlibMasked) image = image.convertToFormat(QImage::Format_RGB32);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return std::nullopt;
+    return png;
+}
+
+}  // namespace
+
+JobReport runJob(const ConvertJob& job) {
+    JobReport report;
+    const QString picturePath = QDir::toNativeSeparators(job.picture);
+    const PictureLoadResult loaded = loadPicture(job.picture);
+    if (loaded.error) {
+        if (loaded.error->kind == PictureError::Kind::TooLarge) {
+            report.statusLines.emplace_back(kInvalidPictureText);
+        }
+        report.problems.push_back({picturePath, loaded.error->reason});
+        return report;
+    }
+    const PictureSurface& picture = loaded.picture->surface;
+    report.statusLines.push_back(imageSizeText(picture));
+
+    PaletteSlots palette = job.palette.value_or(PaletteSlots::defaults());
+    if (!job.palette) {
+        const AutodetectResult detected = autodetectPalette(picture);
+        report.statusLines.push_back(autodetectStatusText(detected));
+        // With fewer colours one colour lands in two slots and its pixels get the wrong grey.
+        if (detected.distinctColors < 4) {
+            report.problems.push_back(
+                {picturePath, QStringLiteral("only %1 colour%2 found; autodetection needs four, "
+                                             "give the palette with -p")
+                                  .arg(detected.distinctColors)
+                                  .arg(detected.distinctColors == 1 ? "" : "s")});
+            return report;
+        }
+        palette = detected.palette;
+    }
+
+    const OutputTarget target{encodedPath(job.output)};
+    CliHost host(picture, palette, target);
+    std::optional<FileError> error;
+    if (job.format == OutputFormat::Bin) {
+        error = encodeBin(host, job.kind, target.isStandardOutput() ? "-" : job.output.toStdString());
+    } else {
+        encodeText(host, job.kind, job.format, job.spriteName);
+        error = writeOutput(target, bytesOf(host.outputText()));
+        if (error) host.setStatus(writeFailureText(*error));
+    }
+    report.statusLines.push_back(error ? host.status() : host.status() + " Done!");
+    if (error) report.problems.push_back(problemFor(job.output, *error));
+
+    if (!job.preview.isEmpty()) {
+        const std::optional<QByteArray> png = previewPng(job.kind, picture, palette);
+        if (!png) {
+            report.problems.push_back({QDir::toNativeSeparators(job.preview),
+                                       QStringLiteral("the preview could not be made")});
+        } else if (auto previewError = writeFileAtomically(
+                       encodedPath(job.preview),
+                       {reinterpret_cast<const std::uint8_t*>(png->constData()),
+                        static_cast<std::size_t>(png->size())})) {
+            report.problems.push_back(problemFor(job.preview, *previewError));
+        }
+    }
+    return report;
+}
+
+std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions& options) {
+    std::vector<ConvertJob> jobs;
+    std::map<QString, QString> pictureForOutput;  // clean absolute output path -> picture
+    for (const QString& picture : options.pictures) {
+        ConvertJob job;
+        job.picture = picture;
+        job.kind = options.kind;
+        job.format = options.format;
+        if (!options.autodetect) job.palette = options.palette.value_or(PaletteSlots::defaults());
+        job.preview = options.preview;
+        const QString baseName = QFileInfo(picture).completeBaseName();
+        if (options.outputDir.isEmpty()) {
+            job.output = options.output;
+            job.spriteName = options.spriteName.value_or(QStringLiteral("sprite")).toStdString();
+        } else {
+            job.output = QDir(options.outputDir)
+                             .filePath(baseName + QLatin1Char('.') +
+                                       QLatin1String(extensionFor(options.format)));
+            job.spriteName = options.spriteName.value_or(baseName).toStdString();
+            // Two pictures of one name (a/x.png, b/x.gif) would silently overwrite each other.
+            const QString key = QDir::cleanPath(QFileInfo(job.output).absoluteFilePath());
+            const auto [seen, inserted] = pictureForOutput.try_emplace(key, picture);
+            if (!inserted && QFileInfo(seen->second) != QFileInfo(picture)) {
+                return UsageError{QStringLiteral("%1 and %2 would both write %3")
+                                      .arg(seen->second, picture,
+                                           QDir::toNativeSeparators(job.output))};
+            }
+        }
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+}  // namespace grivane

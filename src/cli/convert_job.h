@@ -1,0 +1,45 @@
+// One picture's conversion as grivane-convert runs it, and the jobs a command line asks for.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <QString>
+
+#include "command_line.h"
+#include "palette_slots.h"
+#include "sprite_kind.h"
+
+namespace grivane {
+
+struct ConvertJob {
+    QString picture;
+    SpriteKind kind = SpriteKind::Graphlib;
+    OutputFormat format = OutputFormat::Asm;
+    std::string spriteName;               // UTF-8, used verbatim
+    std::optional<PaletteSlots> palette;  // nothing: autodetected from the picture
+    QString output;                       // empty: standard output
+    QString preview;                      // empty: no preview
+};
+
+// Errors are data here; main() puts them into "grivane-convert: PATH: reason".
+struct JobProblem {
+    QString path;  // the picture, or the output that could not be written
+    QString reason;
+};
+
+struct JobReport {
+    std::vector<std::string> statusLines;  // what the main window's status line would show
+    std::vector<JobProblem> problems;      // empty exactly when everything asked was written
+};
+
+// Load, palette, encode, write the output, then the preview. A picture that cannot be used
+// writes nothing; the output and the preview are each written whole or not at all.
+JobReport runJob(const ConvertJob& job);
+
+// One job per picture, or a usage error when two different pictures would write the same file.
+std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions& options);
+
+}  // namespace grivane

@@ -1,0 +1,54 @@
+// grivane-convert: pictures to sprite data from a command line, on the windows' own core.
+#include <cstdio>
+#include <variant>
+
+#include <QCoreApplication>
+
+#include "command_line.h"
+#include "convert_job.h"
+
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+int usageError(const grivane::UsageError& error) {
+    print(stderr, "grivane-convert: " + error.message + "; try --help\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // Enough for QImageReader and its plug-ins: no display is needed.
+    QCoreApplication application(argc, argv);
+    const auto parsed = grivane::parseCommandLine(QCoreApplication::arguments());
+    if (const auto* error = std::get_if<grivane::UsageError>(&parsed)) return usageError(*error);
+    const auto& options = std::get<grivane::ConvertOptions>(parsed);
+    switch (options.request) {
+        case grivane::ConvertOptions::Request::Help: print(stdout, grivane::helpText()); return 0;
+        case grivane::ConvertOptions::Request::Version:
+            print(stdout, grivane::versionText());
+            return 0;
+        case grivane::ConvertOptions::Request::Convert: break;
+    }
+
+    const auto planned = grivane::planJobs(options);
+    if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
+    int status = 0;
+    for (const grivane::ConvertJob& job : std::get<std::vector<grivane::ConvertJob>>(planned)) {
+        const grivane::JobReport report = grivane::runJob(job);
+        if (options.verbose) {
+            for (const std::string& line : report.statusLines) {
+                print(stderr, job.picture + ':' + QString::fromStdString(line) + '\n');
+            }
+        }
+        for (const grivane::JobProblem& problem : report.problems) {
+            print(stderr, "grivane-convert: " + problem.path + ": " + problem.reason + '\n');
+            status = 1;
+        }
+    }
+    return status;
+}
