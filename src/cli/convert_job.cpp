@@ -42,6 +42,13 @@ const char* extensionFor(OutputFormat format) {
 
 std::string encodedPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The same file under two spellings (./a.png, a.png) has one identity.
+QString fileIdentity(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -135,7 +142,7 @@ JobReport runJob(const ConvertJob& job) {
 
 std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions& options) {
     std::vector<ConvertJob> jobs;
-    std::map<QString, QString> pictureForOutput;  // clean absolute output path -> picture
+    std::map<QString, QString> pictureForOutput;  // output identity -> the picture writing it
     for (const QString& picture : options.pictures) {
         ConvertJob job;
         job.picture = picture;
@@ -153,9 +160,9 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
                                        QLatin1String(extensionFor(options.format)));
             job.spriteName = options.spriteName.value_or(baseName).toStdString();
             // Two pictures of one name (a/x.png, b/x.gif) would silently overwrite each other.
-            const QString key = QDir::cleanPath(QFileInfo(job.output).absoluteFilePath());
-            const auto [seen, inserted] = pictureForOutput.try_emplace(key, picture);
-            if (!inserted && QFileInfo(seen->second) != QFileInfo(picture)) {
+            const auto [seen, inserted] =
+                pictureForOutput.try_emplace(fileIdentity(job.output), picture);
+            if (!inserted && fileIdentity(seen->second) != fileIdentity(picture)) {
                 return UsageError{QStringLiteral("%1 and %2 would both write %3")
                                       .arg(seen->second, picture,
                                            QDir::toNativeSeparators(job.output))};

@@ -1,0 +1,438 @@
+// grivane-convert end to end: the built tool run on pictures made here, its outputs read back.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The picture's pixels by letter: the four default greys, 'o' a colour in no slot and 't' fully
+// transparent (which reads as the picture box's background, also in no slot).
+QRgb colourOf(char letter) {
+    switch (letter) {
+        case 'W': return qRgb(0xFF, 0xFF, 0xFF);
+        case 'L': return qRgb(0xC0, 0xC0, 0xC0);
+        case 'D': return qRgb(0x80, 0x80, 0x80);
+        case 'B': return qRgb(0x00, 0x00, 0x00);
+        case 'o': return qRgb(0x12, 0x34, 0x56);
+        case 't': return qRgba(0xFF, 0x00, 0x00, 0x00);
+    }
+    ADD_FAILURE() << "no colour for '" << letter << "'";
+    return 0;
+}
+
+QImage pictureOf(const std::vector<std::string>& rows) {
+    QImage image(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()),
+                 QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, colourOf(rows[y][x]));
+    }
+    return image;
+}
+
+QImage filled(int width, int height, QRgb colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+class GrivaneConvertTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // QProcess wants an application object; a core one needs no display.
+        static int argc = 1;
+        static char name[] = "grivane_convert_test";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication application(argc, argv);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    bool exists(const QString& name) const { return QFile::exists(path(name)); }
+
+    QString save(const QString& name, const QImage& image) const {
+        EXPECT_TRUE(image.save(path(name))) << name.toStdString();
+        return name;
+    }
+
+    // Runs the tool in the test's folder; stdoutFile, when given, receives standard output.
+    ToolRun run(const QStringList& arguments, const QString& stdoutFile = {}) const {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        if (!stdoutFile.isEmpty()) process.setStandardOutputFile(stdoutFile);
+        process.start(QStringLiteral(GRIVANE_CONVERT), arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the tool crashed";
+        return {process.exitCode(), process.readAllStandardOutput(),
+                process.readAllStandardError()};
+    }
+
+    QTemporaryDir dir;
+};
+
+// The bytes below were checked by hand, value by value, against the layouts' worked examples.
+struct Golden {
+    const char* name;
+    std::vector<std::string> picture;
+    QStringList options;
+    QByteArray expected;
+};
+
+const std::vector<std::string> kBlack16 = {"BBBBBBBBBBBBBBBB"};
+const std::vector<std::string> kMixed20 = {"BDLWWWWWWWWWWWWWWWWW", "BBBBBBBBBBBBBBBBBBBB"};
+const std::vector<std::string> kBlack8 = {"BBBBBBBB"};
+const std::vector<std::string> kBlackOverLight10 = {"BBBBBBBBBB", "LLLLLLLLLL"};
+const std::vector<std::string> kMaskRow8 = {"otWLDBBt"};
+
+const Golden kGoldens[] = {
+    {"genlib_black16_asm", kBlack16, {"-k", "genlib"},
+     "sprite:\r\n dc.b\t1,1\r\n dc.w\t$FFFF,$FFFF\r\n"},
+    {"genlib_black16_c", kBlack16, {"-k", "genlib", "-f", "c"},
+     "BGS sprite = {\r\n\t1,1,\r\n{\t0xFFFF,0xFFFF\r\n}};\r\n"},
+    {"genlib_black16_bin", kBlack16, {"-k", "genlib", "-f", "bin"},
+     QByteArray::fromHex("0101FFFFFFFF")},
+    {"genlib_mixed20_asm", kMixed20, {"-k", "genlib", "-f", "asm"},
+     "sprite:\r\n dc.b\t2,2\r\n dc.w\t$C000,$A000,$0000,$0000\r\n"
+     " dc.w\t$FFFF,$FFFF,$F000,$F000\r\n"},
+    {"genlib_mixed20_c", kMixed20, {"--kind=genlib", "--format=c"},
+     "BGS sprite = {\r\n\t2,2,\r\n{\t0xC000,0xA000,0x0000,0x0000,\r\n"
+     "\t0xFFFF,0xFFFF,0xF000,0xF000\r\n}};\r\n"},
+    {"genlib_mixed20_bin", kMixed20, {"-k", "genlib", "-f", "bin"},
+     QByteArray::fromHex("0202C000A00000000000FFFFFFFFF000F000")},
+    {"graphlib_black8_asm", kBlack8, {},
+     "sprite_light:\r\n dc.w\t1,1\r\n dc.b\t$FF\r\n\r\nsprite_dark:\r\n dc.w\t1,1\r\n"
+     " dc.b\t$FF\r\n"},
+    {"graphlib_black8_c", kBlack8, {"-f", "c"},
+     "sprite_light = {\r\n\t1,1,\r\n{\t0xFF\r\n}};\r\n\r\nsprite_dark = {\r\n\t1,1,\r\n"
+     "{\t0xFF\r\n}};\r\n"},
+    {"graphlib_black8_bin", kBlack8, {"-k", "graphlib", "-f", "bin"},
+     QByteArray::fromHex("00010001FF00010001FF")},
+    {"graphlib_over10_asm", kBlackOverLight10, {"-k", "graphlib", "-f", "asm"},
+     "sprite_light:\r\n dc.w\t2,2\r\n dc.b\t$FF,$C0\r\n dc.b\t$FF,$C0\r\n\r\n"
+     "sprite_dark:\r\n dc.w\t2,2\r\n dc.b\t$FF,$C0\r\n dc.b\t$00,$00\r\n"},
+    {"graphlib_over10_c", kBlackOverLight10, {"-f", "c"},
+     "sprite_light = {\r\n\t2,2,\r\n{\t0xFF,0xC0,\r\n\t0xFF,0xC0\r\n}};\r\n\r\n"
+     "sprite_dark = {\r\n\t2,2,\r\n{\t0xFF,0xC0,\r\n\t0x00,0x00\r\n}};\r\n"},
+    {"graphlib_over10_bin", kBlackOverLight10, {"-f", "bin"},
+     QByteArray::fromHex("00020002FFC0FFC000020002FFC00000")},
+    {"masked_row8_asm", kMaskRow8, {"-k", "graphlib-masked"},
+     "sprite_light:\r\n dc.w\t1,1\r\n dc.b\t$16\r\n\r\n dc.b\t$3E\r\n\r\n"
+     "sprite_dark:\r\n dc.w\t1,1\r\n dc.b\t$0E\r\n\r\n dc.b\t$3E\r\n"},
+    {"masked_row8_c", kMaskRow8, {"-k", "graphlib-masked", "-f", "c"},
+     "sprite_light = {\r\n\t1,1,\r\n{\t0x16\r\n},\r\n{\t0x3E\r\n}};\r\n\r\n"
+     "sprite_dark = {\r\n\t1,1,\r\n{\t0x0E\r\n},\r\n{\t0x3E\r\n}};\r\n"},
+    {"masked_row8_bin", kMaskRow8, {"-k", "graphlib-masked", "-f", "bin"},
+     QByteArray::fromHex("00010001163E000100010E3E")},
+    // The name is used verbatim, in UTF-8; an empty one leaves the bare punctuation.
+    {"name_utf8", kBlack16, {"-k", "genlib", "-n", "h\u00e9ros 1"},
+     "h\xc3\xa9ros 1:\r\n dc.b\t1,1\r\n dc.w\t$FFFF,$FFFF\r\n"},
+    {"name_empty", kBlack16, {"-k", "genlib", "-f", "c", "--name="},
+     "BGS  = {\r\n\t1,1,\r\n{\t0xFFFF,0xFFFF\r\n}};\r\n"},
+};
+
+class GoldenTest : public GrivaneConvertTest, public ::testing::WithParamInterface<Golden> {};
+
+// Standard output gets the bytes raw (CR LF and all), and -o writes the very same bytes.
+TEST_P(GoldenTest, StandardOutputAndFileHoldTheExpectedBytes) {
+    const Golden& golden = GetParam();
+    const QString picture = save(QStringLiteral("picture.png"), pictureOf(golden.picture));
+
+    const ToolRun toStdout = run(golden.options + QStringList{picture});
+    EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
+    EXPECT_EQ(toStdout.out.toHex(' ').toStdString(), golden.expected.toHex(' ').toStdString());
+    EXPECT_EQ(toStdout.err, "");
+
+    const ToolRun toFile = run(golden.options + QStringList{"-o", "sprite.out", picture});
+    EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(readAll(path("sprite.out")), golden.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsAndForms, GoldenTest, ::testing::ValuesIn(kGoldens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GrivaneConvertTest, VerboseShowsTheStatusLineTexts) {
+    const QString picture = save(QStringLiteral("mixed.png"), pictureOf(kMixed20));
+    const ToolRun text = run({"-v", "-k", "genlib", "-f", "c", "-o", "mixed.h", picture});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.err.toStdString(),
+              "mixed.png: Image 20x2 (pixels).\n"
+              "mixed.png: Width is not n*16, sprite will be adapted.  Creating Genlib sprite, "
+              "Format: C... Done!\n");
+
+    const ToolRun bin = run({"-v", "-k", "graphlib-masked", "-f", "bin", "-o", "mixed.bin", picture});
+    EXPECT_EQ(bin.err.toStdString(),
+              "mixed.png: Image 20x2 (pixels).\n"
+              "mixed.png: Width is not n*8, sprite will be adapted.  Creating Graphlib masked "
+              "sprite, Format: BIN in file mixed.bin...  Done!\n");
+}
+
+TEST_F(GrivaneConvertTest, BatchWritesEveryGoodPictureAndReportsTheBadOne) {
+    save(QStringLiteral("ship.png"), pictureOf(kBlack8));
+    save(QStringLiteral("rock.v2.bmp"), pictureOf(kBlack8));
+    writeAll(path("broken.png"), "not a picture at all");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+
+    const ToolRun batch = run({"-d", "out", "-f", "c", "ship.png", "broken.png", "rock.v2.bmp"});
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_EQ(batch.err.toStdString(),
+              "grivane-convert: broken.png: not a picture Qt can read: Unsupported image format\n");
+    EXPECT_EQ(batch.out, "");
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), (QStringList{"rock.v2.h", "ship.h"}));
+    EXPECT_TRUE(readAll(path("out/ship.h")).startsWith("ship_light = {\r\n"));
+    EXPECT_TRUE(readAll(path("out/rock.v2.h")).startsWith("rock.v2_light = {\r\n"));
+
+    // -n names every sprite; the files keep the pictures' names.
+    const ToolRun named = run({"-d", "out", "-n", "tile", "-f", "asm", "ship.png", "rock.v2.bmp"});
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_TRUE(readAll(path("out/ship.asm")).startsWith("tile_light:\r\n"));
+    EXPECT_TRUE(readAll(path("out/rock.v2.asm")).startsWith("tile_light:\r\n"));
+
+    const ToolRun bins = run({"--output-dir=out", "-f", "bin", "ship.png", "rock.v2.bmp"});
+    EXPECT_EQ(bins.exitCode, 0) << bins.err.toStdString();
+    EXPECT_EQ(readAll(path("out/ship.bin")), QByteArray::fromHex("00010001FF00010001FF"));
+    EXPECT_EQ(readAll(path("out/rock.v2.bin")), QByteArray::fromHex("00010001FF00010001FF"));
+}
+
+TEST_F(GrivaneConvertTest, AutodetectFindsTheFourGreysOfThePicture) {
+    // Four greys that are not the default palette, darkest in the top-left corner.
+    QImage image(8, 1, QImage::Format_RGB32);
+    const QRgb greys[] = {qRgb(0, 0, 0),          qRgb(0x55, 0x55, 0x55), qRgb(0xAA, 0xAA, 0xAA),
+                          qRgb(0xFF, 0xFF, 0xFF), qRgb(0xFF, 0xFF, 0xFF), qRgb(0xAA, 0xAA, 0xAA),
+                          qRgb(0x55, 0x55, 0x55), qRgb(0, 0, 0)};
+    for (int x = 0; x < 8; ++x) image.setPixel(x, 0, greys[x]);
+    const QString picture = save(QStringLiteral("greys.png"), image);
+
+    const ToolRun detected = run({"-a", "-v", "-f", "bin", picture});
+    const ToolRun given = run({"-p", "FFFFFF,AAAAAA,555555,000000", "-f", "bin", picture});
+    EXPECT_EQ(detected.exitCode, 0) << detected.err.toStdString();
+    // Light plane 10100101 (A5), dark plane 11000011 (C3).
+    EXPECT_EQ(detected.out, QByteArray::fromHex("00010001A500010001C3"));
+    EXPECT_EQ(detected.out, given.out);
+    EXPECT_TRUE(detected.err.contains("greys.png: Colors detected!\n"));
+
+    // With three colours one of them would stand in two slots: refused, nothing written.
+    const QString three = save(QStringLiteral("three.png"), pictureOf({"WWLLBBBB"}));
+    const ToolRun refused = run({"-a", "-o", "three.asm", three});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.toStdString(),
+              "grivane-convert: three.png: only 3 colours found; autodetection needs four, "
+              "give the palette with -p\n");
+    EXPECT_FALSE(exists("three.asm"));
+}
+
+TEST_F(GrivaneConvertTest, SizeLimitIsInclusiveAndARefusedPictureWritesNothing) {
+    const struct {
+        int width;
+        int height;
+        const char* error;
+    } cases[] = {
+        {240, 128, ""},
+        {241, 10, "the picture is 241 x 10 pixels; at most 240 x 128 are accepted"},
+        {10, 129, "the picture is 10 x 129 pixels; at most 240 x 128 are accepted"},
+    };
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("%1x%2").arg(c.width).arg(c.height);
+        SCOPED_TRACE(name.toStdString());
+        const QString picture = save(name + ".png", filled(c.width, c.height, qRgb(0, 0, 0)));
+        const QString preview = name + "-look.png";
+        const ToolRun result =
+            run({"-k", "genlib", "-f", "bin", "-o", name + ".bin", "--preview", preview, picture});
+        if (*c.error == '\0') {
+            EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+            EXPECT_EQ(readAll(path(name + ".bin")).size(), 2 + 4 * 15 * 128);
+            EXPECT_TRUE(exists(preview));
+        } else {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.err.toStdString(),
+                      "grivane-convert: " + picture.toStdString() + ": " + c.error + "\n");
+            EXPECT_FALSE(exists(name + ".bin"));
+            EXPECT_FALSE(exists(preview));
+        }
+    }
+}
+
+TEST_F(GrivaneConvertTest, BadPicturesAreReportedAndWriteNothing) {
+    const QByteArray png = [this] {
+        save(QStringLiteral("whole.png"), filled(16, 16, qRgb(0x80, 0x80, 0x80)));
+        return readAll(path("whole.png"));
+    }();
+    // A PNG signature and an IHDR chunk announcing 60000 x 60000 pixels (its CRC included),
+    // then an empty IDAT and IEND: the size can be read, but there is nothing to decode.
+    const QByteArray huge = QByteArray::fromHex(
+        "89504E470D0A1A0A"
+        "0000000D49484452 0000EA60 0000EA60 0802000000 0FB0E215"
+        "0000000049444154 35AF061E"
+        "0000000049454E44 AE426082");
+    writeAll(path("empty.png"), {});
+    writeAll(path("truncated.png"), png.left(png.size() / 2));
+    writeAll(path("text.bmp"), "hello\n");
+    writeAll(path("huge.png"), huge);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+
+    const struct {
+        const char* picture;
+        const char* message;  // after "grivane-convert: PICTURE: "
+    } cases[] = {
+        {"empty.png", "the file is empty"},
+        {"truncated.png", "not a picture Qt can read: Unable to read image data"},
+        {"text.bmp", "not a picture Qt can read: Unsupported image format"},
+        {"huge.png", "the picture is 60000 x 60000 pixels; at most 240 x 128 are accepted"},
+        {"folder.png", "Is a directory"},
+        {"missing.png", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const ToolRun result = run({"-f", "bin", "-o", "out.bin", c.picture});
+        EXPECT_EQ(result.exitCode, 1);
+        // libpng may add a line of its own before ours.
+        EXPECT_TRUE(result.err.endsWith(QByteArray("grivane-convert: ") + c.picture + ": " +
+                                        c.message + "\n"))
+            << result.err.toStdString();
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(exists("out.bin"));
+    }
+}
+
+TEST_F(GrivaneConvertTest, UsageErrorsExitWithTwoAndAHint) {
+    save(QStringLiteral("a.png"), pictureOf(kBlack8));
+    const struct {
+        QStringList arguments;
+        const char* message;  // after "grivane-convert: ", before "; try --help"
+    } cases[] = {
+        {{}, "no picture given"},
+        {{"-v"}, "no picture given"},
+        {{"-x", "a.png"}, "unknown option '-x'"},
+        {{"--colour", "a.png"}, "unknown option '--colour'"},
+        {{"a.png", "-k"}, "missing value after '-k'"},
+        {{"-k", "Genlib", "a.png"}, "unknown kind 'Genlib' (genlib, graphlib or graphlib-masked)"},
+        {{"-f", "h", "a.png"}, "unknown format 'h' (bin, asm or c)"},
+        {{"-p", "FFFFFF,C0C0C0", "a.png"},
+         "bad palette 'FFFFFF,C0C0C0': expected four colours WHITE,LIGHT,DARK,BLACK, got 2"},
+        {{"-p", "FFFFFF,C0C0C0,808080,00000G", "a.png"},
+         "bad palette 'FFFFFF,C0C0C0,808080,00000G': '00000G' is not a colour RRGGBB"},
+        {{"-a", "-p", "FFFFFF,C0C0C0,808080,000000", "a.png"}, "-p and -a cannot be combined"},
+        {{"-o", "", "a.png"}, "-o needs a file name ('-' for standard output)"},
+        {{"a.png", "a.png"}, "several pictures need -d DIR"},
+        {{"-o", "x.asm", "-d", ".", "a.png"}, "-o and -d cannot be combined"},
+        {{"-d", ".", "--preview", "p.png", "a.png", "b.png"}, "--preview takes one picture"},
+        {{"-d", "out", "x/a.png", "y/a.gif"}, "x/a.png and y/a.gif would both write out/a.asm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ToolRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err.toStdString(),
+                  std::string("grivane-convert: ") + c.message + "; try --help\n");
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.png"});
+}
+
+TEST_F(GrivaneConvertTest, HelpAndVersionGoToStandardOutput) {
+    const ToolRun help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: grivane-convert [OPTIONS] PICTURE...\n"));
+    EXPECT_TRUE(help.out.contains("\nExamples:\n  grivane-convert "));
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(run({"-h"}).out, help.out);
+
+    const ToolRun version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("grivane-convert ")) << version.out.toStdString();
+}
+
+TEST_F(GrivaneConvertTest, AFailureLeavesAnExistingOutputAsItWas) {
+    writeAll(path("keep.asm"), "old contents\r\n");
+    writeAll(path("text.png"), "not a picture");
+    save(QStringLiteral("big.png"), filled(241, 1, qRgb(0, 0, 0)));
+    save(QStringLiteral("good.png"), pictureOf(kBlack8));
+
+    EXPECT_EQ(run({"-o", "keep.asm", "text.png"}).exitCode, 1);
+    EXPECT_EQ(run({"-o", "keep.asm", "big.png"}).exitCode, 1);
+    EXPECT_EQ(run({"-o", "keep.asm", "-a", "good.png"}).exitCode, 1);
+    EXPECT_EQ(readAll(path("keep.asm")), "old contents\r\n");
+
+    // An output that cannot be written is reported, not passed over.
+    const ToolRun noFolder = run({"-o", "missing/sprite.asm", "good.png"});
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_EQ(noFolder.err.toStdString(),
+              "grivane-convert: missing/sprite.asm: No such file or directory\n");
+    const ToolRun full = run({"-f", "bin", "good.png"}, QStringLiteral("/dev/full"));
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err.toStdString(),
+              "grivane-convert: standard output: No space left on device\n");
+}
+
+// Random four-grey pictures (with stray colours for the mask) through the encoder and back:
+// the preview must show every pixel at its own grey, at the picture's own size.
+TEST_F(GrivaneConvertTest, PreviewShowsTheSpriteAsEncoded) {
+    std::mt19937 random(20240607);
+    const struct {
+        const char* kind;
+        const char* format;
+        int width;
+        int height;
+    } cases[] = {
+        {"genlib", "asm", 21, 5},
+        {"graphlib", "bin", 13, 7},
+        {"graphlib-masked", "c", 19, 6},
+    };
+    const std::string letters = "WLDBot";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const bool masked = std::string(c.kind) == "graphlib-masked";
+        std::vector<std::string> rows(c.height, std::string(c.width, 'W'));
+        for (auto& row : rows) {
+            for (char& pixel : row) pixel = letters[random() % (masked ? 6 : 4)];
+        }
+        const QString picture = save(QStringLiteral("random.png"), pictureOf(rows));
+        const ToolRun result =
+            run({"-k", c.kind, "-f", c.format, "-o", "sprite.out", "--preview", "look.png",
+                 picture});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+
+        const QImage look(path("look.png"));
+        ASSERT_EQ(look.size(), QSize(c.width, c.height));
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                QRgb expected = 0;  // transparent: in no slot of a masked sprite
+                switch (rows[y][x]) {
+                    case 'W': expected = 0xFFFFFFFF; break;
+                    case 'L': expected = 0xFFAAAAAA; break;
+                    case 'D': expected = 0xFF555555; break;
+                    case 'B': expected = 0xFF000000; break;
+                }
+                ASSERT_EQ(look.pixel(x, y), expected) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
+}  // namespace
