@@ -1,0 +1,83 @@
+// OutputWindow (Form3): shows the generated source text, copies it, saves it as a header file.
+#include "output_window.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextEdit>
+
+#include "label_button.h"
+#include "look.h"
+#include "rectangle_shape.h"
+#include "twips.h"
+#include "widget_color.h"
+
+namespace grivane {
+
+namespace {
+
+const QString kHeaderFilter =
+    QStringLiteral("All files (*.*)|*.*|text (*.txt)|*.txt|header (*.h)|*.h");
+constexpr int kHeaderFilterIndex = 3;
+
+}  // namespace
+
+OutputWindow::OutputWindow(PlatformServices& services, FileSystem& fileSystem)
+    : services_(services), fileSystem_(fileSystem) {
+    setObjectName(QStringLiteral("Form3"));
+    makeBorderlessWindow(*this, TaskBarEntry::Hidden);
+    setFixedSize(twips(4215), twips(3855));
+    setBackgroundColor(*this, kWindowBackground);
+
+    auto* outline = new RectangleShape(QStringLiteral("Shape1"), this);
+    outline->fitToContainer();
+
+    textBox_ = new QTextEdit(this);
+    textBox_->setObjectName(QStringLiteral("Text1"));
+    placeControl(*textBox_, twipsRect(120, 120, 3975, 3255));
+    textBox_->setReadOnly(true);
+    textBox_->setAcceptRichText(false);
+    textBox_->setLineWrapMode(QTextEdit::NoWrap);
+    textBox_->setFont(designFont(8.5, false));
+    setBackgroundColor(*textBox_, kButtonBackground);
+
+    copyButton_ = new LabelButton(QStringLiteral("Label4"), QStringLiteral("Copy text"), this);
+    placeControl(*copyButton_, twipsRect(120, 3480, 1935, 255));
+    headerButton_ =
+        new LabelButton(QStringLiteral("Label1"), QStringLiteral("Create .h file"), this);
+    placeControl(*headerButton_, twipsRect(2160, 3480, 1935, 255));
+
+    connect(copyButton_, &LabelButton::clicked, this, &OutputWindow::copyText);
+    connect(headerButton_, &LabelButton::clicked, this, &OutputWindow::createHeaderFile);
+}
+
+void OutputWindow::setText(std::string text) {
+    text_ = std::move(text);
+    // The box shows lines; a CR left in would be drawn as a stray glyph at each line end.
+    QString shown = QString::fromStdString(text_);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    textBox_->setPlainText(shown);
+}
+
+void OutputWindow::copyText() { services_.setClipboardText(QString::fromStdString(text_)); }
+
+void OutputWindow::createHeaderFile() {
+    saveDialog_.filter = kHeaderFilter;
+    saveDialog_.filterIndex = kHeaderFilterIndex;
+    const QString path = services_.runSaveDialog(this, saveDialog_);
+    if (path.isEmpty()) return;
+
+    if (QFileInfo::exists(path) &&
+        services_.askYesNo(this, QStringLiteral("Overwrite existing file?")) == Answer::No) {
+        return;
+    }
+    // Written to a temporary file and renamed over the target only when complete, so a failed
+    // save leaves the old file as it was.
+    std::string bytes = text_ + "\r\n";
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (writeFileAtomically(QFile::encodeName(path).toStdString(), {data, bytes.size()},
+                            fileSystem_)) {
+        services_.showExclamation(this, QStringLiteral("Error in creating of .h, try again"));
+    }
+}
+
+}  // namespace grivane

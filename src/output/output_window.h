@@ -1,0 +1,49 @@
+// OutputWindow (Form3): shows the generated source text, copies it, saves it as a header file.
+#pragma once
+
+#include <string>
+
+#include <QWidget>
+
+#include "file_output.h"
+#include "platform_services.h"
+
+class QTextEdit;
+
+namespace grivane {
+
+class LabelButton;
+
+class OutputWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The constructor is the window's Load: hidden, empty text, design size, Shape1 fitted.
+    explicit OutputWindow(PlatformServices& services,
+                          FileSystem& fileSystem = FileSystem::system());
+
+    // Replaces the whole text. The encoders' CR LF line ends are kept here byte for byte; the
+    // box shows the same lines, and both actions take this text, never the box's own copy.
+    void setText(std::string text);
+    const std::string& text() const { return text_; }
+
+    QTextEdit* textBox() const { return textBox_; }
+    LabelButton* copyButton() const { return copyButton_; }
+    LabelButton* headerButton() const { return headerButton_; }
+
+public slots:
+    // "Copy text": the whole text on the clipboard as plain text.
+    void copyText();
+    // "Create .h file": the text and one CR LF, written as UTF-8 to the path chosen.
+    void createHeaderFile();
+
+private:
+    PlatformServices& services_;
+    FileSystem& fileSystem_;
+    FileDialogState saveDialog_;  // CMDialog1: the name is remembered while the window lives
+    std::string text_;
+    QTextEdit* textBox_;
+    LabelButton* copyButton_;
+    LabelButton* headerButton_;
+};
+
+}  // namespace grivane
