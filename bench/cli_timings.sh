@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Times grivane-convert against bench/qt_load_baseline with hyperfine: one conversion of the
+# largest picture, then 100 pictures in one process against 100 processes.
+# Usage: bench/cli_timings.sh [BUILD_DIR]   (default build; needs hyperfine and python3)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+convert=$build/src/cli/grivane-convert
+baseline=$build/bench/qt_load_baseline
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/pictures" "$work/out"
+
+# Four-grey PNGs from fixed seeds: the largest accepted picture and 100 sprites of 32 x 32.
+python3 - "$work" <<'PY'
+import random, struct, sys, zlib
+GREYS = [(255, 255, 255), (192, 192, 192), (128, 128, 128), (0, 0, 0)]
+def png(path, width, height, seed):
+    rnd = random.Random(seed)
+    rows = b"".join(b"\0" + bytes(c for _ in range(width) for c in rnd.choice(GREYS))
+                    for _ in range(height))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+work = sys.argv[1]
+png(f"{work}/largest.png", 240, 128, 1)
+for i in range(100):
+    png(f"{work}/pictures/sprite{i:03}.png", 32, 32, 100 + i)
+PY
+
+cd "$work"
+hyperfine -N --warmup 20 --runs 300 --export-json single.json \
+    "$baseline largest.png" \
+    "$convert -f bin -o out/largest.bin largest.png" \
+    "$convert -f asm -o out/largest.asm largest.png"
+hyperfine --warmup 3 --runs 30 --export-json batch.json \
+    "$baseline pictures/*.png" \
+    "$convert -f bin -d out pictures/*.png" \
+    "for f in pictures/*.png; do $baseline \$f; done" \
+    "for f in pictures/*.png; do n=\${f##*/}; $convert -f bin -o out/\${n%.png}.bin \$f; done"
+
+# hyperfine's summary gives means; the README quotes medians.
+python3 - single.json batch.json <<'PY'
+import json, sys
+for name in sys.argv[1:]:
+    for result in json.load(open(name))["results"]:
+        print(f"{result['median'] * 1000:9.1f} ms  {result['command']}")
+PY
