@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QRect>
 
 #include "color_value.h"
@@ -25,10 +26,14 @@ QFont designFont(qreal pointSize = 8.25, bool bold = true);
 void applyLabelButtonLook(QLabel& label, ColorValue background = kButtonBackground);
 
 // Places a control at a design rectangle (pixels) inside its container's client area, which
-// for a framed container begins inside the frame, as the design coordinates do.
+// for a framed container begins inside the frame, as the design coordinates do. The part of
+// the control outside the client area is clipped away, as the container's frame is not its.
 void placeControl(QWidget& control, const QRect& design);
 // The control's rectangle in its container's client coordinates: what placeControl was given.
 QRect designGeometry(const QWidget& control);
+
+// The program icon at 16 and 32 pixels.
+QIcon programIcon();
 
 enum class TaskBarEntry { Shown, Hidden };
 

@@ -21,6 +21,8 @@ void setBackgroundColor(QWidget& widget, ColorValue color) {
     QPalette palette = widget.palette();
     const QColor qColor = toQColor(color);
     palette.setColor(QPalette::Window, qColor);
+    // The fill uses the widget's background role (Button for option buttons and check boxes).
+    palette.setColor(widget.backgroundRole(), qColor);
     // Text boxes paint their inside with Base; option buttons must not, or their circle fills.
     if (qobject_cast<QLineEdit*>(&widget) || qobject_cast<QAbstractScrollArea*>(&widget)) {
         palette.setColor(QPalette::Base, qColor);

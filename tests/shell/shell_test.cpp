@@ -74,6 +74,8 @@ TEST(WidgetColor, BackgroundReadsBackExactlyAndSurvivesTheParent) {
     EXPECT_EQ(backgroundColor(*textBox), kButtonBackground);
     EXPECT_EQ(toColorValue(textBox->palette().color(QPalette::Base)), kButtonBackground);
     EXPECT_EQ(backgroundColor(*option), kButtonBackground);
+    EXPECT_EQ(toColorValue(option->palette().color(option->backgroundRole())), kButtonBackground)
+        << "option buttons fill with their own role";
     EXPECT_EQ(option->palette().color(QPalette::Base), optionBase) << "the circle stays white";
     EXPECT_EQ(backgroundColor(window), kWindowBackground);
 }
@@ -131,6 +133,16 @@ TEST(Look, PlacesControlsInsideTheContainersFrame) {
     QLabel onWindow(&window);
     placeControl(onWindow, QRect(8, 8, 10, 10));
     EXPECT_EQ(onWindow.geometry(), QRect(8, 8, 10, 10));
+    EXPECT_TRUE(onWindow.mask().isEmpty());
+
+    // A control reaching past the client area is clipped there, off the container's frame.
+    Panel strip(QStringLiteral("Picture5"), &window);
+    strip.setGeometry(twipsRect(120, 3120, 6735, 285));  // client area 447 x 17
+    RectangleShape field(QStringLiteral("Shape2"), &strip, kWindowBackground);
+    placeControl(field, twipsRect(1320, -15, 5415, 1785));
+    EXPECT_EQ(designGeometry(field), QRect(88, -1, 361, 119));
+    EXPECT_EQ(field.mask(), QRegion(0, 1, 359, 17));
+    EXPECT_TRUE(option.mask().isEmpty());
 }
 
 TEST(Look, OnlyTheMainWindowKeepsATaskBarEntry) {
