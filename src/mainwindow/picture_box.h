@@ -1,0 +1,45 @@
+// PictureBox (Picture1): the loaded picture, shown at its own size, and the surface it samples.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "picture_loader.h"
+#include "picture_surface.h"
+
+namespace grivane {
+
+// Borderless; with no picture it shows its background, kPictureBoxBackground. Mouse tracking
+// is on: every move over it is reported in picture pixels, with or without a button held.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    PictureBox(const QString& objectName, QWidget* parent);
+
+    // Shows the picture and takes its size.
+    void setPicture(LoadedPicture picture);
+    // Removes the picture; the box keeps the given size (the design size after a rejection).
+    void clear(QSize size = QSize(kMaxPictureWidth, kMaxPictureHeight));
+
+    bool hasPicture() const { return !surface_.isEmpty(); }
+    const PictureSurface& surface() const { return surface_; }
+    const QImage& image() const { return image_; }
+
+signals:
+    void mouseMoved(int x, int y);
+    // A button went down and came up over the box.
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage image_;
+    PictureSurface surface_;
+    bool pressed_ = false;
+};
+
+}  // namespace grivane
