@@ -8,7 +8,9 @@ build=$(realpath "${1:-build}")
 convert=$build/src/cli/grivane-convert
 baseline=$build/bench/qt_load_baseline
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The same batch into memory, to tell the conversion from the disk's fsync and rename.
+memory=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work" "$memory"' EXIT
 mkdir -p "$work/pictures" "$work/out"
 
 # Four-grey PNGs from fixed seeds: the largest accepted picture and 100 sprites of 32 x 32.
@@ -34,10 +36,12 @@ cd "$work"
 hyperfine -N --warmup 20 --runs 300 --export-json single.json \
     "$baseline largest.png" \
     "$convert -f bin -o out/largest.bin largest.png" \
-    "$convert -f asm -o out/largest.asm largest.png"
+    "$convert -f asm -o out/largest.asm largest.png" \
+    "$convert -f bin largest.png"
 hyperfine --warmup 3 --runs 30 --export-json batch.json \
     "$baseline pictures/*.png" \
     "$convert -f bin -d out pictures/*.png" \
+    "$convert -f bin -d $memory pictures/*.png" \
     "for f in pictures/*.png; do $baseline \$f; done" \
     "for f in pictures/*.png; do n=\${f##*/}; $convert -f bin -o out/\${n%.png}.bin \$f; done"
 
