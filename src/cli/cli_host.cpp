@@ -1,11 +1,11 @@
 // CliHost and the writing of outputs to files or to standard output.
 #include "cli_host.h"
 
+#include "file_output.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include "file_output.h"
 
 namespace grivane {
 
@@ -23,8 +23,7 @@ std::optional<FileError> writeOutput(const OutputTarget& target,
     return std::nullopt;
 }
 
-CliHost::CliHost(const PictureSurface& picture, const PaletteSlots& palette,
-                 OutputTarget binTarget)
+CliHost::CliHost(const PictureSurface& picture, const PaletteSlots& palette, OutputTarget binTarget)
     : picture_(picture), palette_(palette), binTarget_(std::move(binTarget)) {}
 
 // The encoder passes the path it announced; the target decides, so that "-" means stdout.

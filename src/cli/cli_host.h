@@ -1,15 +1,15 @@
 // CliHost: the ConversionHost of grivane-convert, for one picture.
 #pragma once
 
+#include "conversion_host.h"
+#include "palette_slots.h"
+#include "picture_surface.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "conversion_host.h"
-#include "palette_slots.h"
-#include "picture_surface.h"
 
 namespace grivane {
 

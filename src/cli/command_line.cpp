@@ -1,13 +1,13 @@
 // grivane-convert's options, parsed with QCommandLineParser from one table that also writes --help.
 #include "command_line.h"
 
+#include "palette_syntax.h"
+
 #include <string>
 #include <utility>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-
-#include "palette_syntax.h"
 
 #ifndef GRIVANE_VERSION
 #define GRIVANE_VERSION "unknown"
@@ -137,7 +137,8 @@ std::variant<ConvertOptions, UsageError> parseCommandLine(const QStringList& arg
         const QString text = parser.value("palette");
         auto parsed = parsePalette(text.toStdString());
         if (auto* error = std::get_if<std::string>(&parsed)) {
-            return UsageError{"bad palette " + quoted(text) + ": " + QString::fromStdString(*error)};
+            return UsageError{"bad palette " + quoted(text) + ": " +
+                              QString::fromStdString(*error)};
         }
         options.palette = std::get<PaletteSlots>(parsed);
     }
@@ -155,11 +156,13 @@ std::variant<ConvertOptions, UsageError> parseCommandLine(const QStringList& arg
     if (parser.isSet("output-dir")) {
         options.outputDir = parser.value("output-dir");
         if (options.outputDir.isEmpty()) return UsageError{QStringLiteral("-d needs a folder")};
-        if (parser.isSet("output")) return UsageError{QStringLiteral("-o and -d cannot be combined")};
+        if (parser.isSet("output"))
+            return UsageError{QStringLiteral("-o and -d cannot be combined")};
     }
     if (parser.isSet("preview")) {
         options.preview = parser.value("preview");
-        if (options.preview.isEmpty()) return UsageError{QStringLiteral("--preview needs a file name")};
+        if (options.preview.isEmpty())
+            return UsageError{QStringLiteral("--preview needs a file name")};
     }
     options.verbose = parser.isSet("verbose");
 

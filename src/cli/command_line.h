@@ -1,14 +1,14 @@
 // grivane-convert's command line as a plain value, and its help and version texts.
 #pragma once
 
+#include "palette_slots.h"
+#include "sprite_kind.h"
+
 #include <optional>
 #include <variant>
 
 #include <QString>
 #include <QStringList>
-
-#include "palette_slots.h"
-#include "sprite_kind.h"
 
 namespace grivane {
 

@@ -1,6 +1,15 @@
 // One picture through the loader, the palette, the encoder and the atomic file output.
 #include "convert_job.h"
 
+#include "autodetect.h"
+#include "cli_host.h"
+#include "file_output.h"
+#include "picture_loader.h"
+#include "preview.h"
+#include "sprite_encoder.h"
+#include "sprite_layouts.h"
+#include "status_texts.h"
+
 #include <cstdint>
 #include <map>
 #include <span>
@@ -10,15 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-
-#include "autodetect.h"
-#include "cli_host.h"
-#include "file_output.h"
-#include "picture_loader.h"
-#include "preview.h"
-#include "sprite_encoder.h"
-#include "sprite_layouts.h"
-#include "status_texts.h"
 
 namespace grivane {
 
@@ -33,9 +33,12 @@ constexpr const char* kInvalidPictureText = " Invalid picture";
 
 const char* extensionFor(OutputFormat format) {
     switch (format) {
-        case OutputFormat::Bin: return "bin";
-        case OutputFormat::Asm: return "asm";
-        case OutputFormat::C: return "h";
+        case OutputFormat::Bin:
+            return "bin";
+        case OutputFormat::Asm:
+            return "asm";
+        case OutputFormat::C:
+            return "h";
     }
     return "";
 }
@@ -116,7 +119,8 @@ JobReport runJob(const ConvertJob& job) {
     CliHost host(picture, palette, target);
     std::optional<FileError> error;
     if (job.format == OutputFormat::Bin) {
-        error = encodeBin(host, job.kind, target.isStandardOutput() ? "-" : job.output.toStdString());
+        error =
+            encodeBin(host, job.kind, target.isStandardOutput() ? "-" : job.output.toStdString());
     } else {
         encodeText(host, job.kind, job.format, job.spriteName);
         error = writeOutput(target, bytesOf(host.outputText()));
@@ -130,10 +134,10 @@ JobReport runJob(const ConvertJob& job) {
         if (!png) {
             report.problems.push_back({QDir::toNativeSeparators(job.preview),
                                        QStringLiteral("the preview could not be made")});
-        } else if (auto previewError = writeFileAtomically(
-                       encodedPath(job.preview),
-                       {reinterpret_cast<const std::uint8_t*>(png->constData()),
-                        static_cast<std::size_t>(png->size())})) {
+        } else if (auto previewError =
+                       writeFileAtomically(encodedPath(job.preview),
+                                           {reinterpret_cast<const std::uint8_t*>(png->constData()),
+                                            static_cast<std::size_t>(png->size())})) {
             report.problems.push_back(problemFor(job.preview, *previewError));
         }
     }
@@ -163,9 +167,9 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
             const auto [seen, inserted] =
                 pictureForOutput.try_emplace(fileIdentity(job.output), picture);
             if (!inserted && fileIdentity(seen->second) != fileIdentity(picture)) {
-                return UsageError{QStringLiteral("%1 and %2 would both write %3")
-                                      .arg(seen->second, picture,
-                                           QDir::toNativeSeparators(job.output))};
+                return UsageError{
+                    QStringLiteral("%1 and %2 would both write %3")
+                        .arg(seen->second, picture, QDir::toNativeSeparators(job.output))};
             }
         }
         jobs.push_back(std::move(job));

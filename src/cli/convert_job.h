@@ -1,16 +1,16 @@
 // One picture's conversion as grivane-convert runs it, and the jobs a command line asks for.
 #pragma once
 
+#include "command_line.h"
+#include "palette_slots.h"
+#include "sprite_kind.h"
+
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include <QString>
-
-#include "command_line.h"
-#include "palette_slots.h"
-#include "sprite_kind.h"
 
 namespace grivane {
 

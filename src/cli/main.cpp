@@ -1,11 +1,11 @@
 // grivane-convert: pictures to sprite data from a command line, on the windows' own core.
+#include "command_line.h"
+#include "convert_job.h"
+
 #include <cstdio>
 #include <variant>
 
 #include <QCoreApplication>
-
-#include "command_line.h"
-#include "convert_job.h"
 
 namespace {
 
@@ -28,11 +28,14 @@ int main(int argc, char* argv[]) {
     if (const auto* error = std::get_if<grivane::UsageError>(&parsed)) return usageError(*error);
     const auto& options = std::get<grivane::ConvertOptions>(parsed);
     switch (options.request) {
-        case grivane::ConvertOptions::Request::Help: print(stdout, grivane::helpText()); return 0;
+        case grivane::ConvertOptions::Request::Help:
+            print(stdout, grivane::helpText());
+            return 0;
         case grivane::ConvertOptions::Request::Version:
             print(stdout, grivane::versionText());
             return 0;
-        case grivane::ConvertOptions::Request::Convert: break;
+        case grivane::ConvertOptions::Request::Convert:
+            break;
     }
 
     const auto planned = grivane::planJobs(options);

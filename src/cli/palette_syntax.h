@@ -1,11 +1,11 @@
 // The -p palette syntax: four RRGGBB colours, White first, to PaletteSlots.
 #pragma once
 
+#include "palette_slots.h"
+
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include "palette_slots.h"
 
 namespace grivane {
 

@@ -1,6 +1,7 @@
 // grivane-convert's command line and -p syntax, parsed in-process (the wording of usage errors
 // is checked on the real tool in grivane_convert_test).
 #include "command_line.h"
+
 #include "palette_syntax.h"
 
 #include <string>

@@ -26,12 +26,18 @@ struct ToolRun {
 // transparent (which reads as the picture box's background, also in no slot).
 QRgb colourOf(char letter) {
     switch (letter) {
-        case 'W': return qRgb(0xFF, 0xFF, 0xFF);
-        case 'L': return qRgb(0xC0, 0xC0, 0xC0);
-        case 'D': return qRgb(0x80, 0x80, 0x80);
-        case 'B': return qRgb(0x00, 0x00, 0x00);
-        case 'o': return qRgb(0x12, 0x34, 0x56);
-        case 't': return qRgba(0xFF, 0x00, 0x00, 0x00);
+        case 'W':
+            return qRgb(0xFF, 0xFF, 0xFF);
+        case 'L':
+            return qRgb(0xC0, 0xC0, 0xC0);
+        case 'D':
+            return qRgb(0x80, 0x80, 0x80);
+        case 'B':
+            return qRgb(0x00, 0x00, 0x00);
+        case 'o':
+            return qRgb(0x12, 0x34, 0x56);
+        case 't':
+            return qRgba(0xFF, 0x00, 0x00, 0x00);
     }
     ADD_FAILURE() << "no colour for '" << letter << "'";
     return 0;
@@ -111,48 +117,82 @@ const std::vector<std::string> kBlackOverLight10 = {"BBBBBBBBBB", "LLLLLLLLLL"};
 const std::vector<std::string> kMaskRow8 = {"otWLDBBt"};
 
 const Golden kGoldens[] = {
-    {"genlib_black16_asm", kBlack16, {"-k", "genlib"},
+    {"genlib_black16_asm",
+     kBlack16,
+     {"-k", "genlib"},
      "sprite:\r\n dc.b\t1,1\r\n dc.w\t$FFFF,$FFFF\r\n"},
-    {"genlib_black16_c", kBlack16, {"-k", "genlib", "-f", "c"},
+    {"genlib_black16_c",
+     kBlack16,
+     {"-k", "genlib", "-f", "c"},
      "BGS sprite = {\r\n\t1,1,\r\n{\t0xFFFF,0xFFFF\r\n}};\r\n"},
-    {"genlib_black16_bin", kBlack16, {"-k", "genlib", "-f", "bin"},
+    {"genlib_black16_bin",
+     kBlack16,
+     {"-k", "genlib", "-f", "bin"},
      QByteArray::fromHex("0101FFFFFFFF")},
-    {"genlib_mixed20_asm", kMixed20, {"-k", "genlib", "-f", "asm"},
+    {"genlib_mixed20_asm",
+     kMixed20,
+     {"-k", "genlib", "-f", "asm"},
      "sprite:\r\n dc.b\t2,2\r\n dc.w\t$C000,$A000,$0000,$0000\r\n"
      " dc.w\t$FFFF,$FFFF,$F000,$F000\r\n"},
-    {"genlib_mixed20_c", kMixed20, {"--kind=genlib", "--format=c"},
+    {"genlib_mixed20_c",
+     kMixed20,
+     {"--kind=genlib", "--format=c"},
      "BGS sprite = {\r\n\t2,2,\r\n{\t0xC000,0xA000,0x0000,0x0000,\r\n"
      "\t0xFFFF,0xFFFF,0xF000,0xF000\r\n}};\r\n"},
-    {"genlib_mixed20_bin", kMixed20, {"-k", "genlib", "-f", "bin"},
+    {"genlib_mixed20_bin",
+     kMixed20,
+     {"-k", "genlib", "-f", "bin"},
      QByteArray::fromHex("0202C000A00000000000FFFFFFFFF000F000")},
-    {"graphlib_black8_asm", kBlack8, {},
+    {"graphlib_black8_asm",
+     kBlack8,
+     {},
      "sprite_light:\r\n dc.w\t1,1\r\n dc.b\t$FF\r\n\r\nsprite_dark:\r\n dc.w\t1,1\r\n"
      " dc.b\t$FF\r\n"},
-    {"graphlib_black8_c", kBlack8, {"-f", "c"},
+    {"graphlib_black8_c",
+     kBlack8,
+     {"-f", "c"},
      "sprite_light = {\r\n\t1,1,\r\n{\t0xFF\r\n}};\r\n\r\nsprite_dark = {\r\n\t1,1,\r\n"
      "{\t0xFF\r\n}};\r\n"},
-    {"graphlib_black8_bin", kBlack8, {"-k", "graphlib", "-f", "bin"},
+    {"graphlib_black8_bin",
+     kBlack8,
+     {"-k", "graphlib", "-f", "bin"},
      QByteArray::fromHex("00010001FF00010001FF")},
-    {"graphlib_over10_asm", kBlackOverLight10, {"-k", "graphlib", "-f", "asm"},
+    {"graphlib_over10_asm",
+     kBlackOverLight10,
+     {"-k", "graphlib", "-f", "asm"},
      "sprite_light:\r\n dc.w\t2,2\r\n dc.b\t$FF,$C0\r\n dc.b\t$FF,$C0\r\n\r\n"
      "sprite_dark:\r\n dc.w\t2,2\r\n dc.b\t$FF,$C0\r\n dc.b\t$00,$00\r\n"},
-    {"graphlib_over10_c", kBlackOverLight10, {"-f", "c"},
+    {"graphlib_over10_c",
+     kBlackOverLight10,
+     {"-f", "c"},
      "sprite_light = {\r\n\t2,2,\r\n{\t0xFF,0xC0,\r\n\t0xFF,0xC0\r\n}};\r\n\r\n"
      "sprite_dark = {\r\n\t2,2,\r\n{\t0xFF,0xC0,\r\n\t0x00,0x00\r\n}};\r\n"},
-    {"graphlib_over10_bin", kBlackOverLight10, {"-f", "bin"},
+    {"graphlib_over10_bin",
+     kBlackOverLight10,
+     {"-f", "bin"},
      QByteArray::fromHex("00020002FFC0FFC000020002FFC00000")},
-    {"masked_row8_asm", kMaskRow8, {"-k", "graphlib-masked"},
+    {"masked_row8_asm",
+     kMaskRow8,
+     {"-k", "graphlib-masked"},
      "sprite_light:\r\n dc.w\t1,1\r\n dc.b\t$16\r\n\r\n dc.b\t$3E\r\n\r\n"
      "sprite_dark:\r\n dc.w\t1,1\r\n dc.b\t$0E\r\n\r\n dc.b\t$3E\r\n"},
-    {"masked_row8_c", kMaskRow8, {"-k", "graphlib-masked", "-f", "c"},
+    {"masked_row8_c",
+     kMaskRow8,
+     {"-k", "graphlib-masked", "-f", "c"},
      "sprite_light = {\r\n\t1,1,\r\n{\t0x16\r\n},\r\n{\t0x3E\r\n}};\r\n\r\n"
      "sprite_dark = {\r\n\t1,1,\r\n{\t0x0E\r\n},\r\n{\t0x3E\r\n}};\r\n"},
-    {"masked_row8_bin", kMaskRow8, {"-k", "graphlib-masked", "-f", "bin"},
+    {"masked_row8_bin",
+     kMaskRow8,
+     {"-k", "graphlib-masked", "-f", "bin"},
      QByteArray::fromHex("00010001163E000100010E3E")},
     // The name is used verbatim, in UTF-8; an empty one leaves the bare punctuation.
-    {"name_utf8", kBlack16, {"-k", "genlib", "-n", "h\u00e9ros 1"},
+    {"name_utf8",
+     kBlack16,
+     {"-k", "genlib", "-n", "h\u00e9ros 1"},
      "h\xc3\xa9ros 1:\r\n dc.b\t1,1\r\n dc.w\t$FFFF,$FFFF\r\n"},
-    {"name_empty", kBlack16, {"-k", "genlib", "-f", "c", "--name="},
+    {"name_empty",
+     kBlack16,
+     {"-k", "genlib", "-f", "c", "--name="},
      "BGS  = {\r\n\t1,1,\r\n{\t0xFFFF,0xFFFF\r\n}};\r\n"},
 };
 
@@ -186,7 +226,8 @@ TEST_F(GrivaneConvertTest, VerboseShowsTheStatusLineTexts) {
               "mixed.png: Width is not n*16, sprite will be adapted.  Creating Genlib sprite, "
               "Format: C... Done!\n");
 
-    const ToolRun bin = run({"-v", "-k", "graphlib-masked", "-f", "bin", "-o", "mixed.bin", picture});
+    const ToolRun bin =
+        run({"-v", "-k", "graphlib-masked", "-f", "bin", "-o", "mixed.bin", picture});
     EXPECT_EQ(bin.err.toStdString(),
               "mixed.png: Image 20x2 (pixels).\n"
               "mixed.png: Width is not n*8, sprite will be adapted.  Creating Graphlib masked "
@@ -413,9 +454,8 @@ TEST_F(GrivaneConvertTest, PreviewShowsTheSpriteAsEncoded) {
             for (char& pixel : row) pixel = letters[random() % (masked ? 6 : 4)];
         }
         const QString picture = save(QStringLiteral("random.png"), pictureOf(rows));
-        const ToolRun result =
-            run({"-k", c.kind, "-f", c.format, "-o", "sprite.out", "--preview", "look.png",
-                 picture});
+        const ToolRun result = run(
+            {"-k", c.kind, "-f", c.format, "-o", "sprite.out", "--preview", "look.png", picture});
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
 
         const QImage look(path("look.png"));
@@ -424,10 +464,18 @@ TEST_F(GrivaneConvertTest, PreviewShowsTheSpriteAsEncoded) {
             for (int x = 0; x < c.width; ++x) {
                 QRgb expected = 0;  // transparent: in no slot of a masked sprite
                 switch (rows[y][x]) {
-                    case 'W': expected = 0xFFFFFFFF; break;
-                    case 'L': expected = 0xFFAAAAAA; break;
-                    case 'D': expected = 0xFF555555; break;
-                    case 'B': expected = 0xFF000000; break;
+                    case 'W':
+                        expected = 0xFFFFFFFF;
+                        break;
+                    case 'L':
+                        expected = 0xFFAAAAAA;
+                        break;
+                    case 'D':
+                        expected = 0xFF555555;
+                        break;
+                    case 'B':
+                        expected = 0xFF000000;
+                        break;
                 }
                 ASSERT_EQ(look.pixel(x, y), expected) << "at " << x << "," << y;
             }

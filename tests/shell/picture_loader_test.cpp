@@ -92,7 +92,8 @@ QByteArray gifOf(int width, int height, const std::vector<int>& indices, int tra
     appendLittleEndian(gif, width, 2);
     appendLittleEndian(gif, height, 2);
     gif.append(char(0xF1)).append(char(0)).append(char(0));  // global table of 4 entries
-    for (QRgb rgb : kGif) gif.append(char(qRed(rgb))).append(char(qGreen(rgb))).append(char(qBlue(rgb)));
+    for (QRgb rgb : kGif)
+        gif.append(char(qRed(rgb))).append(char(qGreen(rgb))).append(char(qBlue(rgb)));
     if (transparentIndex >= 0) {
         gif.append("\x21\xF9\x04\x01\x00\x00", 6).append(char(transparentIndex)).append('\0');
     }
@@ -152,8 +153,7 @@ TEST_F(PictureLoaderTest, OpaquePicturesReadAsBgrValuesInEveryFormat) {
     QImage indexed = rgb.convertToFormat(QImage::Format_Indexed8);
     ASSERT_EQ(indexed.colorCount(), 3);
 
-    writeFile(path("picture.gif"),
-              gifOf(3, 2, {0, 1, 1, 1, 1, 3}, /*transparentIndex=*/-1));
+    writeFile(path("picture.gif"), gifOf(3, 2, {0, 1, 1, 1, 1, 3}, /*transparentIndex=*/-1));
     const QString files[] = {saved("picture.bmp", rgb), saved("picture.png", rgb),
                              saved("indexed.png", indexed), path("picture.gif")};
     for (const QString& file : files) {
