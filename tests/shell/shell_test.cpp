@@ -157,6 +157,12 @@ TEST(Look, OnlyTheMainWindowKeepsATaskBarEntry) {
     EXPECT_FALSE(output.windowFlags() & Qt::X11BypassWindowManagerHint);
 }
 
+TEST(Look, TheProgramIconIsBuiltIn) {
+    const QIcon icon = programIcon();
+    EXPECT_EQ(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>({QSize(16, 16), QSize(32, 32)}));
+}
+
 TEST(RectangleShape, OutlinesItsContainerAndLetsTheMouseThrough) {
     QWidget window;
     window.resize(281, 257);
