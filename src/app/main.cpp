@@ -1,10 +1,10 @@
 // Grivane's start: the application, the main window at its design place, the event loop.
-#include <QApplication>
-
 #include "look.h"
 #include "main_window.h"
 #include "qt_platform_services.h"
 #include "twips.h"
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -1,14 +1,6 @@
 // MainWindow (Form1): the picture, the options, the sprite name, the status line, "Open".
 #include "main_window.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
-
 #include "file_output.h"
 #include "label_button.h"
 #include "look.h"
@@ -18,6 +10,14 @@
 #include "rectangle_shape.h"
 #include "twips.h"
 #include "widget_color.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 
 namespace grivane {
 
@@ -112,7 +112,8 @@ void MainWindow::buildControls() {
 
     fileLine_ = makeTextBox("Text1", this, twipsRect(120, 120, 6735, 285), kButtonBackground);
     fileLine_->setReadOnly(true);
-    openButton_ = makeButton("Label1", QStringLiteral("Open"), this, twipsRect(4080, 480, 1335, 255));
+    openButton_ =
+        makeButton("Label1", QStringLiteral("Open"), this, twipsRect(4080, 480, 1335, 255));
     aboutButton_ =
         makeButton("Label3", QStringLiteral("About"), this, twipsRect(5520, 480, 1335, 255));
 
@@ -156,7 +157,8 @@ void MainWindow::buildControls() {
     // The light field runs past the strip's bottom and right edge; the strip clips it.
     auto* nameField = new RectangleShape(QStringLiteral("Shape2"), nameStrip, kWindowBackground);
     placeControl(*nameField, twipsRect(1320, -15, 5415, 1785));
-    spriteName_ = makeTextBox("Text3", nameStrip, twipsRect(1440, 30, 5295, 285), kWindowBackground);
+    spriteName_ =
+        makeTextBox("Text3", nameStrip, twipsRect(1440, 30, 5295, 285), kWindowBackground);
     spriteName_->setFrame(false);
     spriteName_->setText(QStringLiteral("sprite"));
 
@@ -205,7 +207,8 @@ void MainWindow::open() {
     if (loaded.picture) {
         const QSize size = loaded.picture->image.size();
         pictureBox_->setPicture(std::move(*loaded.picture));
-        setStatusText(QStringLiteral(" Image %1x%2 (pixels).").arg(size.width()).arg(size.height()));
+        setStatusText(
+            QStringLiteral(" Image %1x%2 (pixels).").arg(size.width()).arg(size.height()));
         return;
     }
     // Every other window takes a non-empty file line to mean a picture is there, so a file

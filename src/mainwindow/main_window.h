@@ -1,12 +1,6 @@
 // MainWindow (Form1): the picture, the options, the sprite name, the status line, "Open".
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <string>
-
-#include <QWidget>
-
 #include "conversion_host.h"
 #include "output_window.h"
 #include "palette_slots.h"
@@ -14,6 +8,12 @@
 #include "platform_services.h"
 #include "sprite_kind.h"
 #include "window_slot.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QWidget>
 
 class QCheckBox;
 class QLineEdit;

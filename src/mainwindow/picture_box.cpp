@@ -1,12 +1,12 @@
 // PictureBox (Picture1): the loaded picture, shown at its own size, and the surface it samples.
 #include "picture_box.h"
 
+#include "widget_color.h"
+
 #include <cmath>
 
 #include <QMouseEvent>
 #include <QPainter>
-
-#include "widget_color.h"
 
 namespace grivane {
 

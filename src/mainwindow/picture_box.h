@@ -1,11 +1,11 @@
 // PictureBox (Picture1): the loaded picture, shown at its own size, and the surface it samples.
 #pragma once
 
-#include <QImage>
-#include <QWidget>
-
 #include "picture_loader.h"
 #include "picture_surface.h"
+
+#include <QImage>
+#include <QWidget>
 
 namespace grivane {
 

@@ -1,15 +1,15 @@
 // OutputWindow (Form3): shows the generated source text, copies it, saves it as a header file.
 #include "output_window.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTextEdit>
-
 #include "label_button.h"
 #include "look.h"
 #include "rectangle_shape.h"
 #include "twips.h"
 #include "widget_color.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextEdit>
 
 namespace grivane {
 

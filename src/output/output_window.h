@@ -1,12 +1,12 @@
 // OutputWindow (Form3): shows the generated source text, copies it, saves it as a header file.
 #pragma once
 
+#include "file_output.h"
+#include "platform_services.h"
+
 #include <string>
 
 #include <QWidget>
-
-#include "file_output.h"
-#include "platform_services.h"
 
 class QTextEdit;
 

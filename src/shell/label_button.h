@@ -1,10 +1,10 @@
 // LabelButton: a label that looks and acts as a command button.
 #pragma once
 
-#include <QLabel>
-
 #include "color_value.h"
 #include "look.h"
+
+#include <QLabel>
 
 namespace grivane {
 

@@ -1,11 +1,11 @@
 // The shared look of Grivane's windows.
 #include "look.h"
 
+#include "widget_color.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QWidget>
-
-#include "widget_color.h"
 
 namespace grivane {
 
@@ -15,8 +15,8 @@ QFont designFont(qreal pointSize, bool bold) {
     static const bool substituted = [] {
         QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                    {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                                    QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
-                                    QStringLiteral("Helvetica")});
+                                    QStringLiteral("Liberation Sans"),
+                                    QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
         return true;
     }();
     (void)substituted;
@@ -57,8 +57,8 @@ void placeControl(QWidget& control, const QRect& design) {
     if (!container) return;
     const QRect client = container->contentsRect();
     if (client != container->rect() && !client.contains(control.geometry())) {
-        control.setMask(QRegion(client.intersected(control.geometry())
-                                    .translated(-control.geometry().topLeft())));
+        control.setMask(QRegion(
+            client.intersected(control.geometry()).translated(-control.geometry().topLeft())));
     } else {
         control.clearMask();
     }

@@ -1,11 +1,11 @@
 // The shared look of Grivane's windows: colours, the design font, borderless top-level windows.
 #pragma once
 
+#include "color_value.h"
+
 #include <QFont>
 #include <QIcon>
 #include <QRect>
-
-#include "color_value.h"
 
 class QLabel;
 class QWidget;

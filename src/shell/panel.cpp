@@ -5,8 +5,7 @@
 
 namespace grivane {
 
-Panel::Panel(const QString& objectName, QWidget* parent, ColorValue background)
-    : QFrame(parent) {
+Panel::Panel(const QString& objectName, QWidget* parent, ColorValue background) : QFrame(parent) {
     setObjectName(objectName);
     setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Plain);

@@ -1,10 +1,10 @@
 // Panel: a framed box used as a container (option groups, the picture frame, the swatches).
 #pragma once
 
-#include <QFrame>
-
 #include "color_value.h"
 #include "look.h"
+
+#include <QFrame>
 
 namespace grivane {
 

@@ -1,13 +1,13 @@
 // QtPlatformServices: the file and colour dialogs, message boxes and clipboard on Qt Widgets.
 #include "qt_platform_services.h"
 
+#include "widget_color.h"
+
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-
-#include "widget_color.h"
 
 namespace grivane {
 
@@ -32,8 +32,9 @@ QStringList toNameFilters(const QString& filterList) {
     QStringList filters;
     for (qsizetype i = 0; i < parts.size(); i += 2) {
         const QString patterns = i + 1 < parts.size() ? toQtPatterns(parts[i + 1]) : QString();
-        filters << (patterns.isEmpty() ? parts[i] : parts[i] + QStringLiteral(" (") + patterns +
-                                                        QStringLiteral(")"));
+        filters << (patterns.isEmpty()
+                        ? parts[i]
+                        : parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")"));
     }
     return filters;
 }
@@ -84,8 +85,7 @@ std::optional<ColorValue> QtPlatformServices::runColorDialog(QWidget* owner,
 }
 
 Answer QtPlatformServices::askYesNo(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No,
-                    owner);
+    QMessageBox box(QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;

@@ -1,9 +1,9 @@
 // QtPlatformServices: the file and colour dialogs, message boxes and clipboard on Qt Widgets.
 #pragma once
 
-#include <QStringList>
-
 #include "platform_services.h"
+
+#include <QStringList>
 
 namespace grivane {
 

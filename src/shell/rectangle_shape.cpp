@@ -1,10 +1,10 @@
 // RectangleShape: an outline, optionally filled, that takes no mouse events.
 #include "rectangle_shape.h"
 
-#include <QPainter>
-
 #include "look.h"
 #include "widget_color.h"
+
+#include <QPainter>
 
 namespace grivane {
 

@@ -1,11 +1,11 @@
 // RectangleShape: an outline, optionally filled, that takes no mouse events.
 #pragma once
 
+#include "color_value.h"
+
 #include <optional>
 
 #include <QWidget>
-
-#include "color_value.h"
 
 namespace grivane {
 

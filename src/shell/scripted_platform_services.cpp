@@ -8,11 +8,16 @@ namespace grivane {
 const char* kindName(ScriptedPlatformServices::Kind kind) {
     using Kind = ScriptedPlatformServices::Kind;
     switch (kind) {
-        case Kind::OpenDialog: return "open dialog";
-        case Kind::SaveDialog: return "save dialog";
-        case Kind::ColorDialog: return "colour dialog";
-        case Kind::YesNo: return "Yes/No question";
-        case Kind::Exclamation: return "exclamation box";
+        case Kind::OpenDialog:
+            return "open dialog";
+        case Kind::SaveDialog:
+            return "save dialog";
+        case Kind::ColorDialog:
+            return "colour dialog";
+        case Kind::YesNo:
+            return "Yes/No question";
+        case Kind::Exclamation:
+            return "exclamation box";
     }
     return "?";
 }
@@ -60,8 +65,7 @@ std::optional<ScriptedPlatformServices::Step> ScriptedPlatformServices::take(Kin
     return step;
 }
 
-QString ScriptedPlatformServices::runFileDialog(Kind kind, QWidget* owner,
-                                                FileDialogState& state) {
+QString ScriptedPlatformServices::runFileDialog(Kind kind, QWidget* owner, FileDialogState& state) {
     calls_.push_back({kind, state.filter, state.filterIndex, state.fileName, {}, 0, owner});
     const std::optional<Step> step = take(kind);
     if (!step || step->path.isEmpty()) return {};

@@ -1,11 +1,11 @@
 // ScriptedPlatformServices: dialogs and message boxes answered from a script, for tests.
 #pragma once
 
+#include "platform_services.h"
+
 #include <deque>
 #include <optional>
 #include <vector>
-
-#include "platform_services.h"
 
 namespace grivane {
 

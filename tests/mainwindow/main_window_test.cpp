@@ -1,4 +1,17 @@
 // The main window: its controls, Open with every kind of file, the options, the encoders' host.
+#include "main_window.h"
+
+#include "label_button.h"
+#include "look.h"
+#include "panel.h"
+#include "picture_box.h"
+#include "qt_printers.h"
+#include "rectangle_shape.h"
+#include "scripted_platform_services.h"
+#include "sprite_encoder.h"
+#include "sprite_layouts.h"
+#include "widget_color.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,18 +28,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include "label_button.h"
-#include "look.h"
-#include "main_window.h"
-#include "panel.h"
-#include "picture_box.h"
-#include "qt_printers.h"
-#include "rectangle_shape.h"
-#include "scripted_platform_services.h"
-#include "sprite_encoder.h"
-#include "sprite_layouts.h"
-#include "widget_color.h"
 
 #include <gtest/gtest.h>
 
@@ -185,8 +186,8 @@ TEST_F(MainWindowTest, ControlsHaveTheirLook) {
         ASSERT_NE(panel, nullptr) << name;
         EXPECT_EQ(backgroundColor(*panel), kButtonBackground) << name;
     }
-    for (const char* name : {"Option1", "Option2", "Option3", "Option4", "Option6", "Check1",
-                             "Text1", "Text2"}) {
+    for (const char* name :
+         {"Option1", "Option2", "Option3", "Option4", "Option6", "Check1", "Text1", "Text2"}) {
         EXPECT_EQ(backgroundColor(*control<QWidget>(name)), kButtonBackground) << name;
     }
     EXPECT_TRUE(control<QLineEdit>("Text1")->isReadOnly());
@@ -237,9 +238,13 @@ TEST_F(MainWindowTest, OpensPicturesOfEveryFormat) {
     };
     const Case cases[] = {
         {saved("grey.bmp", greyPicture(64, 32)), {64, 32}, 0x00FFFFFF, 0x00FFFFFF},
-        {saved("rgb.png", greyPicture(7, 3, QImage::Format_RGB888)), {7, 3}, 0x00FFFFFF,
+        {saved("rgb.png", greyPicture(7, 3, QImage::Format_RGB888)),
+         {7, 3},
+         0x00FFFFFF,
          0x00808080},
-        {saved("indexed.png", greyPicture(16, 2, QImage::Format_Indexed8)), {16, 2}, 0x00FFFFFF,
+        {saved("indexed.png", greyPicture(16, 2, QImage::Format_Indexed8)),
+         {16, 2},
+         0x00FFFFFF,
          0x00FFFFFF},
         {saved("alpha.png", transparent), {3, 2}, kPictureBoxBackground, kPictureBoxBackground},
         {pathOf("grey.gif"), {3, 2}, kPictureBoxBackground, 0x00C0C0C0},
@@ -248,13 +253,12 @@ TEST_F(MainWindowTest, OpensPicturesOfEveryFormat) {
         openWithDialogAnswer(c.path);
         const std::string name = c.path.toStdString();
         EXPECT_EQ(window->fileLine(), QStringLiteral(" ") + c.path) << name;
-        EXPECT_EQ(window->statusText(), QStringLiteral(" Image %1x%2 (pixels).")
-                                            .arg(c.size.width())
-                                            .arg(c.size.height()))
+        EXPECT_EQ(window->statusText(),
+                  QStringLiteral(" Image %1x%2 (pixels).").arg(c.size.width()).arg(c.size.height()))
             << name;
         EXPECT_EQ(window->pictureBox()->size(), c.size) << "the box takes the picture's size";
-        EXPECT_EQ(window->pictureBox()->pos(), control<Panel>("Picture10")->contentsRect().topLeft() +
-                                                   QPoint(8, 8))
+        EXPECT_EQ(window->pictureBox()->pos(),
+                  control<Panel>("Picture10")->contentsRect().topLeft() + QPoint(8, 8))
             << "at the top left of its frame";
         const PictureSurface& picture = window->picture();
         EXPECT_EQ(picture.width(), c.size.width()) << name;
@@ -284,21 +288,22 @@ TEST_F(MainWindowTest, SizeLimitsAreInclusiveAndARejectionRemovesTheOldPicture) 
         bool accepted;
     };
     const Case cases[] = {
-        {{240, 128}, true}, {{241, 10}, false}, {{240, 128}, true}, {{10, 129}, false},
-        {{1, 1}, true},     {{241, 129}, false},
+        {{240, 128}, true}, {{241, 10}, false}, {{240, 128}, true},
+        {{10, 129}, false}, {{1, 1}, true},     {{241, 129}, false},
     };
     for (const Case& c : cases) {
         const QString name = QStringLiteral("%1x%2.bmp").arg(c.size.width()).arg(c.size.height());
         const QString path = saved(name, greyPicture(c.size.width(), c.size.height()));
         openWithDialogAnswer(path);
         if (c.accepted) {
-            EXPECT_EQ(window->statusText(), QStringLiteral(" Image %1x%2 (pixels).")
-                                                .arg(c.size.width())
-                                                .arg(c.size.height()));
+            EXPECT_EQ(
+                window->statusText(),
+                QStringLiteral(" Image %1x%2 (pixels).").arg(c.size.width()).arg(c.size.height()));
             EXPECT_EQ(window->fileLine(), QStringLiteral(" ") + path);
             EXPECT_EQ(window->pictureBox()->size(), c.size);
         } else {
-            EXPECT_EQ(window->statusText(), QStringLiteral(" Invalid picture")) << name.toStdString();
+            EXPECT_EQ(window->statusText(), QStringLiteral(" Invalid picture"))
+                << name.toStdString();
             expectNoPicture();
         }
     }
@@ -337,11 +342,8 @@ TEST_F(MainWindowTest, FilesThatAreNoPictureLeaveNoPictureAndSayWhy) {
         const char* reasonPart;
     };
     const Case cases[] = {
-        {"empty.bmp", "empty"},
-        {"truncated.png", ""},
-        {"text.bmp", ""},
-        {"folder.bmp", "directory"},
-        {"missing.bmp", "No such file"},
+        {"empty.bmp", "empty"},      {"truncated.png", ""},           {"text.bmp", ""},
+        {"folder.bmp", "directory"}, {"missing.bmp", "No such file"},
     };
     for (const Case& c : cases) {
         openWithDialogAnswer(good);
@@ -439,8 +441,9 @@ TEST_F(MainWindowTest, ConversionHostDrivesTheWindows) {
     QFile written(QString::fromStdString(path));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("\x01\x02\x03", 3));
-    EXPECT_TRUE(host.writeSpriteFile(pathOf(QStringLiteral("no/such/folder.bin")).toStdString(),
-                                     bytes).has_value());
+    EXPECT_TRUE(
+        host.writeSpriteFile(pathOf(QStringLiteral("no/such/folder.bin")).toStdString(), bytes)
+            .has_value());
 }
 
 // An encoder run against the window: the loaded picture in, the text in the output window.

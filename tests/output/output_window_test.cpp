@@ -1,4 +1,14 @@
 // The output window: its layout, the exact text, "Copy text" and "Create .h file".
+#include "output_window.h"
+
+#include "label_button.h"
+#include "look.h"
+#include "qt_platform_services.h"
+#include "qt_printers.h"
+#include "rectangle_shape.h"
+#include "scripted_platform_services.h"
+#include "widget_color.h"
+
 #include <cerrno>
 #include <memory>
 
@@ -9,15 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-
-#include "label_button.h"
-#include "look.h"
-#include "output_window.h"
-#include "qt_platform_services.h"
-#include "qt_printers.h"
-#include "rectangle_shape.h"
-#include "scripted_platform_services.h"
-#include "widget_color.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +109,8 @@ TEST_F(OutputWindowTest, LoadsHiddenWithEveryControlInPlace) {
     EXPECT_EQ(backgroundColor(*text), kButtonBackground);
     EXPECT_EQ(text->font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_DOUBLE_EQ(text->font().pointSizeF(), 8.5);
-    EXPECT_TRUE(window->findChild<RectangleShape*>()->testAttribute(
-        Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(
+        window->findChild<RectangleShape*>()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 TEST_F(OutputWindowTest, KeepsTheEncodersLineEndsAndShowsTheLines) {

@@ -1,8 +1,13 @@
 // The Qt dialogs, message boxes and clipboard driven for real, and the scripted stand-in.
+#include "modal_helper.h"
+#include "qt_platform_services.h"
+#include "qt_printers.h"
+#include "scripted_platform_services.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
@@ -15,11 +20,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "modal_helper.h"
-#include "qt_printers.h"
-#include "qt_platform_services.h"
-#include "scripted_platform_services.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -46,7 +46,8 @@ TEST(NameFilters, FilterListsBecomeQtFilters) {
         {"display name without a blank",
          QStringLiteral("All files (*.*)|*.*|Binary(*.bin)|*.bin|"),
          {QStringLiteral("All files (*.*) (*)"), QStringLiteral("Binary(*.bin) (*.bin)")}},
-        {"several patterns", QStringLiteral("Pictures|*.bmp;*.png|"),
+        {"several patterns",
+         QStringLiteral("Pictures|*.bmp;*.png|"),
          {QStringLiteral("Pictures (*.bmp *.png)")}},
         {"empty list", QString(), {}},
     };

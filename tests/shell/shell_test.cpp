@@ -1,4 +1,12 @@
 // The shell's helpers: twips, colours, the label-button look, window life, borderless windows.
+#include "label_button.h"
+#include "look.h"
+#include "panel.h"
+#include "rectangle_shape.h"
+#include "twips.h"
+#include "widget_color.h"
+#include "window_slot.h"
+
 #include <memory>
 
 #include <QApplication>
@@ -10,14 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "label_button.h"
-#include "look.h"
-#include "panel.h"
-#include "rectangle_shape.h"
-#include "twips.h"
-#include "widget_color.h"
-#include "window_slot.h"
-
 #include <gtest/gtest.h>
 
 namespace grivane {
@@ -28,9 +28,9 @@ TEST(Twips, DesignValuesBecomeWholePixels) {
         int twipValue;
         int pixels;
     };
-    const Case cases[] = {{0, 0},       {15, 1},    {30, 2},       {105, 7},  {255, 17},
-                          {285, 19},    {360, 24},  {3600, 240},   {1920, 128}, {6975, 465},
-                          {-15, -1},    {7, 0},     {8, 1},        {-8, -1}};
+    const Case cases[] = {{0, 0},    {15, 1},   {30, 2},     {105, 7},    {255, 17},
+                          {285, 19}, {360, 24}, {3600, 240}, {1920, 128}, {6975, 465},
+                          {-15, -1}, {7, 0},    {8, 1},      {-8, -1}};
     for (const Case& c : cases) EXPECT_EQ(twips(c.twipValue), c.pixels) << c.twipValue;
     EXPECT_EQ(twipsRect(120, 480, 3855, 2175), QRect(8, 32, 257, 145));
     EXPECT_EQ(pixelsToTwips(24), 360);
@@ -44,7 +44,7 @@ TEST(WidgetColor, ColorValueIsBlueGreenRedFromTheTop) {
     const Case cases[] = {
         {0x00FFC0C0, QColor(0xC0, 0xC0, 0xFF)},  // the window ground: light blue
         {0x00FF8080, QColor(0x80, 0x80, 0xFF)},
-        {kHotColor, QColor(0xFF, 0x80, 0x00)},   // 33023: orange
+        {kHotColor, QColor(0xFF, 0x80, 0x00)},  // 33023: orange
         {0x00123456, QColor(0x56, 0x34, 0x12)},
         {0x00000000, QColor(0, 0, 0)},
         {0x00FFFFFF, QColor(255, 255, 255)},
