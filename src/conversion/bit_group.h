@@ -14,6 +14,8 @@ class BitGroup {
 public:
     BitGroup() = default;
     explicit BitGroup(std::string_view text);  // characters other than '1' count as 0
+    // size pixels whose bits are the low size bits of bits, the first pixel highest.
+    BitGroup(std::uint16_t bits, int size) : bits_(bits), size_(size) {}
 
     void append(bool bit) {
         bits_ = static_cast<std::uint16_t>(bits_ << 1 | (bit ? 1u : 0u));

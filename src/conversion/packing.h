@@ -9,13 +9,32 @@
 
 namespace grivane {
 
+// The group already carries its bits with the first pixel highest, so packing is a matter of
+// splitting that value into bytes or nibbles. Inline: the encoders call these once per value.
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 // An 8-pixel group: one byte, the first pixel in the most significant bit.
-std::uint8_t bin2str8(const BitGroup& group);
+inline std::uint8_t bin2str8(const BitGroup& group) {
+    return static_cast<std::uint8_t>(group.value() & 0xFFu);
+}
+
 // An 8-pixel group: two uppercase hexadecimal digits, leading zero kept ("0E").
-std::string bin2hex8(const BitGroup& group);
+inline std::string bin2hex8(const BitGroup& group) {
+    const unsigned value = group.value();
+    return {kHexDigits[value >> 4 & 0xFu], kHexDigits[value & 0xFu]};
+}
+
 // A 16-pixel group: two bytes, big-endian (pixels 1 to 8 in the first byte).
-std::array<std::uint8_t, 2> bin2str(const BitGroup& group);
+inline std::array<std::uint8_t, 2> bin2str(const BitGroup& group) {
+    const unsigned value = group.value();
+    return {static_cast<std::uint8_t>(value >> 8 & 0xFFu), static_cast<std::uint8_t>(value & 0xFFu)};
+}
+
 // A 16-pixel group: four uppercase hexadecimal digits ("0F0A").
-std::string bin2hex(const BitGroup& group);
+inline std::string bin2hex(const BitGroup& group) {
+    const unsigned value = group.value();
+    return {kHexDigits[value >> 12 & 0xFu], kHexDigits[value >> 8 & 0xFu],
+            kHexDigits[value >> 4 & 0xFu], kHexDigits[value & 0xFu]};
+}
 
 }  // namespace grivane

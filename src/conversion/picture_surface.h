@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "color_value.h"
@@ -26,6 +27,13 @@ public:
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return kNoColor;
         return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                        static_cast<std::size_t>(x)];
+    }
+
+    // Row y's width() colours from the left, for loops that visit every pixel; y must be
+    // within the picture.
+    std::span<const ColorValue> row(int y) const {
+        return {pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
+                static_cast<std::size_t>(width_)};
     }
 
     void setPixel(int x, int y, ColorValue color);

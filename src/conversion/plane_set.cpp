@@ -14,13 +14,4 @@ int paddedWidth(int width, int groupSize) {
     return (width / groupSize + 1) * groupSize;
 }
 
-PlaneBits classify(ColorValue color, const PaletteSlots& slots, PlaneSet set) {
-    // The order of the tests is the tie-break for slots that share a colour.
-    if (color == slots.black) return {true, true, set == PlaneSet::Masked};
-    if (color == slots.lightGray) return {false, true, set == PlaneSet::Masked};
-    if (color == slots.darkGray) return {true, false, set == PlaneSet::Masked};
-    if (set == PlaneSet::Masked && color == slots.white) return {false, false, true};
-    return {};
-}
-
 }  // namespace grivane

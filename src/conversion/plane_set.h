@@ -26,8 +26,30 @@ int groupSize(SpriteKind kind);
 // The width rounded up to whole groups.
 int paddedWidth(int width, int groupSize);
 
-// Exact comparison in the fixed order Black, Light Gray, Dark Gray (then White for the masked
-// set): when two slots hold the same colour, the earlier one wins.
-PlaneBits classify(ColorValue color, const PaletteSlots& slots, PlaneSet set);
+// The test order Black, Light Gray, Dark Gray, then White (masked set only), applied to slot
+// matches: each argument holds one bit per pixel, set where the pixel equals that slot, so one
+// call classifies a single pixel or a whole group. When two slots hold the same colour the
+// earlier one wins: Dark Gray counts only where neither Black nor Light Gray matched.
+struct PlaneMasks {
+    unsigned dark;
+    unsigned light;
+    unsigned mask;  // always 0 in the two-plane set
+};
+constexpr PlaneMasks planeMasks(unsigned black, unsigned light, unsigned dark, unsigned white,
+                                PlaneSet set) {
+    return {black | (~light & dark), black | light,
+            set == PlaneSet::Masked ? black | light | dark | white : 0u};
+}
+
+// Exact integer comparison of one colour with the slots, in the order above.
+constexpr PlaneBits classify(ColorValue color, const PaletteSlots& slots, PlaneSet set) {
+    const PlaneMasks masks = planeMasks(color == slots.black, color == slots.lightGray,
+                                        color == slots.darkGray, color == slots.white, set);
+    PlaneBits bits;
+    bits.dark = masks.dark != 0;
+    bits.light = masks.light != 0;
+    bits.mask = masks.mask != 0;
+    return bits;
+}
 
 }  // namespace grivane

@@ -1,6 +1,8 @@
 // The plane walk: visits the padded picture row by row and hands on each complete group.
 #pragma once
 
+#include <algorithm>
+
 #include "bit_group.h"
 #include "palette_slots.h"
 #include "picture_surface.h"
@@ -23,21 +25,43 @@ struct GroupStep {
 template <typename OnGroup, typename OnRowEnd>
 void walkPlanes(const PictureSurface& picture, const PaletteSlots& slots, PlaneSet set,
                 int groupSize, int paddedWidth, OnGroup&& onGroup, OnRowEnd&& onRowEnd) {
+    // Each slot is compared with every pixel of a group into a bitmap (first pixel highest),
+    // and the test order is then applied to the group's bitmaps at once. Added columns sample
+    // as kNoColor, so their matches are the same for every column and taken once.
+    const PaletteSlots colors = slots;
+    const unsigned outsideBlack = kNoColor == colors.black;
+    const unsigned outsideLight = kNoColor == colors.lightGray;
+    const unsigned outsideDark = kNoColor == colors.darkGray;
+    const unsigned outsideWhite = kNoColor == colors.white;
+    const int width = picture.width();
     GroupStep step;
     for (int y = 0; y < picture.height(); ++y) {
+        const ColorValue* const pixels = picture.row(y).data();
         step.row = y;
-        step.index = 0;
-        step.dark.clear(), step.light.clear(), step.mask.clear();
-        for (int x = 0; x < paddedWidth; ++x) {
-            const PlaneBits bits = classify(picture.Point(x, y), slots, set);
-            step.dark.append(bits.dark);
-            step.light.append(bits.light);
-            if (set == PlaneSet::Masked) step.mask.append(bits.mask);
-            if (step.dark.size() == groupSize) {
-                onGroup(static_cast<const GroupStep&>(step));
-                ++step.index;
-                step.dark.clear(), step.light.clear(), step.mask.clear();
+        for (int start = 0, index = 0; start < paddedWidth; start += groupSize, ++index) {
+            unsigned black = 0, light = 0, dark = 0, white = 0;
+            const int end = std::min(start + groupSize, std::max(width, start));
+            for (int x = start; x < end; ++x) {
+                const ColorValue color = pixels[x];
+                black = black << 1 | (color == colors.black);
+                light = light << 1 | (color == colors.lightGray);
+                dark = dark << 1 | (color == colors.darkGray);
+                white = white << 1 | (color == colors.white);
             }
+            for (int x = end; x < start + groupSize; ++x) {
+                black = black << 1 | outsideBlack;
+                light = light << 1 | outsideLight;
+                dark = dark << 1 | outsideDark;
+                white = white << 1 | outsideWhite;
+            }
+            const PlaneMasks masks = planeMasks(black, light, dark, white, set);
+            step.index = index;
+            step.dark = BitGroup(static_cast<std::uint16_t>(masks.dark), groupSize);
+            step.light = BitGroup(static_cast<std::uint16_t>(masks.light), groupSize);
+            step.mask = set == PlaneSet::Masked
+                            ? BitGroup(static_cast<std::uint16_t>(masks.mask), groupSize)
+                            : BitGroup();
+            onGroup(static_cast<const GroupStep&>(step));
         }
         onRowEnd(y);
     }

@@ -1,6 +1,9 @@
 // The Genlib, Graphlib and masked Graphlib layouts, BIN and text; docs/formats.md has every byte.
 #include "sprite_layouts.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "packing.h"
 #include "plane_set.h"
 #include "plane_walk.h"
@@ -11,48 +14,74 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// A short fixed piece of text. It is copied as a whole block of kPieceCapacity bytes, which is
+// one move, and the cursor then advances by its real size; the buffer keeps that much slack.
+constexpr std::size_t kPieceCapacity = 8;
+struct Piece {
+    char text[kPieceCapacity];
+    std::size_t size;
+};
+constexpr Piece piece(std::string_view text) {
+    Piece result{};
+    for (std::size_t i = 0; i < text.size(); ++i) result.text[i] = text[i];
+    result.size = text.size();
+    return result;
+}
+
 // What differs between the two text dialects; a data line is the opener, then the values, each
 // behind its prefix, then the row separator on every row but the last, then CR LF.
 struct Dialect {
-    std::string_view firstPrefix;
-    std::string_view laterPrefix;
-    std::string_view rowSeparator;
+    Piece firstPrefix;
+    Piece laterPrefix;
+    Piece rowSeparator;
 };
-constexpr Dialect kAsm{"$", ",$", ""};
-constexpr Dialect kC{"0x", ",0x", ","};
+constexpr Dialect kAsm{piece("$"), piece(",$"), piece("")};
+constexpr Dialect kC{piece("0x"), piece(",0x"), piece(",")};
+constexpr Piece kLineEndPiece = piece(kLineEnd);
 
 const Dialect& dialectFor(OutputFormat format) { return format == OutputFormat::C ? kC : kAsm; }
 
-// The data lines of one plane, written straight into one string as the walk delivers groups.
+// The data lines of one plane, written through a cursor into a buffer sized up front for the
+// longest possible lines, as the walk delivers groups.
+template <std::size_t Digits>
 class DataLines {
 public:
-    DataLines(const Dialect& dialect, std::string_view opener, std::size_t reserve)
-        : dialect_(dialect), opener_(opener) {
-        text_.reserve(reserve);
+    DataLines(const Dialect& dialect, std::string_view opener, int rows, int valuesPerRow)
+        : dialect_(dialect), opener_(piece(opener)) {
+        const std::size_t perValue =
+            std::max(dialect.firstPrefix.size, dialect.laterPrefix.size) + Digits;
+        const std::size_t perRow = opener_.size + dialect.rowSeparator.size + kLineEnd.size() +
+                                   static_cast<std::size_t>(valuesPerRow) * perValue;
+        text_.resize(static_cast<std::size_t>(rows) * perRow + kPieceCapacity);
+        cursor_ = text_.data();
     }
 
-    void add(int index, std::string_view hex) {
-        if (index == 0) text_ += opener_;
-        text_ += index == 0 ? dialect_.firstPrefix : dialect_.laterPrefix;
-        text_ += hex;
+    // hex is what bin2hex8 or bin2hex made of the group: exactly Digits characters.
+    void add(int index, const std::string& hex) {
+        if (index == 0) put(opener_);
+        put(index == 0 ? dialect_.firstPrefix : dialect_.laterPrefix);
+        std::memcpy(cursor_, hex.data(), Digits);
+        cursor_ += Digits;
     }
     void endRow(bool last) {
-        if (!last) text_ += dialect_.rowSeparator;
-        text_ += kLineEnd;
+        if (!last) put(dialect_.rowSeparator);
+        put(kLineEndPiece);
     }
-    const std::string& text() const { return text_; }
+    std::string_view text() const {
+        return {text_.data(), static_cast<std::size_t>(cursor_ - text_.data())};
+    }
 
 private:
-    const Dialect& dialect_;
-    std::string_view opener_;
-    std::string text_;
-};
+    void put(const Piece& piece) {
+        std::memcpy(cursor_, piece.text, kPieceCapacity);
+        cursor_ += piece.size;
+    }
 
-// Enough for the data lines of one plane: opener, row separator and CR LF, values and prefixes.
-std::size_t dataReserve(int height, int valuesPerRow, int digits) {
-    return static_cast<std::size_t>(height) *
-           (8 + static_cast<std::size_t>(valuesPerRow) * (static_cast<std::size_t>(digits) + 3));
-}
+    const Dialect& dialect_;
+    Piece opener_;
+    std::string text_;
+    char* cursor_;
+};
 
 std::string decimal(int value) { return std::to_string(value); }
 
@@ -71,7 +100,7 @@ Geometry geometryFor(const PictureSurface& picture, int groupSize) {
 // kind adds its mask lines after the plane's.
 void appendGraphlibBlock(std::string& out, const Dialect& dialect, std::string_view spriteName,
                          std::string_view suffix, const Geometry& geometry,
-                         const std::string& planeLines, const std::string* maskLines) {
+                         std::string_view planeLines, const std::string_view* maskLines) {
     const std::string counts = decimal(geometry.height) + "," + decimal(geometry.groupsPerRow);
     out += spriteName;
     if (&dialect == &kAsm) {
@@ -92,17 +121,21 @@ void appendGraphlibBlock(std::string& out, const Dialect& dialect, std::string_v
 
 std::vector<std::uint8_t> genlibBytes(const PictureSurface& picture, const PaletteSlots& slots) {
     const Geometry geometry = geometryFor(picture, 16);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(2 + 4 * static_cast<std::size_t>(geometry.groupsPerRow) *
-                          static_cast<std::size_t>(geometry.height));
-    bytes.push_back(static_cast<std::uint8_t>(geometry.height));
-    bytes.push_back(static_cast<std::uint8_t>(geometry.groupsPerRow));
+    // H, Ww, then a dark and a light big-endian word per group, rows from the top.
+    std::vector<std::uint8_t> bytes(2 + 4 * static_cast<std::size_t>(geometry.groupsPerRow) *
+                                            static_cast<std::size_t>(geometry.height));
+    bytes[0] = static_cast<std::uint8_t>(geometry.height);
+    bytes[1] = static_cast<std::uint8_t>(geometry.groupsPerRow);
     walkPlanes(
         picture, slots, PlaneSet::TwoPlane, 16, geometry.paddedWidth,
         [&](const GroupStep& step) {
+            std::uint8_t* at = bytes.data() + 2 +
+                               4 * (static_cast<std::size_t>(step.row) *
+                                        static_cast<std::size_t>(geometry.groupsPerRow) +
+                                    static_cast<std::size_t>(step.index));
             const auto dark = bin2str(step.dark);
             const auto light = bin2str(step.light);
-            bytes.insert(bytes.end(), {dark[0], dark[1], light[0], light[1]});
+            at[0] = dark[0], at[1] = dark[1], at[2] = light[0], at[3] = light[1];
         },
         [](int) {});
     return bytes;
@@ -112,8 +145,8 @@ std::string genlibText(const PictureSurface& picture, const PaletteSlots& slots,
                        OutputFormat format, std::string_view spriteName) {
     const Geometry geometry = geometryFor(picture, 16);
     const Dialect& dialect = dialectFor(format);
-    DataLines body(dialect, &dialect == &kAsm ? " dc.w\t" : "\t",
-                   dataReserve(geometry.height, 2 * geometry.groupsPerRow, 4));
+    DataLines<4> body(dialect, &dialect == &kAsm ? " dc.w\t" : "\t", geometry.height,
+                      2 * geometry.groupsPerRow);
     walkPlanes(
         picture, slots, PlaneSet::TwoPlane, 16, geometry.paddedWidth,
         [&](const GroupStep& step) {
@@ -168,9 +201,8 @@ std::string graphlibText(const PictureSurface& picture, const PaletteSlots& slot
     const Geometry geometry = geometryFor(picture, 8);
     const Dialect& dialect = dialectFor(format);
     const std::string_view opener = &dialect == &kAsm ? " dc.b\t" : "\t";
-    const std::size_t reserve = dataReserve(geometry.height, geometry.groupsPerRow, 2);
-    DataLines light(dialect, opener, reserve);
-    DataLines dark(dialect, opener, reserve);
+    DataLines<2> light(dialect, opener, geometry.height, geometry.groupsPerRow);
+    DataLines<2> dark(dialect, opener, geometry.height, geometry.groupsPerRow);
     walkPlanes(
         picture, slots, PlaneSet::TwoPlane, 8, geometry.paddedWidth,
         [&](const GroupStep& step) {
@@ -183,7 +215,7 @@ std::string graphlibText(const PictureSurface& picture, const PaletteSlots& slot
         });
 
     std::string text;
-    text.reserve(2 * reserve + 2 * spriteName.size() + 64);
+    text.reserve(light.text().size() + dark.text().size() + 2 * spriteName.size() + 64);
     appendGraphlibBlock(text, dialect, spriteName, "_light", geometry, light.text(), nullptr);
     text += kLineEnd;
     appendGraphlibBlock(text, dialect, spriteName, "_dark", geometry, dark.text(), nullptr);
@@ -226,10 +258,9 @@ std::string graphlibMaskedText(const PictureSurface& picture, const PaletteSlots
     const Geometry geometry = geometryFor(picture, 8);
     const Dialect& dialect = dialectFor(format);
     const std::string_view opener = &dialect == &kAsm ? " dc.b\t" : "\t";
-    const std::size_t reserve = dataReserve(geometry.height, geometry.groupsPerRow, 2);
-    DataLines light(dialect, opener, reserve);
-    DataLines dark(dialect, opener, reserve);
-    DataLines mask(dialect, opener, reserve);
+    DataLines<2> light(dialect, opener, geometry.height, geometry.groupsPerRow);
+    DataLines<2> dark(dialect, opener, geometry.height, geometry.groupsPerRow);
+    DataLines<2> mask(dialect, opener, geometry.height, geometry.groupsPerRow);
     walkPlanes(
         picture, slots, PlaneSet::Masked, 8, geometry.paddedWidth,
         [&](const GroupStep& step) {
@@ -243,10 +274,12 @@ std::string graphlibMaskedText(const PictureSurface& picture, const PaletteSlots
         });
 
     std::string text;
-    text.reserve(4 * reserve + 2 * spriteName.size() + 96);
-    appendGraphlibBlock(text, dialect, spriteName, "_light", geometry, light.text(), &mask.text());
+    const std::string_view maskLines = mask.text();
+    text.reserve(light.text().size() + dark.text().size() + 2 * maskLines.size() +
+                 2 * spriteName.size() + 96);
+    appendGraphlibBlock(text, dialect, spriteName, "_light", geometry, light.text(), &maskLines);
     text += kLineEnd;
-    appendGraphlibBlock(text, dialect, spriteName, "_dark", geometry, dark.text(), &mask.text());
+    appendGraphlibBlock(text, dialect, spriteName, "_dark", geometry, dark.text(), &maskLines);
     return text;
 }
 
