@@ -1,10 +1,10 @@
 // Converting the largest picture in every kind and form; BIN builds the bytes without writing.
+#include "file_output.h"
+#include "sprite_layouts.h"
+
 #include <random>
 #include <string>
 #include <unistd.h>
-
-#include "file_output.h"
-#include "sprite_layouts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,8 +50,8 @@ void convert(benchmark::State& state, SpriteKind kind, OutputFormat format) {
 void convertAndWrite(benchmark::State& state) {
     const std::string path = "/tmp/grivane-bench-" + std::to_string(::getpid()) + ".bin";
     for (auto _ : state) {
-        const auto bytes = spriteBytes(SpriteKind::GraphlibMasked, largestPicture(),
-                                       PaletteSlots::defaults());
+        const auto bytes =
+            spriteBytes(SpriteKind::GraphlibMasked, largestPicture(), PaletteSlots::defaults());
         if (writeFileAtomically(path, bytes)) state.SkipWithError("the write failed");
     }
     ::unlink(path.c_str());

@@ -38,7 +38,7 @@ mode_t currentUmask() {
 
 // A replaced file keeps its permission bits; a new one gets what open(2) would have given it.
 mode_t modeForTarget(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
     return 0666 & ~currentUmask();
 }

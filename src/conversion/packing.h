@@ -27,7 +27,8 @@ inline std::string bin2hex8(const BitGroup& group) {
 // A 16-pixel group: two bytes, big-endian (pixels 1 to 8 in the first byte).
 inline std::array<std::uint8_t, 2> bin2str(const BitGroup& group) {
     const unsigned value = group.value();
-    return {static_cast<std::uint8_t>(value >> 8 & 0xFFu), static_cast<std::uint8_t>(value & 0xFFu)};
+    return {static_cast<std::uint8_t>(value >> 8 & 0xFFu),
+            static_cast<std::uint8_t>(value & 0xFFu)};
 }
 
 // A 16-pixel group: four uppercase hexadecimal digits ("0F0A").

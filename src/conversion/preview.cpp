@@ -1,10 +1,10 @@
 // The preview decoder: BIN sprite bytes back to ARGB pixels, for --preview and round trips.
 #include "preview.h"
 
+#include "picture_surface.h"
+
 #include <algorithm>
 #include <array>
-
-#include "picture_surface.h"
 
 namespace grivane {
 
@@ -29,9 +29,9 @@ std::optional<PreviewImage> decodeGenlib(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 2) return std::nullopt;
     const int height = bytes[0];
     const int words = bytes[1];
-    if (height == 0 || height > kMaxPictureHeight || words == 0 ||
-        words * 16 > kMaxPictureWidth ||
-        bytes.size() != 2 + 4 * static_cast<std::size_t>(words) * static_cast<std::size_t>(height)) {
+    if (height == 0 || height > kMaxPictureHeight || words == 0 || words * 16 > kMaxPictureWidth ||
+        bytes.size() !=
+            2 + 4 * static_cast<std::size_t>(words) * static_cast<std::size_t>(height)) {
         return std::nullopt;
     }
     PreviewImage image = blankImage(words * 16, height);
@@ -84,9 +84,9 @@ std::optional<PreviewImage> decodeGraphlib(std::span<const std::uint8_t> bytes, 
                 pixel = 0;
                 continue;
             }
-            const unsigned level = static_cast<unsigned>(bitAt(dark.subspan(rowAt, bytesPerRow), x))
-                                       << 1 |
-                                   static_cast<unsigned>(bitAt(light.subspan(rowAt, bytesPerRow), x));
+            const unsigned level =
+                static_cast<unsigned>(bitAt(dark.subspan(rowAt, bytesPerRow), x)) << 1 |
+                static_cast<unsigned>(bitAt(light.subspan(rowAt, bytesPerRow), x));
             pixel = kGreys[level];
         }
     }
@@ -97,9 +97,12 @@ std::optional<PreviewImage> decodeGraphlib(std::span<const std::uint8_t> bytes, 
 
 std::optional<PreviewImage> decodeSprite(SpriteKind kind, std::span<const std::uint8_t> bytes) {
     switch (kind) {
-        case SpriteKind::Genlib: return decodeGenlib(bytes);
-        case SpriteKind::Graphlib: return decodeGraphlib(bytes, false);
-        case SpriteKind::GraphlibMasked: return decodeGraphlib(bytes, true);
+        case SpriteKind::Genlib:
+            return decodeGenlib(bytes);
+        case SpriteKind::Graphlib:
+            return decodeGraphlib(bytes, false);
+        case SpriteKind::GraphlibMasked:
+            return decodeGraphlib(bytes, true);
     }
     return std::nullopt;
 }

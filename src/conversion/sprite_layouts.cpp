@@ -1,12 +1,12 @@
 // The Genlib, Graphlib and masked Graphlib layouts, BIN and text; docs/formats.md has every byte.
 #include "sprite_layouts.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "packing.h"
 #include "plane_set.h"
 #include "plane_walk.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace grivane {
 
@@ -173,8 +173,8 @@ std::string genlibText(const PictureSurface& picture, const PaletteSlots& slots,
 
 std::vector<std::uint8_t> graphlibBytes(const PictureSurface& picture, const PaletteSlots& slots) {
     const Geometry geometry = geometryFor(picture, 8);
-    const std::size_t planeSize = static_cast<std::size_t>(geometry.groupsPerRow) *
-                                  static_cast<std::size_t>(geometry.height);
+    const std::size_t planeSize =
+        static_cast<std::size_t>(geometry.groupsPerRow) * static_cast<std::size_t>(geometry.height);
     // Two sprites, light then dark, each a header of two big-endian words and its plane.
     std::vector<std::uint8_t> bytes(8 + 2 * planeSize, 0);
     const std::size_t lightAt = 4;
@@ -225,8 +225,8 @@ std::string graphlibText(const PictureSurface& picture, const PaletteSlots& slot
 std::vector<std::uint8_t> graphlibMaskedBytes(const PictureSurface& picture,
                                               const PaletteSlots& slots) {
     const Geometry geometry = geometryFor(picture, 8);
-    const std::size_t planeSize = static_cast<std::size_t>(geometry.groupsPerRow) *
-                                  static_cast<std::size_t>(geometry.height);
+    const std::size_t planeSize =
+        static_cast<std::size_t>(geometry.groupsPerRow) * static_cast<std::size_t>(geometry.height);
     // Two masked sprites, light then dark, each a header, its plane and its own copy of the mask.
     std::vector<std::uint8_t> bytes(8 + 4 * planeSize, 0);
     const std::size_t lightAt = 4;
@@ -286,9 +286,12 @@ std::string graphlibMaskedText(const PictureSurface& picture, const PaletteSlots
 std::vector<std::uint8_t> spriteBytes(SpriteKind kind, const PictureSurface& picture,
                                       const PaletteSlots& slots) {
     switch (kind) {
-        case SpriteKind::Genlib: return genlibBytes(picture, slots);
-        case SpriteKind::Graphlib: return graphlibBytes(picture, slots);
-        case SpriteKind::GraphlibMasked: return graphlibMaskedBytes(picture, slots);
+        case SpriteKind::Genlib:
+            return genlibBytes(picture, slots);
+        case SpriteKind::Graphlib:
+            return graphlibBytes(picture, slots);
+        case SpriteKind::GraphlibMasked:
+            return graphlibMaskedBytes(picture, slots);
     }
     return {};
 }
@@ -296,8 +299,10 @@ std::vector<std::uint8_t> spriteBytes(SpriteKind kind, const PictureSurface& pic
 std::string spriteText(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& slots,
                        OutputFormat format, std::string_view spriteName) {
     switch (kind) {
-        case SpriteKind::Genlib: return genlibText(picture, slots, format, spriteName);
-        case SpriteKind::Graphlib: return graphlibText(picture, slots, format, spriteName);
+        case SpriteKind::Genlib:
+            return genlibText(picture, slots, format, spriteName);
+        case SpriteKind::Graphlib:
+            return graphlibText(picture, slots, format, spriteName);
         case SpriteKind::GraphlibMasked:
             return graphlibMaskedText(picture, slots, format, spriteName);
     }

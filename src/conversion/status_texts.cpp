@@ -43,8 +43,12 @@ std::string creatingText(SpriteKind kind, OutputFormat format, std::string_view 
             text += path;
             text += "... ";
             break;
-        case OutputFormat::Asm: text += "ASM..."; break;
-        case OutputFormat::C: text += "C..."; break;
+        case OutputFormat::Asm:
+            text += "ASM...";
+            break;
+        case OutputFormat::C:
+            text += "C...";
+            break;
     }
     return text;
 }

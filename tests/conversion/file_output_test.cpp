@@ -1,4 +1,6 @@
 // The atomic file output: new and replaced files, and every failure leaving the old file whole.
+#include "file_output.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,8 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-#include "file_output.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +27,12 @@ std::vector<std::uint8_t> readFile(const fs::path& path) {
 
 void writePlainFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 mode_t modeOf(const fs::path& path) {
-    struct stat info{};
+    struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
     return info.st_mode & 07777;
 }

@@ -1,12 +1,12 @@
 // The packing functions, classification, padded widths and the order of the plane walk.
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "packing.h"
 #include "plane_set.h"
 #include "plane_walk.h"
 #include "test_pictures.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,10 +38,8 @@ TEST(Packing, SixteenPixelGroupsAreBigEndian) {
         const char* hex;
     };
     const Case cases[] = {
-        {"0000000000000000", {0, 0}, "0000"},
-        {"1111111111111111", {255, 255}, "FFFF"},
-        {"1100000000000001", {192, 1}, "C001"},
-        {"0000111100001010", {15, 10}, "0F0A"},
+        {"0000000000000000", {0, 0}, "0000"},   {"1111111111111111", {255, 255}, "FFFF"},
+        {"1100000000000001", {192, 1}, "C001"}, {"0000111100001010", {15, 10}, "0F0A"},
         {"1000000000000000", {128, 0}, "8000"},
     };
     for (const Case& c : cases) {
@@ -53,9 +51,9 @@ TEST(Packing, SixteenPixelGroupsAreBigEndian) {
 }
 
 TEST(PaddedWidth, RoundsUpToWholeGroups) {
-    const std::pair<int, int> genlib[] = {{1, 16}, {8, 16}, {15, 16}, {16, 16},
+    const std::pair<int, int> genlib[] = {{1, 16},  {8, 16},  {15, 16},  {16, 16},
                                           {17, 32}, {20, 32}, {240, 240}};
-    const std::pair<int, int> graphlib[] = {{1, 8},   {8, 8},   {15, 16}, {16, 16},
+    const std::pair<int, int> graphlib[] = {{1, 8},   {8, 8},   {15, 16},  {16, 16},
                                             {17, 24}, {20, 24}, {240, 240}};
     for (const auto& [width, padded] : genlib) EXPECT_EQ(paddedWidth(width, 16), padded) << width;
     for (const auto& [width, padded] : graphlib) EXPECT_EQ(paddedWidth(width, 8), padded) << width;
@@ -100,21 +98,36 @@ TEST(Classify, SharedSlotsFollowTheTestOrder) {
         ColorValue color = kShared;
     };
     const Case cases[] = {
-        {"black and light", {0xFFFFFF, shared, 0x808080, shared}, PlaneSet::TwoPlane,
+        {"black and light",
+         {0xFFFFFF, shared, 0x808080, shared},
+         PlaneSet::TwoPlane,
          {true, true, false}},
-        {"black and dark", {0xFFFFFF, 0xC0C0C0, shared, shared}, PlaneSet::TwoPlane,
+        {"black and dark",
+         {0xFFFFFF, 0xC0C0C0, shared, shared},
+         PlaneSet::TwoPlane,
          {true, true, false}},
         {"light and dark", {0xFFFFFF, shared, shared, 0}, PlaneSet::TwoPlane, {false, true, false}},
-        {"white and light, white unused", {shared, shared, 0x808080, 0}, PlaneSet::TwoPlane,
+        {"white and light, white unused",
+         {shared, shared, 0x808080, 0},
+         PlaneSet::TwoPlane,
          {false, true, false}},
-        {"white only, two planes", {shared, 0xC0C0C0, 0x808080, 0}, PlaneSet::TwoPlane,
+        {"white only, two planes",
+         {shared, 0xC0C0C0, 0x808080, 0},
+         PlaneSet::TwoPlane,
          {false, false, false}},
-        {"white and dark, masked", {shared, 0xC0C0C0, shared, 0}, PlaneSet::Masked,
+        {"white and dark, masked",
+         {shared, 0xC0C0C0, shared, 0},
+         PlaneSet::Masked,
          {true, false, true}},
-        {"white and black, masked", {shared, 0xC0C0C0, 0x808080, shared}, PlaneSet::Masked,
+        {"white and black, masked",
+         {shared, 0xC0C0C0, 0x808080, shared},
+         PlaneSet::Masked,
          {true, true, true}},
-        {"a slot of -1 matches outside", {0xFFFFFF, kNoColor, 0x808080, 0}, PlaneSet::Masked,
-         {false, true, true}, kNoColor},
+        {"a slot of -1 matches outside",
+         {0xFFFFFF, kNoColor, 0x808080, 0},
+         PlaneSet::Masked,
+         {false, true, true},
+         kNoColor},
     };
     for (const Case& c : cases) {
         const ColorValue color = c.name[0] == 'a' ? kNoColor : shared;

@@ -1,11 +1,12 @@
 // The preview decoder: random pictures survive the trip through BIN, and non-sprites are refused.
-#include <random>
-#include <vector>
+#include "preview.h"
 
 #include "plane_set.h"
-#include "preview.h"
 #include "sprite_layouts.h"
 #include "test_pictures.h"
+
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ TEST(Preview, RandomPicturesRoundTrip) {
         const PictureSurface picture = test::randomPicture(random, width, height);
         for (const SpriteKind kind :
              {SpriteKind::Genlib, SpriteKind::Graphlib, SpriteKind::GraphlibMasked}) {
-            SCOPED_TRACE(testing::Message() << width << " x " << height << " kind "
-                                            << static_cast<int>(kind));
+            SCOPED_TRACE(testing::Message()
+                         << width << " x " << height << " kind " << static_cast<int>(kind));
             const auto image =
                 decodeSprite(kind, spriteBytes(kind, picture, PaletteSlots::defaults()));
             ASSERT_TRUE(image.has_value());
@@ -51,10 +52,11 @@ TEST(Preview, RandomPicturesRoundTrip) {
 }
 
 TEST(Preview, TheFourGreysAndTransparency) {
-    const auto image = decodeSprite(SpriteKind::GraphlibMasked,
-                                    test::bytesOf({0, 1, 0, 1, 0x16, 0x3E, 0, 1, 0, 1, 0x0E, 0x3E}));
+    const auto image =
+        decodeSprite(SpriteKind::GraphlibMasked,
+                     test::bytesOf({0, 1, 0, 1, 0x16, 0x3E, 0, 1, 0, 1, 0x0E, 0x3E}));
     ASSERT_TRUE(image.has_value());
-    const std::vector<std::uint32_t> expected = {0, 0, 0xFFFFFFFF, 0xFFAAAAAA,
+    const std::vector<std::uint32_t> expected = {0,          0,          0xFFFFFFFF, 0xFFAAAAAA,
                                                  0xFF555555, 0xFF000000, 0xFF000000, 0};
     EXPECT_EQ(image->pixels, expected);
 }

@@ -1,12 +1,12 @@
 // A ConversionHost for tests that records every call in order and keeps what it was given.
 #pragma once
 
+#include "conversion_host.h"
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "conversion_host.h"
 
 namespace grivane::test {
 

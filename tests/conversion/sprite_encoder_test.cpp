@@ -1,12 +1,13 @@
 // The encoders against a recording host: status texts, the order of effects, a failed write.
-#include <string>
-#include <vector>
+#include "sprite_encoder.h"
 
 #include "recording_host.h"
-#include "sprite_encoder.h"
 #include "sprite_layouts.h"
 #include "status_texts.h"
 #include "test_pictures.h"
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,8 @@ TEST(SpriteEncoder, StatusTexts) {
         {SpriteKind::Graphlib, OutputFormat::Asm, 8, " Creating Graphlib sprite, Format: ASM..."},
         {SpriteKind::Graphlib, OutputFormat::Bin, 10,
          " Width is not n*8, sprite will be adapted.  Creating Graphlib sprite, Format: BIN in "
-         "file " + kPath + "... "},
+         "file " +
+             kPath + "... "},
         {SpriteKind::GraphlibMasked, OutputFormat::Asm, 16,
          "Creating Graphlib masked sprite, Format: ASM..."},
         {SpriteKind::GraphlibMasked, OutputFormat::C, 240,
@@ -63,7 +65,8 @@ TEST(SpriteEncoder, StatusTexts) {
          " Creating Graphlib masked sprite, Format: BIN in file " + kPath + "... "},
         {SpriteKind::GraphlibMasked, OutputFormat::Bin, 1,
          " Width is not n*8, sprite will be adapted.  Creating Graphlib masked sprite, Format: "
-         "BIN in file " + kPath + "... "},
+         "BIN in file " +
+             kPath + "... "},
     };
     for (const Case& c : cases) {
         RecordingHost host(test::filledPicture(c.width, 2, 'B'));

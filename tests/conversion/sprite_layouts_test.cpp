@@ -1,10 +1,11 @@
 // The three layouts byte for byte: worked examples, padding, names, and text agreeing with BIN.
+#include "sprite_layouts.h"
+
+#include "test_pictures.h"
+
 #include <random>
 #include <string>
 #include <vector>
-
-#include "sprite_layouts.h"
-#include "test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                "sprite_dark = {\r\n\t2,2,\r\n{\t0xFF,0xC0,\r\n\t0x00,0x00\r\n},\r\n"
                "{\t0xFF,0xC0,\r\n\t0xFE,0x80\r\n}};\r\n",
                bytesOf({0x00, 0x02, 0x00, 0x02, 0xFF, 0xC0, 0x00, 0x00, 0xFF, 0xC0, 0xFE, 0x80,
-                        0x00, 0x02, 0x00, 0x02, 0xFF, 0xC0, 0x00, 0x00, 0xFF, 0xC0, 0xFE,
-                        0x80})}),
+                        0x00, 0x02, 0x00, 0x02, 0xFF, 0xC0, 0x00, 0x00, 0xFF, 0xC0, 0xFE, 0x80})}),
     [](const testing::TestParamInfo<Golden>& info) { return info.param.name; });
 
 // An all-Black picture: each plane row holds width ones from the left, then zeros up to the
@@ -121,8 +121,8 @@ TEST(SpriteBytes, PaddingWidths) {
     }
     constexpr int height = 3;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " width "
-                                        << c.width);
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << static_cast<int>(c.kind) << " width " << c.width);
         const std::vector<std::uint8_t> bytes = spriteBytes(
             c.kind, test::filledPicture(c.width, height, 'B'), PaletteSlots::defaults());
         const int rowBytes = c.padded / 8;
@@ -131,7 +131,8 @@ TEST(SpriteBytes, PaddingWidths) {
 
         std::vector<std::uint8_t> expected;
         const auto plane = [&] {
-            for (int y = 0; y < height; ++y) expected.insert(expected.end(), row.begin(), row.end());
+            for (int y = 0; y < height; ++y)
+                expected.insert(expected.end(), row.begin(), row.end());
         };
         if (c.kind == SpriteKind::Genlib) {
             expected = {height, static_cast<std::uint8_t>(c.padded / 16)};
@@ -146,7 +147,8 @@ TEST(SpriteBytes, PaddingWidths) {
         } else {
             const bool masked = c.kind == SpriteKind::GraphlibMasked;
             for (int sprite = 0; sprite < 2; ++sprite) {
-                expected.insert(expected.end(), {0, height, 0, static_cast<std::uint8_t>(rowBytes)});
+                expected.insert(expected.end(),
+                                {0, height, 0, static_cast<std::uint8_t>(rowBytes)});
                 plane();
                 if (masked) plane();
             }
@@ -166,7 +168,8 @@ std::vector<std::uint8_t> hexValues(const std::string& text) {
         std::size_t end = digits;
         while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
         for (std::size_t pair = digits; pair + 1 < end; pair += 2) {
-            values.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(pair, 2), nullptr, 16)));
+            values.push_back(
+                static_cast<std::uint8_t>(std::stoi(text.substr(pair, 2), nullptr, 16)));
         }
         at = end - 1;
     }
@@ -195,9 +198,9 @@ TEST(SpriteText, AgreesWithTheBinBytes) {
              {SpriteKind::Genlib, SpriteKind::Graphlib, SpriteKind::GraphlibMasked}) {
             const auto bin = spriteBytes(kind, picture, PaletteSlots::defaults());
             for (const OutputFormat format : {OutputFormat::Asm, OutputFormat::C}) {
-                SCOPED_TRACE(testing::Message() << picture.width() << " x " << height << " kind "
-                                                << static_cast<int>(kind) << " format "
-                                                << static_cast<int>(format));
+                SCOPED_TRACE(testing::Message()
+                             << picture.width() << " x " << height << " kind "
+                             << static_cast<int>(kind) << " format " << static_cast<int>(format));
                 const std::string text =
                     spriteText(kind, picture, PaletteSlots::defaults(), format, "s");
                 EXPECT_EQ(hexValues(text), payload(kind, bin));
@@ -213,7 +216,8 @@ TEST(SpriteText, AgreesWithTheBinBytes) {
                     ASSERT_EQ(text[at - 1], '\r') << "bare LF at " << at;
                     ++lines;
                 }
-                EXPECT_EQ(lines, static_cast<std::size_t>(rowsShown[k] * height + extraLines[k][f]));
+                EXPECT_EQ(lines,
+                          static_cast<std::size_t>(rowsShown[k] * height + extraLines[k][f]));
                 EXPECT_TRUE(text.ends_with("\r\n"));
             }
         }
@@ -232,8 +236,8 @@ TEST(SpriteText, FullWidthRows) {
     EXPECT_EQ(genlib, "s:\r\n dc.b\t1,15\r\n dc.w\t" + pairs + "\r\n");
     const std::string graphlib =
         spriteText(SpriteKind::Graphlib, picture, PaletteSlots::defaults(), OutputFormat::Asm, "s");
-    EXPECT_EQ(graphlib, "s_light:\r\n dc.w\t1,30\r\n dc.b\t" + bytes + "\r\n\r\ns_dark:\r\n dc.w\t1,30\r\n dc.b\t" +
-                            bytes + "\r\n");
+    EXPECT_EQ(graphlib, "s_light:\r\n dc.w\t1,30\r\n dc.b\t" + bytes +
+                            "\r\n\r\ns_dark:\r\n dc.w\t1,30\r\n dc.b\t" + bytes + "\r\n");
 }
 
 // Sprite names go in verbatim: empty, with blanks, with UTF-8 and with characters no assembler

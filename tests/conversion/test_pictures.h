@@ -1,14 +1,14 @@
 // Pictures for the conversion tests: drawn as rows of letters, or random from a fixed seed.
 #pragma once
 
+#include "palette_slots.h"
+#include "picture_surface.h"
+
 #include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "palette_slots.h"
-#include "picture_surface.h"
 
 namespace grivane::test {
 
@@ -19,11 +19,16 @@ inline constexpr ColorValue kOther = 0x00123456;
 inline ColorValue colorOf(char letter) {
     const PaletteSlots slots = PaletteSlots::defaults();
     switch (letter) {
-        case 'W': return slots.white;
-        case 'L': return slots.lightGray;
-        case 'D': return slots.darkGray;
-        case 'B': return slots.black;
-        default: return kOther;
+        case 'W':
+            return slots.white;
+        case 'L':
+            return slots.lightGray;
+        case 'D':
+            return slots.darkGray;
+        case 'B':
+            return slots.black;
+        default:
+            return kOther;
     }
 }
 
