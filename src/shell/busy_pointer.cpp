@@ -1,0 +1,16 @@
+// BusyPointer: the program icon as a window's mouse pointer while a command runs.
+#include "busy_pointer.h"
+
+#include "look.h"
+
+#include <QWidget>
+
+namespace grivane {
+
+QCursor busyCursor() { return QCursor(programIcon().pixmap(32, 32)); }
+
+BusyPointer::BusyPointer(QWidget& window) : window_(window) { window_.setCursor(busyCursor()); }
+
+BusyPointer::~BusyPointer() { window_.unsetCursor(); }
+
+}  // namespace grivane
