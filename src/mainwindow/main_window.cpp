@@ -1,7 +1,9 @@
 // MainWindow (Form1): the picture, the options, the sprite name, the status line, "Open".
 #include "main_window.h"
 
+#include "about_box.h"
 #include "file_output.h"
+#include "hover_highlight.h"
 #include "label_button.h"
 #include "look.h"
 #include "panel.h"
@@ -163,6 +165,13 @@ void MainWindow::buildControls() {
     spriteName_->setText(QStringLiteral("sprite"));
 
     connect(openButton_, &LabelButton::clicked, this, &MainWindow::open);
+    connect(aboutButton_, &LabelButton::clicked, this, &MainWindow::about);
+
+    new HoverHighlight(*this, {{QStringLiteral("Label1"), QStringLiteral("Label2"),
+                                QStringLiteral("Label3"), QStringLiteral("Label4")},
+                               kButtonBackground,
+                               {QStringLiteral("Form1"), QStringLiteral("Picture2"),
+                                QStringLiteral("Picture10"), QStringLiteral("Text2")}});
 }
 
 QString MainWindow::fileLine() const { return fileLine_->text(); }
@@ -192,6 +201,8 @@ std::string MainWindow::spriteName() const { return spriteName_->text().toStdStr
 ConversionHost& MainWindow::conversionHost() { return *host_; }
 
 void MainWindow::setPaletteSource(PaletteSource source) { paletteSource_ = std::move(source); }
+
+void MainWindow::about() { AboutBox::run(*this); }
 
 void MainWindow::open() {
     openDialog_.filter = kOpenFilter;

@@ -73,6 +73,8 @@ public:
 public slots:
     // "Open": asks for a picture, loads and checks it, reports it in the status line.
     void open();
+    // "About": the About box, centred on this window and modal until its "OK".
+    void about();
 
 private:
     class Host;

@@ -1,6 +1,7 @@
 // OutputWindow (Form3): shows the generated source text, copies it, saves it as a header file.
 #include "output_window.h"
 
+#include "hover_highlight.h"
 #include "label_button.h"
 #include "look.h"
 #include "rectangle_shape.h"
@@ -48,6 +49,10 @@ OutputWindow::OutputWindow(PlatformServices& services, FileSystem& fileSystem)
 
     connect(copyButton_, &LabelButton::clicked, this, &OutputWindow::copyText);
     connect(headerButton_, &LabelButton::clicked, this, &OutputWindow::createHeaderFile);
+
+    new HoverHighlight(*this, {{QStringLiteral("Label4"), QStringLiteral("Label1")},
+                               kButtonBackground,
+                               {QStringLiteral("Form3"), QStringLiteral("Text1")}});
 }
 
 void OutputWindow::setText(std::string text) {

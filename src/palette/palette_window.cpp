@@ -2,6 +2,7 @@
 #include "palette_window.h"
 
 #include "autodetect.h"
+#include "hover_highlight.h"
 #include "label_button.h"
 #include "look.h"
 #include "panel.h"
@@ -86,6 +87,18 @@ PaletteWindow::PaletteWindow(PictureHost& host, PlatformServices& services, QWid
     // Hides only: the window stays loaded and keeps the palette.
     connect(addButton(*this, "Label14", QStringLiteral("Close"), twipsRect(5520, 720, 1215, 255)),
             &LabelButton::clicked, this, &QWidget::hide);
+
+    // The column captions have the button look but are reset surfaces, never buttons.
+    new HoverHighlight(
+        *this,
+        {{QStringLiteral("Label1"), QStringLiteral("Label6"), QStringLiteral("Label9"),
+          QStringLiteral("Label12"), QStringLiteral("Label2"), QStringLiteral("Label7"),
+          QStringLiteral("Label10"), QStringLiteral("Label13"), QStringLiteral("Label4"),
+          QStringLiteral("Label15"), QStringLiteral("Label14")},
+         kButtonBackground,
+         {QStringLiteral("Form5"), QStringLiteral("Picture1"), QStringLiteral("Picture2"),
+          QStringLiteral("Picture3"), QStringLiteral("Picture4"), QStringLiteral("Label11"),
+          QStringLiteral("Label3"), QStringLiteral("Label5"), QStringLiteral("Label8")}});
 }
 
 PaletteSlots PaletteWindow::paletteSlots() const {

@@ -1,0 +1,46 @@
+// AboutBox (Form4): the program's name, icon and credits, shown modally over the main window.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QLabel;
+
+namespace grivane {
+
+class LabelButton;
+
+// The credits as the box shows them: an empty first line, the product line with its trailing
+// blank, the maker, an e-mail address and a web address, joined by LF, no LF at the end.
+QString aboutCreditsText();
+
+// Where a box of the given size stands centred on a window. The halves are taken exactly, in
+// twips, and only the result is rounded to the nearest pixel.
+QPoint centredOn(const QRect& window, const QSize& box);
+
+// Borderless, no task bar entry, no caption: "OK" is the only way to close it. The constructor
+// is its Load, which builds the credits text afresh.
+class AboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit AboutBox(QWidget* owner = nullptr);
+
+    // The main window's "About": loads a new box, centres it on the main window and shows it
+    // modally; returns once "OK" has unloaded it.
+    static void run(QWidget& mainWindow);
+
+    QLabel* credits() const { return credits_; }
+    LabelButton* okButton() const { return okButton_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* credits_;
+    LabelButton* okButton_;
+};
+
+}  // namespace grivane
