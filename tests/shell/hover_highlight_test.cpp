@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "output_window.h"
 #include "palette_window.h"
+#include "pointer.h"
 #include "scripted_platform_services.h"
 #include "widget_color.h"
 
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include <QCheckBox>
-#include <QCursor>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
@@ -25,6 +25,11 @@
 
 namespace grivane {
 namespace {
+
+using testing::control;
+using testing::moveOver;
+using testing::platformClick;
+using testing::pointOver;
 
 constexpr ColorValue kOddColor = 0x00123456;  // neither lit nor normal
 
@@ -40,53 +45,6 @@ private:
     QString status_;
     PictureSurface picture_;
 };
-
-QWidget& control(QWidget& window, const QString& name) {
-    if (name == window.objectName()) return window;
-    auto* found = window.findChild<QWidget*>(name);
-    if (!found) throw std::runtime_error("no control " + name.toStdString());
-    return *found;
-}
-
-// The widget that a pointer at p (window coordinates) is over; shapes let the pointer through.
-QWidget* hitAt(QWidget& window, QPoint p) {
-    QWidget* hit = window.childAt(p);
-    return hit ? hit : &window;
-}
-
-// A point of the window over the named control, as near its middle as the controls above it
-// allow, and not where the pointer already is (the platform sends no move for that). A shape
-// is reached where nothing covers it, which puts the pointer over its container.
-QPoint pointOver(QWidget& window, const QString& name) {
-    QWidget& target = control(window, name);
-    const QRect area = &target == &window ? window.rect()
-                                          : QRect(target.mapTo(&window, QPoint()), target.size());
-    QWidget* expected = target.testAttribute(Qt::WA_TransparentForMouseEvents)
-                            ? target.parentWidget()
-                            : &target;
-    const QPoint pointer = window.mapFromGlobal(QCursor::pos());
-    const QPoint centre = area.center();
-    const int reach = std::max(area.width(), area.height());
-    for (int r = 0; r < reach; ++r) {
-        for (int dy = -r; dy <= r; ++dy) {
-            for (int dx = -r; dx <= r; ++dx) {
-                if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
-                const QPoint p = centre + QPoint(dx, dy);
-                if (!area.contains(p) || p == pointer) continue;
-                // Inside a text box the pointer is over its viewport, which is the box.
-                QWidget* hit = hitAt(window, p);
-                while (hit != expected && hit != &window && hit->objectName().startsWith("qt_"))
-                    hit = hit->parentWidget();
-                if (hit == expected) return p;
-            }
-        }
-    }
-    throw std::runtime_error("no free point over " + name.toStdString());
-}
-
-void moveOver(QWidget& window, const QString& name) {
-    QTest::mouseMove(&window, pointOver(window, name));
-}
 
 // "Label3" when that button alone is lit and the others normal, "" when none is lit;
 // anything else spells out every colour.
@@ -225,6 +183,110 @@ INSTANTIATE_TEST_SUITE_P(Windows, HoverWalk, ::testing::ValuesIn(kWalks),
                          [](const ::testing::TestParamInfo<Walk>& info) {
                              return std::string(info.param.window) + "_" + info.param.name;
                          });
+
+void showAt(QWidget& window, QPoint place) {
+    window.move(place);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+}
+
+TEST(HoverRules, TheColourIsTheOnlyRecordAndNothingIsWrittenWithoutAChange) {
+    const HoverTable table = windowNamed("Form1").table;
+    MainWindow window(services());
+    showAt(window, {40, 40});
+    QWidget& open = control(window, "Label1");
+    QWidget& create = control(window, "Label2");
+
+    // Two lit at once never happens by the pointer; over a lit one, nothing is written.
+    setBackgroundColor(open, kHotColor);
+    setBackgroundColor(create, kHotColor);
+    moveOver(window, "Label1");
+    EXPECT_EQ(backgroundColor(create), kHotColor);
+    moveOver(window, "Label3");
+    EXPECT_EQ(highlightOf(window, table), "Label3");
+
+    // With nothing lit a reset surface writes nothing, not even the normal colour.
+    setBackgroundColor(control(window, "Label3"), kButtonBackground);
+    setBackgroundColor(control(window, "Label4"), kOddColor);
+    moveOver(window, "Text2");
+    EXPECT_EQ(backgroundColor(control(window, "Label4")), kOddColor);
+
+    // A button is lit by its colour, however it came by it.
+    setBackgroundColor(create, kHotColor);
+    moveOver(window, "Form1");
+    EXPECT_EQ(highlightOf(window, table), "");
+}
+
+TEST(HoverRules, HiddenPaletteWindowKeepsItsLitClose) {
+    const HoverTable table = windowNamed("Form5").table;
+    PaletteWindow window(fakeHost(), services());
+    showAt(window, {40, 40});
+    moveOver(window, "Label14");
+    platformClick(control(window, "Label14"));
+    ASSERT_FALSE(window.isVisible());
+
+    showAt(window, {40, 40});
+    EXPECT_EQ(highlightOf(window, table), "Label14");
+    moveOver(window, "Label11");
+    EXPECT_EQ(highlightOf(window, table), "");
+}
+
+TEST(HoverRules, PaletteToggleKeepsItsHighlightWhenItsCaptionChanges) {
+    const HoverTable table = windowNamed("Form1").table;
+    MainWindow window(services());
+    showAt(window, {40, 40});
+    moveOver(window, "Label4");
+    for (const QString& caption : {QStringLiteral("Close Palette"), QStringLiteral("Open Palette")}) {
+        window.paletteToggle()->setText(caption);
+        EXPECT_EQ(highlightOf(window, table), "Label4") << caption.toStdString();
+    }
+    moveOver(window, "Label4");
+    EXPECT_EQ(highlightOf(window, table), "Label4");
+}
+
+TEST(HoverRules, GreyedMaskBoxHasNoEffect) {
+    const HoverTable table = windowNamed("Form1").table;
+    MainWindow window(services());
+    showAt(window, {40, 40});
+    platformClick(*window.genlibOption());
+    ASSERT_FALSE(window.maskCheck()->isEnabled());
+    moveOver(window, "Label3");
+    moveOver(window, "Check1");
+    EXPECT_EQ(highlightOf(window, table), "Label3");
+}
+
+TEST(HoverRules, EachWindowKeepsItsOwnHighlight) {
+    const HoverTable mainTable = windowNamed("Form1").table;
+    const HoverTable outputTable = windowNamed("Form3").table;
+    MainWindow window(services());
+    showAt(window, {40, 40});
+    OutputWindow& output = window.outputWindow().get();
+    showAt(output, {40 + window.width() + 7, 16});
+
+    moveOver(window, "Label3");
+    moveOver(output, "Label4");
+    EXPECT_EQ(highlightOf(window, mainTable), "Label3") << "leaving onto another window";
+    EXPECT_EQ(highlightOf(output, outputTable), "Label4");
+    moveOver(output, "Text1");
+    EXPECT_EQ(highlightOf(output, outputTable), "");
+    EXPECT_EQ(highlightOf(window, mainTable), "Label3");
+}
+
+TEST(HoverRules, TheTextBoxScrollBarsAreTheTextBox) {
+    const HoverTable table = windowNamed("Form3").table;
+    OutputWindow window(services());
+    std::string text;
+    for (int line = 0; line < 200; ++line) text += " dc.w $0000,$0000,$0000,$0000,$0000\r\n";
+    window.setText(text);
+    showAt(window, {40, 40});
+    QScrollBar* bar = window.textBox()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+
+    moveOver(window, "Label1");
+    QTest::mouseMove(&window, bar->mapTo(&window, bar->rect().center()));
+    ASSERT_EQ(window.childAt(bar->mapTo(&window, bar->rect().center())), bar);
+    EXPECT_EQ(highlightOf(window, table), "");
+}
 
 }  // namespace
 }  // namespace grivane
