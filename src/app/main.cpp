@@ -1,27 +1,28 @@
-// Grivane's start: the application, the main window at its design place, the event loop.
+// Grivane's start: the platform, the application, the main window whose Load builds the group.
 #include "look.h"
 #include "main_window.h"
 #include "qt_platform_services.h"
-#include "twips.h"
+#include "session_platform.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // Before the application exists: it picks its platform when it is constructed.
+    if (const QByteArray platform =
+            grivane::platformToRequest(grivane::currentSessionEnvironment());
+        !platform.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", platform);
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Grivane"));
     QApplication::setWindowIcon(grivane::programIcon());
 
     grivane::QtPlatformServices services;
+    // Its Load shows the title bar and loads the output and palette windows, hidden and
+    // placed; its first Resize and Paint show the output window, as "Do ASM" is selected.
     grivane::MainWindow window(services);
-    window.setWindowIcon(grivane::programIcon());
-    window.move(grivane::twips(1185), grivane::twips(2430));
+    QObject::connect(&window, &grivane::MainWindow::closed, &application, &QApplication::quit);
     window.show();
-
-    // Beside the main window, level with the title bar's place above it.
-    grivane::OutputWindow& output = window.outputWindow().get();
-    output.move(window.x() + window.width() + grivane::twips(105),
-                window.y() - grivane::twips(360));
-    window.outputWindow().show();
 
     return application.exec();
 }

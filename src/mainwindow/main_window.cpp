@@ -1,7 +1,8 @@
-// MainWindow (Form1): the picture, the options, the sprite name, the status line, "Open".
+// MainWindow (Form1): the picture, the options, the status line, "Open", "Create!", the group.
 #include "main_window.h"
 
 #include "about_box.h"
+#include "busy_pointer.h"
 #include "file_output.h"
 #include "hover_highlight.h"
 #include "label_button.h"
@@ -10,16 +11,20 @@
 #include "picture_box.h"
 #include "picture_loader.h"
 #include "rectangle_shape.h"
+#include "sprite_encoder.h"
 #include "twips.h"
 #include "widget_color.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 namespace grivane {
 
@@ -27,6 +32,13 @@ namespace {
 
 const QString kOpenFilter = QStringLiteral("Tous les fichiers (*.*)|*.*|Bitmap (*.bmp)|*.bmp|");
 constexpr int kOpenFilterIndex = 2;  // "Bitmap (*.bmp)"
+const QString kCreateFilter = QStringLiteral("All files (*.*)|*.*|Binary(*.bin)|*.bin|");
+constexpr int kCreateFilterIndex = 2;  // "Binary(*.bin)"
+
+const QString kNoPicture = QStringLiteral(" No picture in picture box");
+const QString kDone = QStringLiteral(" Done!");
+const QString kOpenPalette = QStringLiteral("Open Palette");
+const QString kClosePalette = QStringLiteral("Close Palette");
 
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -94,16 +106,38 @@ private:
     MainWindow& window_;
 };
 
+// A member of the group that is loaded again (the title bar after "-", the output window after
+// "Do BIN") starts at its place by the group's rules, so it never shows anywhere else first.
 MainWindow::MainWindow(PlatformServices& services)
     : services_(services),
-      outputWindow_([&services] { return std::make_unique<OutputWindow>(services); }),
+      outputWindow_([this] {
+          auto window = std::make_unique<OutputWindow>(services_);
+          place(*window, GroupMember::Output);
+          return window;
+      }),
+      titleBar_([this] {
+          auto bar = std::make_unique<TitleBar>();
+          place(*bar, GroupMember::TitleBar);
+          connect(bar.get(), &TitleBar::dragged, this, &MainWindow::followTitleBar);
+          connect(bar.get(), &TitleBar::minimiseClicked, this, &MainWindow::minimiseGroup);
+          connect(bar.get(), &TitleBar::closeClicked, this, &QWidget::close);
+          return bar;
+      }),
+      paletteWindow_([this] {
+          auto palette = std::make_unique<PaletteWindow>(*this, services_);
+          place(*palette, GroupMember::Palette);
+          return palette;
+      }),
       host_(std::make_unique<Host>(*this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Grivane"));
+    setWindowIcon(programIcon());
     makeBorderlessWindow(*this, TaskBarEntry::Shown);
     setFixedSize(twips(6975), twips(3495));
+    move(twips(1185), twips(2430));
     setBackgroundColor(*this, kWindowBackground);
     buildControls();
+    buildGroup();
 }
 
 MainWindow::~MainWindow() = default;
@@ -166,6 +200,18 @@ void MainWindow::buildControls() {
 
     connect(openButton_, &LabelButton::clicked, this, &MainWindow::open);
     connect(aboutButton_, &LabelButton::clicked, this, &MainWindow::about);
+    connect(createButton_, &LabelButton::clicked, this, &MainWindow::create);
+    connect(paletteToggle_, &LabelButton::clicked, this, &MainWindow::togglePalette);
+    connect(binOption_, &QRadioButton::clicked, this, [this] { outputWindow_.unload(); });
+    connect(asmOption_, &QRadioButton::clicked, this, &MainWindow::showOutputWindow);
+    connect(cOption_, &QRadioButton::clicked, this, &MainWindow::showOutputWindow);
+
+    // Picking: while the status line reads a picking text, moves over the picture set the
+    // palette slot and a click ends it.
+    connect(pictureBox_, &PictureBox::mouseMoved, this,
+            [this](int x, int y) { paletteWindow_.get().pickAt(x, y); });
+    connect(pictureBox_, &PictureBox::clicked, this, [this] { paletteWindow_.get().endPicking(); });
+    paletteSource_ = [this] { return paletteWindow_.get().paletteSlots(); };
 
     new HoverHighlight(*this, {{QStringLiteral("Label1"), QStringLiteral("Label2"),
                                 QStringLiteral("Label3"), QStringLiteral("Label4")},
@@ -203,6 +249,122 @@ ConversionHost& MainWindow::conversionHost() { return *host_; }
 void MainWindow::setPaletteSource(PaletteSource source) { paletteSource_ = std::move(source); }
 
 void MainWindow::about() { AboutBox::run(*this); }
+
+void MainWindow::create() {
+    // The encoders process pending events once; a "Create!" among them would otherwise start a
+    // second conversion inside the first.
+    if (converting_) return;
+    const QScopedValueRollback<bool> oneAtATime(converting_, true);
+    const BusyPointer busy(*this);
+
+    if (fileLine().isEmpty()) {
+        setStatusText(kNoPicture);
+    } else if (binOption_->isChecked()) {
+        createDialog_.filter = kCreateFilter;
+        createDialog_.filterIndex = kCreateFilterIndex;
+        const QString path = services_.runSaveDialog(this, createDialog_);
+        // A cancel or a No ends the command silently, the title bar as it was.
+        if (path.isEmpty()) return;
+        if (QFileInfo::exists(path) &&
+            services_.askYesNo(this, QStringLiteral("Overwrite existing file?")) == Answer::No) {
+            return;
+        }
+        // A file that could not be written keeps the encoder's words for it, not " Done!".
+        if (!encodeBin(*host_, spriteKind(), QFile::encodeName(path).toStdString())) {
+            appendStatusText(kDone);
+        }
+    } else {
+        encodeText(*host_, spriteKind(), outputFormat(), spriteName());
+        appendStatusText(kDone);
+        outputWindow_.show();
+    }
+    titleBar_.show();
+}
+
+// Load: the title bar shown above the window, the output and palette windows loaded hidden at
+// their places.
+void MainWindow::buildGroup() {
+    titleBar_.show();
+    place(titleBar_.get(), GroupMember::TitleBar);
+    place(outputWindow_.get(), GroupMember::Output);
+    place(paletteWindow_.get(), GroupMember::Palette);
+}
+
+// Resize. The output and palette windows keep the places that Load and the last drag gave
+// them; a minimised window only brings back the title bar, whatever minimised it.
+void MainWindow::regroup() {
+    titleBar_.show();
+    if (isMinimized()) return;
+    place(titleBar_.get(), GroupMember::TitleBar);
+    if (!binOption_->isChecked()) outputWindow_.show();
+    if (paletteToggle_->text() == kClosePalette) paletteWindow_.show();
+}
+
+void MainWindow::place(QWidget& member, GroupMember role) const {
+    member.move(groupPlace(role, frameGeometry()));
+}
+
+// The drag: the title bar has moved itself; the others follow it by the rules, shown or not.
+void MainWindow::followTitleBar() {
+    move(mainWindowUnder(titleBar_.get().pos()));
+    place(outputWindow_.get(), GroupMember::Output);
+    place(paletteWindow_.get(), GroupMember::Palette);
+}
+
+// "Do ASM" and "Do C". Placed before it shows, so it never shows anywhere else first.
+void MainWindow::showOutputWindow() {
+    place(outputWindow_.get(), GroupMember::Output);
+    outputWindow_.show();
+}
+
+// The caption is the only record of whether the palette is meant to be open; the palette's
+// own "Close" hides it and leaves the caption alone.
+void MainWindow::togglePalette() {
+    if (paletteToggle_->text() == kOpenPalette) {
+        paletteWindow_.show();
+        paletteToggle_->setText(kClosePalette);
+    } else {
+        paletteWindow_.hide();
+        paletteToggle_->setText(kOpenPalette);
+    }
+}
+
+// "-". Minimising runs Resize at once, which stops after showing the title bar; the title bar
+// then goes, to be loaded again by the Resize of the restore.
+void MainWindow::minimiseGroup() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+    outputWindow_.hide();
+    paletteWindow_.hide();
+    titleBar_.unload();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    regroup();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) regroup();
+}
+
+// Paint shows the title bar and, for text output, the output window; showing a window that is
+// already visible changes nothing, so a repaint costs nothing more.
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    titleBar_.show();
+    if (!binOption_->isChecked()) outputWindow_.show();
+}
+
+// "X", or the window manager closing this window: the title bar, the output and the palette
+// windows go with it, nothing is saved or asked, and the program ends.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    titleBar_.unload();
+    outputWindow_.unload();
+    paletteWindow_.unload();
+    event->accept();
+    emit closed();
+}
 
 void MainWindow::open() {
     openDialog_.filter = kOpenFilter;

@@ -1,12 +1,15 @@
-// MainWindow (Form1): the picture, the options, the sprite name, the status line, "Open".
+// MainWindow (Form1): the picture, the options, the status line, "Open", "Create!", the group.
 #pragma once
 
 #include "conversion_host.h"
 #include "output_window.h"
 #include "palette_slots.h"
+#include "palette_window.h"
 #include "picture_host.h"
 #include "platform_services.h"
 #include "sprite_kind.h"
+#include "title_bar.h"
+#include "window_group.h"
 #include "window_slot.h"
 
 #include <functional>
@@ -26,7 +29,9 @@ class Panel;
 class PictureBox;
 
 // What the user sees is the state: commands read the controls when they run. The constructor
-// is the window's Load with the design values; it shows nothing and places nothing.
+// is the window's Load: the design values at the design place, and the group built around it
+// (the title bar shown, the output and palette windows loaded hidden and placed). The window
+// owns the other three; the group's rules are in window_group.h.
 class MainWindow : public QWidget, public PictureHost {
     Q_OBJECT
 public:
@@ -50,9 +55,12 @@ public:
 
     // The encoders' view of this window: status line, picture, palette, output window.
     ConversionHost& conversionHost();
-    // Where readPalette comes from; the default palette until the palette window is wired.
+    // Where readPalette comes from: the palette window's swatches, unless a test sets another.
     void setPaletteSource(PaletteSource source);
     WindowSlot<OutputWindow>& outputWindow() { return outputWindow_; }
+    WindowSlot<TitleBar>& titleBar() { return titleBar_; }
+    // Loaded from the start until "X": its swatches are the palette the encoders read.
+    WindowSlot<PaletteWindow>& paletteWindow() { return paletteWindow_; }
 
     PlatformServices& services() const { return services_; }
     // CMDialog2, the save dialog of "Create!": never cleared, so it proposes the last path.
@@ -75,17 +83,43 @@ public slots:
     void open();
     // "About": the About box, centred on this window and modal until its "OK".
     void about();
+    // "Create!": one conversion with the options as they stand; a second press while one is
+    // running does nothing.
+    void create();
+
+signals:
+    // "X" or a close by the window manager: every window of the group is unloaded and the
+    // program is to end.
+    void closed();
+
+protected:
+    // The group follows the window: Resize on a change of size or state (first show,
+    // minimise, restore), Paint on every repaint, close for "X".
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     class Host;
 
     void buildControls();
+    void buildGroup();
+    void regroup();
+    void place(QWidget& member, GroupMember role) const;
+    void followTitleBar();
+    void showOutputWindow();
+    void togglePalette();
+    void minimiseGroup();
 
     PlatformServices& services_;
     FileDialogState openDialog_;    // CMDialog1
     FileDialogState createDialog_;  // CMDialog2
     PaletteSource paletteSource_ = [] { return PaletteSlots::defaults(); };
     WindowSlot<OutputWindow> outputWindow_;
+    WindowSlot<TitleBar> titleBar_;
+    WindowSlot<PaletteWindow> paletteWindow_;
+    bool converting_ = false;
     std::unique_ptr<Host> host_;
 
     QLineEdit* fileLine_ = nullptr;

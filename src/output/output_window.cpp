@@ -25,6 +25,9 @@ constexpr int kHeaderFilterIndex = 3;
 OutputWindow::OutputWindow(PlatformServices& services, FileSystem& fileSystem)
     : services_(services), fileSystem_(fileSystem) {
     setObjectName(QStringLiteral("Form3"));
+    // Never shown as a caption (the window is frameless); X tools find the window by it.
+    setWindowTitle(QStringLiteral("Grivane output"));
+    setWindowIcon(programIcon());
     makeBorderlessWindow(*this, TaskBarEntry::Hidden);
     setFixedSize(twips(4215), twips(3855));
     setBackgroundColor(*this, kWindowBackground);

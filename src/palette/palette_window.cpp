@@ -53,6 +53,9 @@ LabelButton* addButton(QWidget& window, const char* name, const QString& caption
 PaletteWindow::PaletteWindow(PictureHost& host, PlatformServices& services, QWidget* parent)
     : QWidget(parent), host_(host), services_(services) {
     setObjectName(QStringLiteral("Form5"));
+    // Never shown as a caption (the window is frameless); X tools find the window by it.
+    setWindowTitle(QStringLiteral("Grivane palette"));
+    setWindowIcon(programIcon());
     makeBorderlessWindow(*this, TaskBarEntry::Hidden);
     setBackgroundColor(*this, kWindowBackground);
     setGeometry(twipsRect(1185, 6330, 6975, 1095));

@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, StartsWithTheDesignValues) {
     EXPECT_FALSE(window->maskCheck()->isChecked());
     EXPECT_TRUE(window->maskCheck()->isEnabled());
     EXPECT_EQ(window->spriteName(), "sprite");
-    EXPECT_FALSE(window->outputWindow().isLoaded()) << "the window group loads it, not Form1";
+    EXPECT_TRUE(window->outputWindow().get().text().empty()) << "the group's output window";
 }
 
 // One row per kind of file the picture loader reads; each must end in the loaded state.
@@ -429,6 +429,8 @@ TEST_F(MainWindowTest, ConversionHostDrivesTheWindows) {
     host.processEvents();
     EXPECT_TRUE(ran) << "pending events are processed";
 
+    window->outputWindow().unload();  // as "Do BIN" leaves it
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(window->outputWindow().isLoaded());
     host.setOutputText("a:\r\n");
     ASSERT_TRUE(window->outputWindow().isLoaded());
