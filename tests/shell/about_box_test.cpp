@@ -1,0 +1,211 @@
+// The About box Form4: its place over the main window, its credits, and its modality.
+#include "about_box.h"
+
+#include "hover_highlight.h"
+#include "label_button.h"
+#include "look.h"
+#include "main_window.h"
+#include "modal_helper.h"
+#include "pointer.h"
+#include "rectangle_shape.h"
+#include "scripted_platform_services.h"
+#include "twips.h"
+#include "widget_color.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace grivane {
+namespace {
+
+using testing::control;
+using testing::moveOver;
+using testing::pointOver;
+using testing::platformClick;
+using testing::whenModal;
+
+TEST(AboutBoxPlace, CentredOnTheWindowWithExactHalves) {
+    struct Case {
+        const char* name;
+        QRect window;
+        QSize box;
+        QPoint expected;
+    };
+    const QSize design(twips(3735), twips(2655));
+    const Case cases[] = {
+        // 1620 twips right and 420 below the main window's corner, wherever it stands.
+        {"design place", QRect(79, 162, 465, 233), design, QPoint(79 + 108, 162 + 28)},
+        {"top left", QRect(0, 0, 465, 233), design, QPoint(108, 28)},
+        {"dragged off the left", QRect(-300, -50, 465, 233), design, QPoint(-192, -22)},
+        // 855 twips to halve: 427.5 is 28.5 pixels, which rounds up; halving the twips by
+        // integer division (427) would give 28.
+        {"odd twips", QRect(0, 0, 465, 234), design, QPoint(108, 29)},
+        {"box larger than the window", QRect(100, 100, 10, 10), QSize(30, 50),
+         QPoint(90, 80)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(centredOn(c.window, c.box), c.expected) << c.name;
+}
+
+TEST(AboutBoxCredits, FiveLinesJoinedByLineFeeds) {
+    const QString credits = aboutCreditsText();
+    const QStringList lines = credits.split(u'\n');
+    ASSERT_EQ(lines.size(), 5) << credits.toStdString();
+    EXPECT_FALSE(credits.contains(u'\r'));
+    EXPECT_EQ(lines[0], "") << "an empty line above the product line";
+    EXPECT_TRUE(lines[1].startsWith("Grivane ") && lines[1].endsWith(" ") &&
+                !lines[1].endsWith("  "))
+        << "name, year, one trailing blank: " << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains("the Grivane developers")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith("@example.org")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].contains("example.org") && !lines[4].contains('@'))
+        << lines[4].toStdString();
+    EXPECT_FALSE(lines[4].isEmpty()) << "no line feed after the web address";
+}
+
+TEST(AboutBoxLayout, ControlsStandAtTheirDesignPlacesWithTheirLook) {
+    AboutBox box;
+    EXPECT_EQ(box.objectName(), "Form4");
+    EXPECT_EQ(box.size(), QSize(twips(3735), twips(2655)));
+    EXPECT_TRUE(box.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(box.windowFlags() & Qt::WindowType_Mask, Qt::Tool) << "no task bar entry";
+    EXPECT_EQ(backgroundColor(box), kButtonBackground);
+
+    const ColorValue systemWindow = toColorValue(QApplication::palette().color(QPalette::Base));
+    struct Control {
+        const char* name;
+        QRect design;
+        ColorValue background;  // kNoColor for the shapes
+    };
+    const Control controls[] = {
+        {"Shape2", twipsRect(0, 0, 3735, 2655), kNoColor},
+        {"Shape1", twipsRect(120, 120, 3495, 735), kNoColor},
+        {"Picture1", twipsRect(240, 240, 495, 495), systemWindow},
+        {"Label1", twipsRect(840, 240, 2655, 495), systemWindow},
+        {"Label2", twipsRect(120, 960, 3495, 1215), kWindowBackground},
+        {"Label4", twipsRect(120, 2280, 3495, 255), kWindowBackground},
+    };
+    for (const Control& c : controls) {
+        QWidget& widget = control(box, QString::fromLatin1(c.name));
+        EXPECT_EQ(designGeometry(widget), c.design) << c.name;
+        if (c.background != kNoColor) {
+            EXPECT_EQ(backgroundColor(widget), c.background) << c.name;
+        }
+    }
+    EXPECT_EQ(qobject_cast<RectangleShape*>(&control(box, "Shape1"))->fill(), kWindowBackground);
+    auto& title = static_cast<QLabel&>(control(box, "Label1"));
+    EXPECT_EQ(title.text(), "Grivane");
+    EXPECT_EQ(title.font().pointSizeF(), 18);
+    EXPECT_TRUE(title.font().bold());
+    EXPECT_EQ(static_cast<QLabel&>(control(box, "Picture1")).pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(box.credits()->text(), aboutCreditsText());
+    EXPECT_EQ(box.okButton()->text(), "OK");
+}
+
+// The program as the user has it: the main window with its group, "About" pressed for real.
+class AboutFromMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // Drags the title bar's caption by the offset, as a user would.
+    void dragGroup(QPoint offset) {
+        QLabel* caption = window.titleBar().get().caption();
+        const QPoint grab(100, 8);
+        QTest::mousePress(caption, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(caption, grab + offset);
+        QTest::mouseRelease(caption, Qt::LeftButton, {}, grab + offset);
+    }
+
+    // Presses "About" and hands the open box to check, which must not close it; "OK" then
+    // closes it. Returns once the box is gone, as the main window's handler does.
+    void aboutThen(const std::function<void(AboutBox&)>& check) {
+        whenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<AboutBox*>(modal);
+            ASSERT_NE(box, nullptr) << "the modal window is " << modal->objectName().toStdString();
+            check(*box);
+            ASSERT_TRUE(box->isVisible()) << "only OK closes the box";
+            platformClick(*box->okButton());
+        });
+        platformClick(*window.aboutButton());
+        EXPECT_TRUE(window.findChildren<AboutBox*>().isEmpty()) << "OK unloads the box";
+    }
+
+    ScriptedPlatformServices services;
+    MainWindow window{services};
+};
+
+TEST_F(AboutFromMainWindow, OpensCentredWhereverTheGroupWasDraggedWithTheSameTextEachTime) {
+    const QPoint drags[] = {{0, 0}, {37, -41}, {-60, 90}, {0, 0}};
+    int opened = 0;
+    for (const QPoint drag : drags) {
+        dragGroup(drag);
+        const QPoint expected = window.pos() + QPoint(108, 28);
+        aboutThen([&](AboutBox& box) {
+            ++opened;
+            EXPECT_EQ(box.pos(), expected) << "after a drag by " << drag.x() << "," << drag.y();
+            EXPECT_EQ(box.credits()->text(), aboutCreditsText()) << "opening " << opened;
+            EXPECT_TRUE(box.isModal());
+        });
+    }
+    EXPECT_EQ(opened, 4);
+}
+
+TEST_F(AboutFromMainWindow, WhileOpenNoOtherWindowTakesInput) {
+    platformClick(*window.paletteToggle());
+    OutputWindow& output = window.outputWindow().get();
+    PaletteWindow& palette = window.paletteWindow().get();
+    TitleBar& titleBar = window.titleBar().get();
+    ASSERT_TRUE(output.isVisible() && palette.isVisible() && titleBar.isVisible());
+    moveOver(window, "Label3");
+    const QPoint groupAt = window.pos();
+
+    aboutThen([&](AboutBox& box) {
+        EXPECT_EQ(QApplication::activeModalWidget(), &box);
+        // The main window gets no moves: "About" stays lit over its reset surfaces.
+        QTest::mouseMove(&window, QPoint(3, 3));
+        QTest::mouseMove(&window, control(window, "Picture10").geometry().topLeft() + QPoint(4, 60));
+        EXPECT_TRUE(HoverHighlight::isLit(*window.aboutButton()));
+
+        // Clicks on every other window do nothing; the scripted dialogs fail the test if
+        // "Open" or "Create!" asks for a file.
+        platformClick(*window.openButton());
+        platformClick(*window.createButton());
+        platformClick(*window.paletteToggle());
+        platformClick(*output.copyButton());
+        platformClick(control(palette, "Label14"));
+        platformClick(*titleBar.closeButton());
+        QWindow* bar = titleBar.windowHandle();
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(100, 8));
+        QTest::mouseMove(bar, QPoint(150, 12));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(150, 12));
+        EXPECT_EQ(window.paletteToggle()->text(), "Close Palette");
+        EXPECT_FALSE(services.clipboardText().has_value());
+        EXPECT_TRUE(palette.isVisible());
+        EXPECT_TRUE(window.isVisible() && titleBar.isVisible());
+        EXPECT_EQ(window.pos(), groupAt);
+
+        // Repaints of the main window behind the box are harmless.
+        window.repaint();
+        window.update();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), &box);
+
+        QTest::keyClick(&box, Qt::Key_Escape);
+        EXPECT_TRUE(box.isVisible()) << "Escape does not close it";
+        // The box itself does take input. (The offscreen platform has no stacking order, so
+        // the move goes to the box's window directly.)
+        QTest::mouseMove(box.windowHandle(), pointOver(box, "Label4"));
+        EXPECT_TRUE(HoverHighlight::isLit(*box.okButton()));
+    });
+    EXPECT_TRUE(services.calls().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace grivane
