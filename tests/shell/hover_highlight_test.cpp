@@ -236,9 +236,10 @@ TEST(HoverRules, PaletteToggleKeepsItsHighlightWhenItsCaptionChanges) {
     MainWindow window(services());
     showAt(window, {40, 40});
     moveOver(window, "Label4");
-    for (const QString& caption : {QStringLiteral("Close Palette"), QStringLiteral("Open Palette")}) {
-        window.paletteToggle()->setText(caption);
-        EXPECT_EQ(highlightOf(window, table), "Label4") << caption.toStdString();
+    for (const char* caption : {"Close Palette", "Open Palette"}) {
+        platformClick(*window.paletteToggle());
+        ASSERT_EQ(window.paletteToggle()->text(), caption);
+        EXPECT_EQ(highlightOf(window, table), "Label4") << caption;
     }
     moveOver(window, "Label4");
     EXPECT_EQ(highlightOf(window, table), "Label4");
