@@ -80,8 +80,8 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
     credits_->setFont(designFont(8.25, false));
     credits_->setText(aboutCreditsText());
 
-    okButton_ = new LabelButton(QStringLiteral("Label4"), QStringLiteral("OK"), this,
-                                kWindowBackground);
+    okButton_ =
+        new LabelButton(QStringLiteral("Label4"), QStringLiteral("OK"), this, kWindowBackground);
     placeControl(*okButton_, twipsRect(120, 2280, 3495, 255));
     connect(okButton_, &LabelButton::clicked, this, &QDialog::accept);
 

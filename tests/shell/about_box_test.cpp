@@ -24,8 +24,8 @@ namespace {
 
 using testing::control;
 using testing::moveOver;
-using testing::pointOver;
 using testing::platformClick;
+using testing::pointOver;
 using testing::whenModal;
 
 TEST(AboutBoxPlace, CentredOnTheWindowWithExactHalves) {
@@ -44,8 +44,7 @@ TEST(AboutBoxPlace, CentredOnTheWindowWithExactHalves) {
         // 855 twips to halve: 427.5 is 28.5 pixels, which rounds up; halving the twips by
         // integer division (427) would give 28.
         {"odd twips", QRect(0, 0, 465, 234), design, QPoint(108, 29)},
-        {"box larger than the window", QRect(100, 100, 10, 10), QSize(30, 50),
-         QPoint(90, 80)},
+        {"box larger than the window", QRect(100, 100, 10, 10), QSize(30, 50), QPoint(90, 80)},
     };
     for (const Case& c : cases) EXPECT_EQ(centredOn(c.window, c.box), c.expected) << c.name;
 }
@@ -169,7 +168,8 @@ TEST_F(AboutFromMainWindow, WhileOpenNoOtherWindowTakesInput) {
         EXPECT_EQ(QApplication::activeModalWidget(), &box);
         // The main window gets no moves: "About" stays lit over its reset surfaces.
         QTest::mouseMove(&window, QPoint(3, 3));
-        QTest::mouseMove(&window, control(window, "Picture10").geometry().topLeft() + QPoint(4, 60));
+        QTest::mouseMove(&window,
+                         control(window, "Picture10").geometry().topLeft() + QPoint(4, 60));
         EXPECT_TRUE(HoverHighlight::isLit(*window.aboutButton()));
 
         // Clicks on every other window do nothing; the scripted dialogs fail the test if

@@ -1,6 +1,7 @@
 // The hover highlight on every window, driven by real pointer moves over the real controls.
-#include "about_box.h"
 #include "hover_highlight.h"
+
+#include "about_box.h"
 #include "label_button.h"
 #include "look.h"
 #include "main_window.h"
@@ -93,7 +94,7 @@ ScriptedPlatformServices& services() {
     return scripted;
 }
 
-const QStringList kPaletteButtons{"Label1", "Label6", "Label9", "Label12", "Label2", "Label7",
+const QStringList kPaletteButtons{"Label1",  "Label6",  "Label9", "Label12", "Label2", "Label7",
                                   "Label10", "Label13", "Label4", "Label15", "Label14"};
 
 WindowUnderTest windowNamed(const std::string& name) {
@@ -137,6 +138,8 @@ TEST_P(HoverWalk, LightsAndPutsOutAsThePointerMoves) {
     }
 }
 
+// One row per walk, read as the pointer goes; formatting it by the rules would hide that.
+// clang-format off
 const Walk kWalks[] = {
     // The main window.
     {"Form1", "EachButtonLightsAndPutsOutItsNeighbour",
@@ -178,6 +181,7 @@ const Walk kWalks[] = {
     {"Form5", "CaptionsLookLikeButtonsButNeverLight",
      {{"Label11", ""}, {"Label3", ""}, {"Label5", ""}, {"Label8", ""}}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Windows, HoverWalk, ::testing::ValuesIn(kWalks),
                          [](const ::testing::TestParamInfo<Walk>& info) {

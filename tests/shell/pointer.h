@@ -26,11 +26,10 @@ inline QWidget& control(QWidget& window, const QString& name) {
 // text box the pointer is over Qt's viewport, which counts as the box.
 inline QPoint pointOver(QWidget& window, const QString& name) {
     QWidget& target = control(window, name);
-    const QRect area = &target == &window ? window.rect()
-                                          : QRect(target.mapTo(&window, QPoint()), target.size());
-    QWidget* expected = target.testAttribute(Qt::WA_TransparentForMouseEvents)
-                            ? target.parentWidget()
-                            : &target;
+    const QRect area =
+        &target == &window ? window.rect() : QRect(target.mapTo(&window, QPoint()), target.size());
+    QWidget* expected =
+        target.testAttribute(Qt::WA_TransparentForMouseEvents) ? target.parentWidget() : &target;
     const QPoint pointer = window.mapFromGlobal(QCursor::pos());
     const QPoint centre = area.center();
     const int reach = std::max(area.width(), area.height());
