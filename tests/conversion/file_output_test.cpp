@@ -9,7 +9,10 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -135,10 +138,23 @@ TEST_F(FileOutput, UnwritableTargetsFailCleanly) {
 // so that a leaked or doubly closed descriptor shows.
 class FailingFileSystem : public FileSystem {
 public:
-    enum class Step { None, CreateTemporary, SetMode, Write, WritePartWay, Sync, Close, Rename };
+    enum class Step {
+        None,
+        CheckWritable,
+        CreateTemporary,
+        SetMode,
+        Write,
+        WritePartWay,
+        Sync,
+        Close,
+        Rename
+    };
 
     FailingFileSystem(Step failing, int error) : failing_(failing), error_(error) {}
 
+    int checkWritable(const std::string& path) override {
+        return failing_ == Step::CheckWritable ? error_ : FileSystem::checkWritable(path);
+    }
     int createTemporary(const std::string& directory, int& fd, std::string& tempPath) override {
         if (failing_ == Step::CreateTemporary) return error_;
         return FileSystem::createTemporary(directory, fd, tempPath);
@@ -194,6 +210,7 @@ TEST_F(FileOutput, AFailureAtAnyStepLeavesTheOldFileWhole) {
         int closes;
     };
     const Case cases[] = {
+        {"read-only target", Step::CheckWritable, EACCES, 0},
         {"no temporary", Step::CreateTemporary, EACCES, 0},
         {"mode", Step::SetMode, EPERM, 1},
         {"first write", Step::Write, EIO, 1},
@@ -245,6 +262,84 @@ TEST_F(FileOutput, FullDiskLeavesTheOldFileWhole) {
     EXPECT_EQ(error->reason, "No space left on device");
     EXPECT_EQ(readFile(target), oldBytes);
     EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
+}
+
+// The permission bits of a read-only file are honoured although the folder would allow the
+// rename. Root passes every such check, so the writer runs as nobody in a child process then.
+TEST_F(FileOutput, AReadOnlyFileIsRefusedNotReplaced) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const fs::path locked = dir / "locked.bin";
+    const fs::path open = dir / "open.bin";
+    writePlainFile(locked, oldBytes);
+    writePlainFile(open, oldBytes);
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0666), 0);
+    const auto writeAsUser = [&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+        const std::optional<FileError> refused = writeFileAtomically(locked, newBytes);
+        if (!refused || refused->reason != "Permission denied") std::_Exit(1);
+        if (writeFileAtomically(open, newBytes)) std::_Exit(2);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(writeAsUser(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(locked), oldBytes);
+    EXPECT_EQ(modeOf(locked), 0444u);
+    EXPECT_EQ(readFile(open), newBytes) << "a file the user may write is still replaced";
+    EXPECT_EQ(entries(), (std::set<std::string>{"locked.bin", "open.bin"}));
+}
+
+// A link is followed; devices and pipes are written where they are, never renamed over.
+TEST_F(FileOutput, TargetsThatAreNoPlainFileKeepWhatTheyAre) {
+    const fs::path elsewhere = dir / "assets";
+    fs::create_directory(elsewhere);
+    writePlainFile(elsewhere / "hero.bin", oldBytes);
+    ASSERT_EQ(::chmod((elsewhere / "hero.bin").c_str(), 0640), 0);
+    fs::create_symlink("assets/hero.bin", dir / "hero.bin");
+    ASSERT_EQ(writeFileAtomically(dir / "hero.bin", newBytes), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(dir / "hero.bin"));
+    EXPECT_EQ(readFile(elsewhere / "hero.bin"), newBytes);
+    EXPECT_EQ(modeOf(elsewhere / "hero.bin"), 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::optional<FileError> noReader = writeFileAtomically(pipe, newBytes);
+    ASSERT_TRUE(noReader.has_value());
+    EXPECT_EQ(noReader->reason, "No such device or address");
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(writeFileAtomically(pipe, newBytes), std::nullopt);
+    std::vector<std::uint8_t> received(newBytes.size() + 1);
+    EXPECT_EQ(::read(reader, received.data(), received.size()),
+              static_cast<ssize_t>(newBytes.size()));
+    received.resize(newBytes.size());
+    EXPECT_EQ(received, newBytes);
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    // A null device of our own, so that a regression cannot replace the system's.
+    const fs::path null = dir / "null";
+    if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        EXPECT_EQ(writeFileAtomically(null, newBytes), std::nullopt);
+        EXPECT_TRUE(fs::is_character_file(null));
+    }
+
+    const fs::path socketPath = dir / "socket";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::optional<FileError> socketError = writeFileAtomically(socketPath, newBytes);
+    ::close(listening);
+    ASSERT_TRUE(socketError.has_value());
+    EXPECT_EQ(socketError->reason, "Not a regular file");
+    EXPECT_TRUE(fs::is_socket(socketPath));
+
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_NE(entry.path().filename().string().rfind(".grivane-", 0), 0u) << entry.path();
+    }
 }
 
 }  // namespace
