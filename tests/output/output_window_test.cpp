@@ -1,6 +1,7 @@
 // The output window: its layout, the exact text, "Copy text" and "Create .h file".
 #include "output_window.h"
 
+#include "failing_file_system.h"
 #include "label_button.h"
 #include "look.h"
 #include "qt_platform_services.h"
@@ -242,6 +243,36 @@ TEST_F(OutputWindowTest, EveryFailureShowsTheErrorBoxAndLeavesTheOldFile) {
     EXPECT_EQ(readFile(pathOf("old.h")), QByteArray("old contents"));
     EXPECT_TRUE(leftoverNames().empty()) << "no half-written temporary file stays behind";
     EXPECT_EQ(window->text(), kSpriteText) << "the text is unchanged";
+}
+
+// Failures the system will not produce for a root test run, injected at each step of the save
+// to an existing file: the box, the old file byte for byte, no temporary file, and the text.
+TEST_F(OutputWindowTest, InjectedFailuresAtEveryStepShowTheErrorBoxAndKeepTheOldFile) {
+    const QString path = pathOf("old.h");
+    for (const InjectedFault& fault : kInjectedFaults) {
+        SCOPED_TRACE(fault.name);
+        writeFile(path, "old contents");
+        FailingFileSystem fileSystem(fault.step, fault.error);
+        OutputWindow failing(services, fileSystem);
+        failing.setText(kSpriteText);
+        const std::size_t boxesBefore = errorBoxes().size();
+        services.queueSave(path);
+        services.queueAnswer(Answer::Yes);
+        QTest::mouseClick(failing.headerButton(), Qt::LeftButton);
+
+        const auto errors = errorBoxes();
+        ASSERT_EQ(errors.size(), boxesBefore + 1);
+        EXPECT_EQ(errors.back().text, QStringLiteral("Error in creating of .h, try again"));
+        EXPECT_EQ(errors.back().owner, &failing);
+        EXPECT_EQ(readFile(path), QByteArray("old contents"));
+        EXPECT_TRUE(leftoverNames().empty());
+        EXPECT_EQ(failing.text(), kSpriteText);
+        // The box says nothing of the reason; this shows the save got as far as the step.
+        const bool beforeTemporary = fault.step == FailingFileSystem::Step::CheckWritable ||
+                                     fault.step == FailingFileSystem::Step::CreateTemporary;
+        EXPECT_EQ(fileSystem.temporaries, beforeTemporary ? 0 : 1);
+    }
+    EXPECT_TRUE(services.allAnswersUsed());
 }
 
 }  // namespace
