@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Starts the built grivane on a virtual X server with a window manager and checks, with real X
+# input, that its windows sit where the window group puts them: at start, after "Open Palette",
+# after "-" and after a restore. Leaves a screenshot in the artifact folder.
+#   real_window_check.sh GRIVANE ARTIFACT_DIR
+# Exits 77 (skipped) where no virtual X server can be started.
+set -uo pipefail
+grivane=$1
+artifacts=$2
+mkdir -p "$artifacts"
+
+for tool in Xvfb openbox xdotool xwininfo xprop; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# -displayfd picks a free display number and tells it once the server is ready.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+if [ ! -s "$work/display" ]; then
+    echo "SKIPPED: Xvfb could not start:"; cat "$work/xvfb.log"
+    exit 77
+fi
+export DISPLAY=:$(head -n 1 "$work/display")
+export XDG_RUNTIME_DIR=$work
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+"$grivane" >"$work/grivane.log" 2>&1 &
+pids+=($!)
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The program's window with exactly this title, once it exists. (Qt also keeps a 1 x 1 client
+# leader window titled like the main window; it has no class of its own, so the class tells.)
+window() {
+    for _ in $(seq "${2:-100}"); do
+        for id in $(xdotool search --name "^$1\$" 2>/dev/null); do
+            xprop -id "$id" WM_CLASS 2>/dev/null | grep -q '"grivane"' && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# "X Y WIDTH HEIGHT" of a window on the screen, or "unmapped".
+geometry() {
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || { echo "gone"; return; }
+    grep -q 'Map State: IsViewable' <<<"$info" || { echo "unmapped"; return; }
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+         /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}' <<<"$info"
+}
+
+expect() {  # NAME ID EXPECTED
+    local actual
+    for _ in $(seq 30); do
+        actual=$(geometry "$2")
+        [ "$actual" = "$3" ] && { echo "ok: $1 $actual"; return; }
+        sleep 0.1
+    done
+    fail "$1 is '$actual', expected '$3'"
+}
+
+click() {  # X Y on the screen
+    xdotool mousemove --sync "$1" "$2" click 1
+    sleep 0.3
+}
+
+main=$(window "Grivane") || { echo "FAIL: the main window never appeared"; cat "$work/grivane.log"; exit 1; }
+title=$(window "Grivane title bar") || fail "no title bar window"
+output=$(window "Grivane output") || fail "no output window"
+
+# The group in pixels: main window at 79,162 (1185,2430 twips) and 465 x 233; the title bar
+# 24 pixels above it; the output window level with the title bar, 7 pixels right of the main
+# window; the palette window 7 pixels below the main window.
+expect "main window" "$main" "79 162 465 233"
+expect "title bar" "$title" "79 138 465 17"
+expect "output window" "$output" "551 138 281 257"
+# Qt makes a window's X window when it is first shown, so the hidden palette has none yet.
+palette=$(window "Grivane palette" 1) && expect "palette window (hidden at start)" "$palette" "unmapped"
+
+# "Open Palette" (Label4 at 368,160, 89 x 17 inside the main window).
+click $((79 + 368 + 44)) $((162 + 160 + 8))
+palette=$(window "Grivane palette") || fail "no palette window after Open Palette"
+expect "palette window after Open Palette" "$palette" "79 402 465 73"
+
+import -window root "$artifacts/real_window_group.png" 2>/dev/null || true
+
+# "-" (Label3 at 432,0, 17 x 17 on the title bar).
+click $((79 + 432 + 8)) $((138 + 8))
+sleep 0.5
+xprop -id "$main" WM_STATE | grep -q 'Iconic' || fail "the main window is not minimised after '-'"
+expect "output window after -" "$output" "unmapped"
+expect "palette window after -" "$palette" "unmapped"
+title_after=$(window "Grivane title bar" 1)
+[ -n "$title_after" ] && [ "$(geometry "$title_after")" != "unmapped" ] && fail "the title bar is still shown after '-'"
+
+# Restore, as a task bar would.
+xdotool windowactivate "$main" 2>/dev/null || xdotool windowmap "$main"
+sleep 0.8
+title=$(window "Grivane title bar") || fail "no title bar after the restore"
+expect "main window after restore" "$main" "79 162 465 233"
+expect "title bar after restore" "$title" "79 138 465 17"
+expect "output window after restore" "$output" "551 138 281 257"
+expect "palette window after restore" "$palette" "79 402 465 73"
+
+import -window root "$artifacts/real_window_restored.png" 2>/dev/null || true
+
+# "X" (Label1 at 448,2 on the title bar) ends the program.
+click $((79 + 448 + 8)) $((138 + 2 + 8))
+grivane_pid=${pids[2]}
+for _ in $(seq 30); do kill -0 "$grivane_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$grivane_pid" 2>/dev/null && fail "grivane still runs after 'X'"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; screenshots in $artifacts"; cat "$work/grivane.log"
+    exit 1
+fi
+echo "all real-window checks passed; screenshots in $artifacts"
