@@ -276,7 +276,8 @@ void MainWindow::create() {
     } else {
         encodeText(*host_, spriteKind(), outputFormat(), spriteName());
         appendStatusText(kDone);
-        outputWindow_.show();
+        // Read again: "Do BIN" may have been chosen while the conversion let events through.
+        if (!binOption_->isChecked()) outputWindow_.show();
     }
     titleBar_.show();
 }

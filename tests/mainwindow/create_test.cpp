@@ -343,6 +343,19 @@ TEST_F(CreateTest, CreatePressedDuringAConversionRunsNothing) {
     EXPECT_TRUE(window->statusText().endsWith(QStringLiteral(" Done!")));
 }
 
+// The output form is read again before the output window is shown: a "Do BIN" chosen while the
+// conversion let events through leaves the window hidden.
+TEST_F(CreateTest, DoBinChosenDuringATextConversionKeepsTheOutputWindowHidden) {
+    openPicture();
+    choose(SpriteKind::Graphlib, false, OutputFormat::Asm);
+    QTimer::singleShot(0, window.get(),
+                       [this] { QTest::mouseClick(window->binOption(), Qt::LeftButton); });
+    create();
+    ASSERT_TRUE(window->binOption()->isChecked());
+    EXPECT_TRUE(window->statusText().endsWith(QStringLiteral(" Done!")));
+    EXPECT_FALSE(window->outputWindow().isLoaded() && window->outputWindow().get().isVisible());
+}
+
 // Picking over the real main window sets the palette window's slot, and the next conversion
 // reads it.
 TEST_F(CreateTest, PickingFromThePictureFeedsTheConversion) {
