@@ -171,116 +171,92 @@ std::string genlibText(const PictureSurface& picture, const PaletteSlots& slots,
     return text;
 }
 
-std::vector<std::uint8_t> graphlibBytes(const PictureSurface& picture, const PaletteSlots& slots) {
-    const Geometry geometry = geometryFor(picture, 8);
-    const std::size_t planeSize =
-        static_cast<std::size_t>(geometry.groupsPerRow) * static_cast<std::size_t>(geometry.height);
-    // Two sprites, light then dark, each a header of two big-endian words and its plane.
-    std::vector<std::uint8_t> bytes(8 + 2 * planeSize, 0);
-    const std::size_t lightAt = 4;
-    const std::size_t darkAt = 8 + planeSize;
-    for (const std::size_t header : {std::size_t{0}, 4 + planeSize}) {
-        bytes[header + 1] = static_cast<std::uint8_t>(geometry.height);
-        bytes[header + 3] = static_cast<std::uint8_t>(geometry.groupsPerRow);
-    }
-    walkPlanes(
-        picture, slots, PlaneSet::TwoPlane, 8, geometry.paddedWidth,
-        [&](const GroupStep& step) {
-            const std::size_t at = static_cast<std::size_t>(step.row) *
-                                       static_cast<std::size_t>(geometry.groupsPerRow) +
-                                   static_cast<std::size_t>(step.index);
-            bytes[lightAt + at] = bin2str8(step.light);
-            bytes[darkAt + at] = bin2str8(step.dark);
-        },
-        [](int) {});
-    return bytes;
-}
+namespace {
 
-std::string graphlibText(const PictureSurface& picture, const PaletteSlots& slots,
-                         OutputFormat format, std::string_view spriteName) {
-    const Geometry geometry = geometryFor(picture, 8);
-    const Dialect& dialect = dialectFor(format);
-    const std::string_view opener = &dialect == &kAsm ? " dc.b\t" : "\t";
-    DataLines<2> light(dialect, opener, geometry.height, geometry.groupsPerRow);
-    DataLines<2> dark(dialect, opener, geometry.height, geometry.groupsPerRow);
-    walkPlanes(
-        picture, slots, PlaneSet::TwoPlane, 8, geometry.paddedWidth,
-        [&](const GroupStep& step) {
-            light.add(step.index, bin2hex8(step.light));
-            dark.add(step.index, bin2hex8(step.dark));
-        },
-        [&](int row) {
-            light.endRow(row == geometry.height - 1);
-            dark.endRow(row == geometry.height - 1);
-        });
-
-    std::string text;
-    text.reserve(light.text().size() + dark.text().size() + 2 * spriteName.size() + 64);
-    appendGraphlibBlock(text, dialect, spriteName, "_light", geometry, light.text(), nullptr);
-    text += kLineEnd;
-    appendGraphlibBlock(text, dialect, spriteName, "_dark", geometry, dark.text(), nullptr);
-    return text;
-}
-
-std::vector<std::uint8_t> graphlibMaskedBytes(const PictureSurface& picture,
+// Both Graphlib kinds: two sprites, light then dark, each a header of two big-endian words
+// (height, bytes per row) and its plane; the masked kind puts its own copy of the mask after
+// each plane.
+// masked is a template parameter so that the plain kind's walk carries no mask work at all.
+template <bool masked>
+std::vector<std::uint8_t> graphlibLayoutBytes(const PictureSurface& picture,
                                               const PaletteSlots& slots) {
     const Geometry geometry = geometryFor(picture, 8);
     const std::size_t planeSize =
         static_cast<std::size_t>(geometry.groupsPerRow) * static_cast<std::size_t>(geometry.height);
-    // Two masked sprites, light then dark, each a header, its plane and its own copy of the mask.
-    std::vector<std::uint8_t> bytes(8 + 4 * planeSize, 0);
-    const std::size_t lightAt = 4;
-    const std::size_t lightMaskAt = 4 + planeSize;
-    const std::size_t darkAt = 8 + 2 * planeSize;
-    const std::size_t darkMaskAt = 8 + 3 * planeSize;
-    for (const std::size_t header : {std::size_t{0}, 4 + 2 * planeSize}) {
+    const std::size_t spriteSize = 4 + (masked ? 2 : 1) * planeSize;
+    std::vector<std::uint8_t> bytes(2 * spriteSize, 0);
+    for (const std::size_t header : {std::size_t{0}, spriteSize}) {
         bytes[header + 1] = static_cast<std::uint8_t>(geometry.height);
         bytes[header + 3] = static_cast<std::uint8_t>(geometry.groupsPerRow);
     }
+    std::uint8_t* const light = bytes.data() + 4;
+    std::uint8_t* const dark = bytes.data() + spriteSize + 4;
     walkPlanes(
-        picture, slots, PlaneSet::Masked, 8, geometry.paddedWidth,
+        picture, slots, masked ? PlaneSet::Masked : PlaneSet::TwoPlane, 8, geometry.paddedWidth,
         [&](const GroupStep& step) {
             const std::size_t at = static_cast<std::size_t>(step.row) *
                                        static_cast<std::size_t>(geometry.groupsPerRow) +
                                    static_cast<std::size_t>(step.index);
-            const std::uint8_t mask = bin2str8(step.mask);
-            bytes[lightAt + at] = bin2str8(step.light);
-            bytes[lightMaskAt + at] = mask;
-            bytes[darkAt + at] = bin2str8(step.dark);
-            bytes[darkMaskAt + at] = mask;
+            light[at] = bin2str8(step.light);
+            dark[at] = bin2str8(step.dark);
+            if constexpr (masked) light[planeSize + at] = dark[planeSize + at] = bin2str8(step.mask);
         },
         [](int) {});
     return bytes;
 }
 
-std::string graphlibMaskedText(const PictureSurface& picture, const PaletteSlots& slots,
+template <bool masked>
+std::string graphlibLayoutText(const PictureSurface& picture, const PaletteSlots& slots,
                                OutputFormat format, std::string_view spriteName) {
     const Geometry geometry = geometryFor(picture, 8);
     const Dialect& dialect = dialectFor(format);
     const std::string_view opener = &dialect == &kAsm ? " dc.b\t" : "\t";
     DataLines<2> light(dialect, opener, geometry.height, geometry.groupsPerRow);
     DataLines<2> dark(dialect, opener, geometry.height, geometry.groupsPerRow);
-    DataLines<2> mask(dialect, opener, geometry.height, geometry.groupsPerRow);
+    DataLines<2> mask(dialect, opener, masked ? geometry.height : 0, geometry.groupsPerRow);
     walkPlanes(
-        picture, slots, PlaneSet::Masked, 8, geometry.paddedWidth,
+        picture, slots, masked ? PlaneSet::Masked : PlaneSet::TwoPlane, 8, geometry.paddedWidth,
         [&](const GroupStep& step) {
             light.add(step.index, bin2hex8(step.light));
             dark.add(step.index, bin2hex8(step.dark));
-            mask.add(step.index, bin2hex8(step.mask));
+            if constexpr (masked) mask.add(step.index, bin2hex8(step.mask));
         },
         [&](int row) {
             const bool last = row == geometry.height - 1;
-            light.endRow(last), dark.endRow(last), mask.endRow(last);
+            light.endRow(last), dark.endRow(last);
+            if constexpr (masked) mask.endRow(last);
         });
 
     std::string text;
     const std::string_view maskLines = mask.text();
+    const std::string_view* const maskPart = masked ? &maskLines : nullptr;
     text.reserve(light.text().size() + dark.text().size() + 2 * maskLines.size() +
                  2 * spriteName.size() + 96);
-    appendGraphlibBlock(text, dialect, spriteName, "_light", geometry, light.text(), &maskLines);
+    appendGraphlibBlock(text, dialect, spriteName, "_light", geometry, light.text(), maskPart);
     text += kLineEnd;
-    appendGraphlibBlock(text, dialect, spriteName, "_dark", geometry, dark.text(), &maskLines);
+    appendGraphlibBlock(text, dialect, spriteName, "_dark", geometry, dark.text(), maskPart);
     return text;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> graphlibBytes(const PictureSurface& picture, const PaletteSlots& slots) {
+    return graphlibLayoutBytes<false>(picture, slots);
+}
+
+std::string graphlibText(const PictureSurface& picture, const PaletteSlots& slots,
+                         OutputFormat format, std::string_view spriteName) {
+    return graphlibLayoutText<false>(picture, slots, format, spriteName);
+}
+
+std::vector<std::uint8_t> graphlibMaskedBytes(const PictureSurface& picture,
+                                              const PaletteSlots& slots) {
+    return graphlibLayoutBytes<true>(picture, slots);
+}
+
+std::string graphlibMaskedText(const PictureSurface& picture, const PaletteSlots& slots,
+                               OutputFormat format, std::string_view spriteName) {
+    return graphlibLayoutText<true>(picture, slots, format, spriteName);
 }
 
 std::vector<std::uint8_t> spriteBytes(SpriteKind kind, const PictureSurface& picture,
