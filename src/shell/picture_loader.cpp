@@ -55,6 +55,30 @@ int compose(int channel, int background, int alpha) {
     return (channel * alpha + background * (255 - alpha) + 127) / 255;
 }
 
+// Decodes into an image of the announced size and format whose bytes all hold fill; a reader
+// that knows both decodes into that image in place.
+QImage decodeOver(QImageReader& reader, QSize size, QImage::Format format, int fill) {
+    QImage image;
+    if (size.isValid() && format != QImage::Format_Invalid) {
+        image = QImage(size, format);
+        if (!image.isNull())
+            std::memset(image.bits(), fill, static_cast<size_t>(image.sizeInBytes()));
+    }
+    if (!reader.read(&image)) return {};
+    return image;
+}
+
+// Qt's BMP reader stops at the end of a truncated file and still reports success, leaving the
+// rows it never reached as whatever the memory held. A second decode over the opposite bits
+// shows such pixels: a whole picture decodes the same over both.
+bool decodesCompletely(QIODevice& device, const QByteArray& format, const QImage& first, QSize size,
+                       QImage::Format imageFormat) {
+    if (device.isSequential() || !device.seek(0)) return true;
+    QImageReader again(&device, format);
+    again.setAutoTransform(false);
+    return decodeOver(again, size, imageFormat, 0xFF) == first;
+}
+
 LoadedPicture composeOverBackground(const QImage& decoded) {
     const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
     QImage shown(argb.size(), QImage::Format_RGB32);
@@ -79,20 +103,24 @@ LoadedPicture composeOverBackground(const QImage& decoded) {
 
 }  // namespace
 
-PictureLoadResult loadPicture(const QString& path) {
+std::unique_ptr<QIODevice> openPictureFile(const QString& path) {
+    auto file = std::make_unique<QFile>(path);
+    file->open(QIODevice::ReadOnly);
+    return file;
+}
+
+PictureLoadResult loadPicture(const QString& path, const PictureOpener& open) {
     const QFileInfo info(path);
     if (!info.exists()) return failure(PictureError::Kind::Unreadable, systemReason(ENOENT));
     if (info.isDir()) return failure(PictureError::Kind::Unreadable, systemReason(EISDIR));
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return failure(PictureError::Kind::Unreadable, file.errorString());
-    }
-    if (file.size() == 0) {
+    const std::unique_ptr<QIODevice> device = open(path);
+    if (!device->isOpen()) return failure(PictureError::Kind::Unreadable, device->errorString());
+    if (device->size() == 0) {
         return failure(PictureError::Kind::NotAPicture, QStringLiteral("the file is empty"));
     }
 
-    QImageReader reader(&file);
+    QImageReader reader(device.get());
     reader.setAutoTransform(false);  // the picture box shows the stored pixels, unrotated
     const auto notAPicture = [&reader] {
         return failure(PictureError::Kind::NotAPicture,
@@ -105,12 +133,20 @@ PictureLoadResult loadPicture(const QString& path) {
     if (announced.isValid() && !fitsPictureBox(announced)) return tooLarge(announced);
 
     QImage decoded;
+    bool complete = true;
     {
         const AllocationLimitScope limit(kAllocationLimitMb);
-        decoded = reader.read();
+        const QImage::Format format = reader.imageFormat();
+        const QByteArray formatName = reader.format();
+        decoded = decodeOver(reader, announced, format, 0x00);
+        if (decoded.isNull()) return notAPicture();
+        complete = decodesCompletely(*device, formatName, decoded, announced, format);
     }
-    if (decoded.isNull()) return notAPicture();
     if (!fitsPictureBox(decoded.size())) return tooLarge(decoded.size());
+    if (!complete) {
+        return failure(PictureError::Kind::NotAPicture,
+                       QStringLiteral("the file ends before the picture does"));
+    }
     return {composeOverBackground(decoded), std::nullopt};
 }
 

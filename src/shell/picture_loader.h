@@ -1,14 +1,17 @@
 // The picture loader shared by the windows and grivane-convert: a file to a PictureSurface.
 #pragma once
 
+#include "color_value.h"
+#include "picture_surface.h"
+
+#include <functional>
+#include <memory>
 #include <optional>
 
+#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QString>
-
-#include "color_value.h"
-#include "picture_surface.h"
 
 namespace grivane {
 
@@ -36,8 +39,16 @@ struct PictureLoadResult {
     std::optional<PictureError> error;  // set exactly when picture is not
 };
 
+// Opens the picture file for reading; the device comes back open, or closed with its
+// errorString() saying why. The program always reads through openPictureFile; tests hand in
+// one that refuses, which permission bits cannot do to a test run as root.
+using PictureOpener = std::function<std::unique_ptr<QIODevice>(const QString& path)>;
+std::unique_ptr<QIODevice> openPictureFile(const QString& path);
+
 // The size is read from the file's header and an oversized picture is refused before it is
-// decoded, so a forged huge header costs nothing.
-PictureLoadResult loadPicture(const QString& path);
+// decoded, so a forged huge header costs nothing. A picture whose decoder leaves pixels
+// unwritten (Qt's reader of 24- and 32-bit BMP files cut short) is refused, although the
+// plug-in reports success.
+PictureLoadResult loadPicture(const QString& path, const PictureOpener& open = openPictureFile);
 
 }  // namespace grivane

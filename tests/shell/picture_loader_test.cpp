@@ -1,7 +1,10 @@
 // The picture loader: formats, transparency over the picture box colour, size limits, bad files.
 #include "picture_loader.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -16,6 +19,22 @@ namespace grivane {
 namespace {
 
 constexpr QRgb kGif[] = {0xFF123456, 0xFFFFFFFF, 0xFF000000, 0xFF808080};
+
+// Four greys in diagonal stripes, so that a row left out or read wrong changes the picture.
+QImage stripes(int width, int height, QImage::Format format = QImage::Format_RGB32) {
+    const QRgb greys[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000};
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, greys[(x + y) % 4]);
+    }
+    return image.convertToFormat(format);
+}
+
+// Overwrites the bytes from a third to two thirds of the way through.
+QByteArray corrupted(QByteArray bytes) {
+    for (qsizetype i = bytes.size() / 3; i < bytes.size() * 2 / 3; ++i) bytes[i] = char(0xA5 ^ i);
+    return bytes;
+}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -83,6 +102,20 @@ QByteArray forgedBmpHeader(std::uint32_t width, std::uint32_t height) {
     appendLittleEndian(bmp, 0, 4);
     appendLittleEndian(bmp, 0, 4);
     return bmp;
+}
+
+// A GIF whose screen and only frame announce the size, with one empty data block.
+QByteArray forgedGifHeader(std::uint32_t width, std::uint32_t height) {
+    QByteArray gif("GIF89a");
+    appendLittleEndian(gif, width, 2);
+    appendLittleEndian(gif, height, 2);
+    gif.append(char(0xF1)).append('\0').append('\0').append(QByteArray(12, '\0'));
+    gif.append(',');
+    appendLittleEndian(gif, 0, 4);
+    appendLittleEndian(gif, width, 2);
+    appendLittleEndian(gif, height, 2);
+    gif.append('\0').append('\x02').append('\0').append(';');
+    return gif;
 }
 
 // Qt reads GIF but does not write it: a 4-colour GIF89a whose LZW stream sends a clear code
@@ -241,6 +274,7 @@ TEST_F(PictureLoaderTest, ForgedHugeHeaderIsRefusedBeforeDecoding) {
         {"wide.png", forgedPngHeader(60000, 1), Kind::TooLarge, QSize(60000, 1)},
         {"large.bmp", forgedBmpHeader(16000, 16000), Kind::TooLarge, QSize(16000, 16000)},
         {"huge.bmp", forgedBmpHeader(60000, 60000), Kind::NotAPicture, QSize()},
+        {"huge.gif", forgedGifHeader(60000, 60000), Kind::TooLarge, QSize(60000, 60000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,6 +327,133 @@ TEST_F(PictureLoaderTest, BadFilesAreRefusedWithTheirReason) {
         } else {
             EXPECT_EQ(reason, expected);
         }
+    }
+}
+
+// Each format cut short in its pixel data, and overwritten in the middle. PNG checks itself.
+// Qt's 24- and 32-bit BMP reader stops where a cut file ends and reports success with the rows
+// it never reached left as whatever memory held: refused. The palette BMP reader fills those
+// rows with colour 0 and the GIF reader with black, and overwritten BMP or GIF bytes are read
+// as pixels; these load, the same on every load.
+TEST_F(PictureLoaderTest, TruncatedAndCorruptedFilesOfEachFormat) {
+    const QByteArray png = readFile(saved("whole.png", stripes(40, 20)));
+    const QByteArray bmp = readFile(saved("whole.bmp", stripes(40, 20)));
+    const QByteArray alphaBmp =
+        readFile(saved("alpha.bmp", stripes(40, 20, QImage::Format_ARGB32)));
+    const QByteArray paletteBmp =
+        readFile(saved("palette.bmp", stripes(40, 20, QImage::Format_Indexed8)));
+    std::vector<int> indices(40 * 20);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<int>(i % 4);
+    const QByteArray gif = gifOf(40, 20, indices, /*transparentIndex=*/-1);
+
+    const char* const kUnreadable = "not a picture Qt can read: Unable to read image data";
+    const char* const kCutShort = "the file ends before the picture does";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;  // nullptr: loaded
+    } cases[] = {
+        {"truncated.png", png.left(png.size() / 2), kUnreadable},
+        {"corrupted.png", corrupted(png), kUnreadable},
+        {"truncated.bmp", bmp.left(bmp.size() / 2), kCutShort},
+        {"truncated-alpha.bmp", alphaBmp.left(alphaBmp.size() - 100), kCutShort},
+        {"corrupted.bmp", corrupted(bmp), nullptr},
+        {"truncated-palette.bmp", paletteBmp.left(paletteBmp.size() / 2), nullptr},
+        {"truncated.gif", gif.left(gif.size() / 2), nullptr},
+        {"corrupted.gif", corrupted(gif), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path(c.name), c.bytes);
+        const PictureLoadResult result = loadPicture(path(c.name));
+        if (c.reason) {
+            ASSERT_TRUE(result.error);
+            EXPECT_FALSE(result.picture);
+            EXPECT_EQ(result.error->kind, PictureError::Kind::NotAPicture);
+            EXPECT_EQ(result.error->reason.toStdString(), c.reason);
+            continue;
+        }
+        ASSERT_TRUE(result.picture) << result.error->reason.toStdString();
+        EXPECT_EQ(result.picture->image.size(), QSize(40, 20));
+        EXPECT_EQ(loadPicture(path(c.name)).picture->surface, result.picture->surface);
+    }
+    EXPECT_EQ(loadPicture(path("truncated.gif")).picture->surface.Point(39, 19), 0x00000000);
+}
+
+// Hands the loader a file that refuses to open, as a file without read access does for any
+// user but root, or one that counts the bytes the decoder asks for.
+class FileOpener {
+public:
+    class File : public QFile {
+    public:
+        File(const QString& path, qint64& bytesRead) : QFile(path), bytesRead_(bytesRead) {}
+        void refuse(int error) { setErrorString(QString::fromLocal8Bit(std::strerror(error))); }
+
+    protected:
+        qint64 readData(char* data, qint64 size) override {
+            const qint64 got = QFile::readData(data, size);
+            if (got > 0) bytesRead_ += got;
+            return got;
+        }
+
+    private:
+        qint64& bytesRead_;
+    };
+
+    PictureOpener refusing(int error) {
+        return [this, error](const QString& path) {
+            auto file = std::make_unique<File>(path, bytesRead);
+            file->refuse(error);
+            return file;
+        };
+    }
+    // Unbuffered, so that the count is what the reader asked for and not a read-ahead.
+    PictureOpener counting() {
+        return [this](const QString& path) {
+            auto file = std::make_unique<File>(path, bytesRead);
+            file->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+            return file;
+        };
+    }
+
+    qint64 bytesRead = 0;
+};
+
+TEST_F(PictureLoaderTest, AFileWithoutReadAccessGivesTheSystemsReason) {
+    const QString file = saved("locked.png", stripes(8, 4));
+    FileOpener opener;
+    const PictureLoadResult result = loadPicture(file, opener.refusing(EACCES));
+    ASSERT_TRUE(result.error);
+    EXPECT_FALSE(result.picture);
+    EXPECT_EQ(result.error->kind, PictureError::Kind::Unreadable);
+    EXPECT_EQ(result.error->reason.toStdString(), "Permission denied");
+    EXPECT_EQ(opener.bytesRead, 0);
+}
+
+// A huge size announced ahead of a megabyte of data: refused on what the header says, having
+// read no more than the header. (Qt's GIF reader walks every block of the file for the frame
+// sizes before it tells the size, so a GIF is read whole, though never decoded.)
+TEST_F(PictureLoaderTest, AForgedHugeHeaderIsRefusedHavingReadOnlyTheHeader) {
+    const QByteArray body(1 << 20, '\x5A');
+    QByteArray png = forgedPngHeader(60000, 60000);
+    png.insert(png.size() - 12, body);  // ahead of IEND, where the pixel data would be
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"huge.png", png, QSize(60000, 60000)},
+        {"large.bmp", forgedBmpHeader(16000, 16000) + body, QSize(16000, 16000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path(c.name), c.bytes);
+        FileOpener opener;
+        const PictureLoadResult result = loadPicture(path(c.name), opener.counting());
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->kind, PictureError::Kind::TooLarge);
+        EXPECT_EQ(result.error->size, c.size);
+        EXPECT_LT(opener.bytesRead, 4096) << "of " << c.bytes.size();
     }
 }
 
