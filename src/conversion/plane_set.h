@@ -42,9 +42,9 @@ constexpr PlaneMasks planeMasks(unsigned black, unsigned light, unsigned dark, u
 }
 
 // Exact integer comparison of one colour with the slots, in the order above.
-constexpr PlaneBits classify(ColorValue color, const PaletteSlots& slots, PlaneSet set) {
-    const PlaneMasks masks = planeMasks(color == slots.black, color == slots.lightGray,
-                                        color == slots.darkGray, color == slots.white, set);
+constexpr PlaneBits classify(ColorValue color, const PaletteSlots& palette, PlaneSet set) {
+    const PlaneMasks masks = planeMasks(color == palette.black, color == palette.lightGray,
+                                        color == palette.darkGray, color == palette.white, set);
     PlaneBits bits;
     bits.dark = masks.dark != 0;
     bits.light = masks.light != 0;

@@ -23,12 +23,12 @@ struct GroupStep {
 // sample as kNoColor. onGroup(const GroupStep&) runs for every complete group, onRowEnd(int row)
 // after the last group of each row. paddedWidth must be a multiple of groupSize.
 template <typename OnGroup, typename OnRowEnd>
-void walkPlanes(const PictureSurface& picture, const PaletteSlots& slots, PlaneSet set,
+void walkPlanes(const PictureSurface& picture, const PaletteSlots& palette, PlaneSet set,
                 int groupSize, int paddedWidth, OnGroup&& onGroup, OnRowEnd&& onRowEnd) {
     // Each slot is compared with every pixel of a group into a bitmap (first pixel highest),
     // and the test order is then applied to the group's bitmaps at once. Added columns sample
     // as kNoColor, so their matches are the same for every column and taken once.
-    const PaletteSlots colors = slots;
+    const PaletteSlots colors = palette;
     const unsigned outsideBlack = kNoColor == colors.black;
     const unsigned outsideLight = kNoColor == colors.lightGray;
     const unsigned outsideDark = kNoColor == colors.darkGray;

@@ -16,23 +16,23 @@ namespace grivane {
 // lie within kMaxPictureWidth x kMaxPictureHeight, so that the header counts fit one byte.
 // Text lines end in CR LF; the sprite name is used verbatim.
 
-std::vector<std::uint8_t> genlibBytes(const PictureSurface& picture, const PaletteSlots& slots);
-std::string genlibText(const PictureSurface& picture, const PaletteSlots& slots,
+std::vector<std::uint8_t> genlibBytes(const PictureSurface& picture, const PaletteSlots& palette);
+std::string genlibText(const PictureSurface& picture, const PaletteSlots& palette,
                        OutputFormat format, std::string_view spriteName);
 
-std::vector<std::uint8_t> graphlibBytes(const PictureSurface& picture, const PaletteSlots& slots);
-std::string graphlibText(const PictureSurface& picture, const PaletteSlots& slots,
+std::vector<std::uint8_t> graphlibBytes(const PictureSurface& picture, const PaletteSlots& palette);
+std::string graphlibText(const PictureSurface& picture, const PaletteSlots& palette,
                          OutputFormat format, std::string_view spriteName);
 
 std::vector<std::uint8_t> graphlibMaskedBytes(const PictureSurface& picture,
-                                              const PaletteSlots& slots);
-std::string graphlibMaskedText(const PictureSurface& picture, const PaletteSlots& slots,
+                                              const PaletteSlots& palette);
+std::string graphlibMaskedText(const PictureSurface& picture, const PaletteSlots& palette,
                                OutputFormat format, std::string_view spriteName);
 
 // The layout of the given kind.
 std::vector<std::uint8_t> spriteBytes(SpriteKind kind, const PictureSurface& picture,
-                                      const PaletteSlots& slots);
-std::string spriteText(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& slots,
+                                      const PaletteSlots& palette);
+std::string spriteText(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,
                        OutputFormat format, std::string_view spriteName);
 
 }  // namespace grivane
