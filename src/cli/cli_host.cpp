@@ -10,8 +10,8 @@
 namespace grivane {
 
 std::optional<FileError> writeOutput(const OutputTarget& target,
-                                     std::span<const std::uint8_t> bytes) {
-    if (!target.isStandardOutput()) return writeFileAtomically(target.path, bytes);
+                                     std::span<const std::uint8_t> bytes, FileSystem& fileSystem) {
+    if (!target.isStandardOutput()) return writeFileAtomically(target.path, bytes, fileSystem);
     // A full disk or a closed pipe must not pass for success: check the write and the flush.
     errno = 0;
     const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -23,13 +23,17 @@ std::optional<FileError> writeOutput(const OutputTarget& target,
     return std::nullopt;
 }
 
-CliHost::CliHost(const PictureSurface& picture, const PaletteSlots& palette, OutputTarget binTarget)
-    : picture_(picture), palette_(palette), binTarget_(std::move(binTarget)) {}
+CliHost::CliHost(const PictureSurface& picture, const PaletteSlots& palette, OutputTarget binTarget,
+                 FileSystem& fileSystem)
+    : picture_(picture),
+      palette_(palette),
+      binTarget_(std::move(binTarget)),
+      fileSystem_(fileSystem) {}
 
 // The encoder passes the path it announced; the target decides, so that "-" means stdout.
 std::optional<FileError> CliHost::writeSpriteFile(const std::string&,
                                                   std::span<const std::uint8_t> bytes) {
-    return writeOutput(binTarget_, bytes);
+    return writeOutput(binTarget_, bytes, fileSystem_);
 }
 
 }  // namespace grivane

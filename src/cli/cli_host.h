@@ -21,13 +21,15 @@ struct OutputTarget {
 
 // Writes all the bytes to the target; standard output gets them raw, CR LF and all.
 std::optional<FileError> writeOutput(const OutputTarget& target,
-                                     std::span<const std::uint8_t> bytes);
+                                     std::span<const std::uint8_t> bytes,
+                                     FileSystem& fileSystem = FileSystem::system());
 
 // There is no event loop to run, the palette is fixed before the conversion starts, the status
 // line is a string kept for -v, and the text is kept for the caller to write.
 class CliHost final : public ConversionHost {
 public:
-    CliHost(const PictureSurface& picture, const PaletteSlots& palette, OutputTarget binTarget);
+    CliHost(const PictureSurface& picture, const PaletteSlots& palette, OutputTarget binTarget,
+            FileSystem& fileSystem = FileSystem::system());
 
     const PictureSurface& picture() const override { return picture_; }
     void setStatus(std::string_view text) override { status_ = text; }
@@ -45,6 +47,7 @@ private:
     const PictureSurface& picture_;
     PaletteSlots palette_;
     OutputTarget binTarget_;
+    FileSystem& fileSystem_;
     std::string status_;
     std::string text_;
 };

@@ -85,10 +85,10 @@ std::optional<QByteArray> previewPng(SpriteKind kind, const PictureSurface& pict
 
 }  // namespace
 
-JobReport runJob(const ConvertJob& job) {
+JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpener& openPicture) {
     JobReport report;
     const QString picturePath = QDir::toNativeSeparators(job.picture);
-    const PictureLoadResult loaded = loadPicture(job.picture);
+    const PictureLoadResult loaded = loadPicture(job.picture, openPicture);
     if (loaded.error) {
         if (loaded.error->kind == PictureError::Kind::TooLarge) {
             report.statusLines.emplace_back(kInvalidPictureText);
@@ -116,14 +116,14 @@ JobReport runJob(const ConvertJob& job) {
     }
 
     const OutputTarget target{encodedPath(job.output)};
-    CliHost host(picture, palette, target);
+    CliHost host(picture, palette, target, fileSystem);
     std::optional<FileError> error;
     if (job.format == OutputFormat::Bin) {
         error =
             encodeBin(host, job.kind, target.isStandardOutput() ? "-" : job.output.toStdString());
     } else {
         encodeText(host, job.kind, job.format, job.spriteName);
-        error = writeOutput(target, bytesOf(host.outputText()));
+        error = writeOutput(target, bytesOf(host.outputText()), fileSystem);
         if (error) host.setStatus(writeFailureText(*error));
     }
     report.statusLines.push_back(error ? host.status() : host.status() + " Done!");
@@ -137,7 +137,8 @@ JobReport runJob(const ConvertJob& job) {
         } else if (auto previewError =
                        writeFileAtomically(encodedPath(job.preview),
                                            {reinterpret_cast<const std::uint8_t*>(png->constData()),
-                                            static_cast<std::size_t>(png->size())})) {
+                                            static_cast<std::size_t>(png->size())},
+                                           fileSystem)) {
             report.problems.push_back(problemFor(job.preview, *previewError));
         }
     }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "command_line.h"
+#include "file_output.h"
 #include "palette_slots.h"
+#include "picture_loader.h"
 #include "sprite_kind.h"
 
 #include <optional>
@@ -36,8 +38,11 @@ struct JobReport {
 };
 
 // Load, palette, encode, write the output, then the preview. A picture that cannot be used
-// writes nothing; the output and the preview are each written whole or not at all.
-JobReport runJob(const ConvertJob& job);
+// writes nothing; the output and the preview are each written whole or not at all. The tool
+// always runs on the real file system; tests hand in one that fails where root cannot be
+// refused, and an opener that refuses the picture.
+JobReport runJob(const ConvertJob& job, FileSystem& fileSystem = FileSystem::system(),
+                 const PictureOpener& openPicture = openPictureFile);
 
 // One job per picture, or a usage error when two different pictures would write the same file.
 std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions& options);

@@ -2,7 +2,10 @@
 #include "command_line.h"
 #include "convert_job.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <variant>
 
 #include <QCoreApplication>
@@ -14,6 +17,20 @@ void print(std::FILE* stream, const QString& text) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
+// A standard stream the caller closed would be taken by the next file opened (Qt's own
+// descriptors among them) and the output would go there. /dev/null opened for reading holds
+// the place: writes to it fail with EBADF, which is then reported as for a closed stream.
+void holdClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
 int usageError(const grivane::UsageError& error) {
     print(stderr, "grivane-convert: " + error.message + "; try --help\n");
     return 2;
@@ -22,6 +39,7 @@ int usageError(const grivane::UsageError& error) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    holdClosedStandardStreams();
     // Enough for QImageReader and its plug-ins: no display is needed.
     QCoreApplication application(argc, argv);
     const auto parsed = grivane::parseCommandLine(QCoreApplication::arguments());

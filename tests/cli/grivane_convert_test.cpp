@@ -2,12 +2,15 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -481,6 +484,84 @@ TEST_F(GrivaneConvertTest, PreviewShowsTheSpriteAsEncoded) {
             }
         }
     }
+}
+
+// Outputs the system refuses, through the whole tool: exit 1, the target and the system's
+// reason on stderr, every old file as it was and no temporary file anywhere.
+TEST_F(GrivaneConvertTest, OutputsThatCannotBeWrittenSayWhyAndKeepTheOldFiles) {
+    save(QStringLiteral("good.png"), pictureOf(kBlack8));
+    writeAll(path("keep.asm"), "old contents\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.asm"));
+    // The system's full device, made here so that no test can ever touch /dev/full itself.
+    const bool haveFull =
+        ::mknod(path("full").toLocal8Bit().constData(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+
+    const struct {
+        QStringList arguments;
+        const char* error;  // after "grivane-convert: "
+        bool needsFull;
+    } cases[] = {
+        {{"-o", "folder.asm", "good.png"}, "folder.asm: Is a directory", false},
+        {{"-f", "bin", "-o", "missing/sprite.bin", "good.png"},
+         "missing/sprite.bin: No such file or directory",
+         false},
+        {{"-o", "keep.asm/sprite.asm", "good.png"}, "keep.asm/sprite.asm: Not a directory", false},
+        {{"-d", "missing", "-f", "c", "good.png"},
+         "missing/good.h: No such file or directory",
+         false},
+        {{"-d", "keep.asm", "-f", "asm", "good.png"}, "keep.asm/good.asm: Not a directory", false},
+        {{"--preview", "missing/look.png", "-o", "written.asm", "good.png"},
+         "missing/look.png: No such file or directory",
+         false},
+        {{"--preview", "folder.asm", "-o", "written.asm", "good.png"},
+         "folder.asm: Is a directory",
+         false},
+        {{"-f", "bin", "-o", "full", "good.png"}, "full: No space left on device", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        if (c.needsFull && !haveFull) continue;
+        const ToolRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.toStdString(), std::string("grivane-convert: ") + c.error + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(readAll(path("keep.asm")), "old contents\r\n");
+        EXPECT_TRUE(QFileInfo(path("folder.asm")).isDir());
+        EXPECT_TRUE(QDir(path("folder.asm")).isEmpty());
+        EXPECT_TRUE(QDir(dir.path())
+                        .entryList(QStringList{".grivane-*"}, QDir::AllEntries | QDir::Hidden)
+                        .isEmpty());
+    }
+    EXPECT_FALSE(exists("missing"));
+    // A preview that fails takes nothing from the output written before it.
+    EXPECT_TRUE(readAll(path("written.asm")).startsWith("sprite_light:\r\n"));
+    struct stat full {};
+    if (haveFull) {
+        ASSERT_EQ(::stat(path("full").toLocal8Bit().constData(), &full), 0);
+        EXPECT_TRUE(S_ISCHR(full.st_mode)) << "written in place, not replaced";
+    }
+
+    // -v shows the words the status line would hold instead of " Done!".
+    const ToolRun verbose = run({"-v", "-o", "folder.asm", "good.png"});
+    EXPECT_EQ(verbose.err.toStdString(),
+              "good.png: Image 8x1 (pixels).\n"
+              "good.png: Could not write folder.asm: Is a directory. Nothing was changed.\n"
+              "grivane-convert: folder.asm: Is a directory\n");
+}
+
+// Standard output closed by the caller: the write fails and says so, with nothing to keep.
+TEST_F(GrivaneConvertTest, AClosedStandardOutputIsAnError) {
+    save(QStringLiteral("good.png"), pictureOf(kBlack8));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(
+        QStringLiteral("/bin/sh"),
+        {"-c", "exec \"$0\" \"$@\" >&-", QStringLiteral(GRIVANE_CONVERT), "-f", "c", "good.png"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "grivane-convert: standard output: Bad file descriptor\n");
 }
 
 }  // namespace

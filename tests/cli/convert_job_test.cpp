@@ -1,0 +1,127 @@
+// grivane-convert's jobs in-process, with the failures a root test run cannot get from the system.
+#include "convert_job.h"
+
+#include "failing_file_system.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace grivane {
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class ConvertJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QImage picture(8, 1, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 0, 0));
+        ASSERT_TRUE(picture.save(path("ship.png")));
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // Temporary files the writer might have left: hidden names in the folder.
+    QStringList leftovers() const {
+        return QDir(dir.path()).entryList(QStringList{".grivane-*"}, QDir::Files | QDir::Hidden);
+    }
+
+    QTemporaryDir dir;
+};
+
+// Every file a job writes, failing at each step: the old file stays byte for byte, each
+// failed target is named with the system's reason, and no line claims " Done!".
+TEST_F(ConvertJobTest, AFailureAtAnyStepOfEveryWriterKeepsTheOldFilesAndSaysWhy) {
+    struct Writer {
+        const char* name;
+        OutputFormat format;
+        const char* output;
+        const char* preview;  // nullptr: none
+    };
+    const Writer writers[] = {
+        {"header file", OutputFormat::C, "ship.h", nullptr},
+        {"sprite file", OutputFormat::Bin, "ship.bin", nullptr},
+        {"sprite file and preview", OutputFormat::Bin, "ship.bin", "ship-look.png"},
+    };
+    for (const Writer& writer : writers) {
+        for (const InjectedFault& fault : kInjectedFaults) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + fault.name);
+            ConvertJob job;
+            job.picture = path("ship.png");
+            job.format = writer.format;
+            job.spriteName = "ship";
+            job.palette = PaletteSlots::defaults();
+            job.output = path(writer.output);
+            std::vector<QString> targets = {job.output};
+            if (writer.preview) {
+                job.preview = path(writer.preview);
+                targets.push_back(job.preview);
+            }
+            for (const QString& target : targets) writeAll(target, "old contents");
+
+            FailingFileSystem fileSystem(fault.step, fault.error);
+            const JobReport report = runJob(job, fileSystem);
+
+            ASSERT_EQ(report.problems.size(), targets.size());
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                EXPECT_EQ(report.problems[i].path, targets[i]);
+                EXPECT_EQ(report.problems[i].reason.toStdString(), fault.reason());
+                EXPECT_EQ(readAll(targets[i]), "old contents");
+            }
+            ASSERT_FALSE(report.statusLines.empty());
+            EXPECT_EQ(report.statusLines.back(), " Could not write " + job.output.toStdString() +
+                                                     ": " + fault.reason() +
+                                                     ". Nothing was changed.");
+            for (const std::string& line : report.statusLines) {
+                EXPECT_EQ(line.find("Done!"), std::string::npos) << line;
+            }
+            EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+        }
+    }
+}
+
+// A picture the user may not read (root reads everything, so the opener refuses): named with
+// the reason, and nothing is written.
+TEST_F(ConvertJobTest, APictureWithoutReadAccessWritesNothing) {
+    ConvertJob job;
+    job.picture = path("ship.png");
+    job.format = OutputFormat::Bin;
+    job.output = path("ship.bin");
+    job.preview = path("ship-look.png");
+    writeAll(job.output, "old contents");
+    const auto refuse = [](const QString& file) -> std::unique_ptr<QIODevice> {
+        struct Refused : QFile {
+            explicit Refused(const QString& name) : QFile(name) {
+                setErrorString(QStringLiteral("Permission denied"));
+            }
+        };
+        return std::make_unique<Refused>(file);
+    };
+
+    const JobReport report = runJob(job, FileSystem::system(), refuse);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_EQ(report.problems[0].path, job.picture);
+    EXPECT_EQ(report.problems[0].reason, QStringLiteral("Permission denied"));
+    EXPECT_TRUE(report.statusLines.empty()) << "no size line: nothing was read";
+    EXPECT_EQ(readAll(job.output), "old contents");
+    EXPECT_FALSE(QFile::exists(job.preview));
+}
+
+}  // namespace
+}  // namespace grivane
