@@ -14,9 +14,13 @@ install(FILES data/icons/grivane-16.png DESTINATION ${CMAKE_INSTALL_DATADIR}/ico
 install(FILES data/icons/grivane-32.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
         RENAME grivane.png)
 install(FILES data/icons/grivane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-if(EXISTS ${CMAKE_SOURCE_DIR}/docs/grivane-convert.1)
-    install(FILES docs/grivane-convert.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
+# Man pages are installed compressed, as Debian's policy asks.
+set(man_page ${CMAKE_BINARY_DIR}/grivane-convert.1.gz)
+add_custom_command(OUTPUT ${man_page}
+    COMMAND gzip -9n < ${CMAKE_SOURCE_DIR}/docs/grivane-convert.1 > ${man_page}
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/grivane-convert.1 VERBATIM)
+add_custom_target(man_page ALL DEPENDS ${man_page})
+install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME grivane)
