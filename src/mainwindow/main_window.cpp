@@ -99,7 +99,7 @@ public:
     }
     std::optional<FileError> writeSpriteFile(const std::string& path,
                                              std::span<const std::uint8_t> bytes) override {
-        return writeFileAtomically(path, bytes);
+        return writeFileAtomically(path, bytes, window_.fileSystem_);
     }
 
 private:
@@ -108,10 +108,13 @@ private:
 
 // A member of the group that is loaded again (the title bar after "-", the output window after
 // "Do BIN") starts at its place by the group's rules, so it never shows anywhere else first.
-MainWindow::MainWindow(PlatformServices& services)
+MainWindow::MainWindow(PlatformServices& services, FileSystem& fileSystem,
+                       PictureOpener openPicture)
     : services_(services),
+      fileSystem_(fileSystem),
+      openPicture_(std::move(openPicture)),
       outputWindow_([this] {
-          auto window = std::make_unique<OutputWindow>(services_);
+          auto window = std::make_unique<OutputWindow>(services_, fileSystem_);
           place(*window, GroupMember::Output);
           return window;
       }),
@@ -374,7 +377,7 @@ void MainWindow::open() {
     if (path.isEmpty()) return;
 
     fileLine_->setText(QStringLiteral(" ") + path);
-    PictureLoadResult loaded = loadPicture(path);
+    PictureLoadResult loaded = loadPicture(path, openPicture_);
     openDialog_.fileName.clear();  // the next open dialog starts with no name filled in
     setStatusText(QString());
 

@@ -6,6 +6,7 @@
 #include "palette_slots.h"
 #include "palette_window.h"
 #include "picture_host.h"
+#include "picture_loader.h"
 #include "platform_services.h"
 #include "sprite_kind.h"
 #include "title_bar.h"
@@ -37,7 +38,11 @@ class MainWindow : public QWidget, public PictureHost {
 public:
     using PaletteSource = std::function<PaletteSlots()>;
 
-    explicit MainWindow(PlatformServices& services);
+    // The program runs on the real file system and reads pictures through openPictureFile;
+    // tests hand in writers and an opener that fail where a root test run cannot be refused.
+    // The output window is built on the same file system.
+    explicit MainWindow(PlatformServices& services, FileSystem& fileSystem = FileSystem::system(),
+                        PictureOpener openPicture = openPictureFile);
     ~MainWindow() override;
 
     // PictureHost. The file line is " " and the picture's path exactly while a picture that
@@ -113,6 +118,8 @@ private:
     void minimiseGroup();
 
     PlatformServices& services_;
+    FileSystem& fileSystem_;
+    PictureOpener openPicture_;
     FileDialogState openDialog_;    // CMDialog1
     FileDialogState createDialog_;  // CMDialog2
     PaletteSource paletteSource_ = [] { return PaletteSlots::defaults(); };
