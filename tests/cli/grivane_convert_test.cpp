@@ -1,4 +1,6 @@
 // grivane-convert end to end: the built tool run on pictures made here, its outputs read back.
+#include "picture_files.h"
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -562,6 +564,45 @@ TEST_F(GrivaneConvertTest, AClosedStandardOutputIsAnError) {
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_EQ(process.readAllStandardError().toStdString(),
               "grivane-convert: standard output: Bad file descriptor\n");
+}
+
+// The damaged and forged files through the tool: refused ones name the picture and the reason
+// and write nothing; a forged size is refused on its header; the rest convert.
+TEST_F(GrivaneConvertTest, DamagedAndForgedPicturesThroughTheTool) {
+    for (const grivane::test::DamagedPicture& damaged : grivane::test::damagedPictures()) {
+        SCOPED_TRACE(damaged.name);
+        writeAll(path(damaged.name), damaged.bytes);
+        const ToolRun result = run({"-v", "-f", "bin", "-o", "out.bin", damaged.name});
+        if (!damaged.reason) {
+            EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+            EXPECT_EQ(readAll(path("out.bin")).size(), 2 * (4 + 5 * 20)) << "Graphlib, 40 x 20";
+            QFile::remove(path("out.bin"));
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 1);
+        const std::string name = damaged.name;
+        const std::string problem = "grivane-convert: " + name + ": " + damaged.reason + "\n";
+        // libpng may add a line of its own before ours.
+        EXPECT_TRUE(result.err.toStdString().ends_with(problem)) << result.err.toStdString();
+        EXPECT_EQ(result.err.contains(QByteArray::fromStdString(name + ": Invalid picture\n")),
+                  damaged.announced.isValid());
+        EXPECT_FALSE(exists("out.bin"));
+    }
+}
+
+// One colour converts with the palette given, but autodetection cannot find four greys in it.
+TEST_F(GrivaneConvertTest, APictureOfOneColour) {
+    const QString plain = save(QStringLiteral("plain.png"), filled(8, 2, qRgb(0, 0, 0)));
+    const ToolRun given = run({"-k", "genlib", "-f", "bin", plain});
+    EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
+    EXPECT_EQ(given.out, QByteArray::fromHex("0201FF00FF00FF00FF00"));
+
+    const ToolRun detected = run({"-a", "-o", "plain.asm", plain});
+    EXPECT_EQ(detected.exitCode, 1);
+    EXPECT_EQ(detected.err.toStdString(),
+              "grivane-convert: plain.png: only 1 colour found; autodetection needs four, give "
+              "the palette with -p\n");
+    EXPECT_FALSE(exists("plain.asm"));
 }
 
 }  // namespace
