@@ -83,20 +83,29 @@ int waitUntilListed(QFileDialog* dialog, int files) {
     return model->rowCount(folder);
 }
 
-// Clicks the dialog's Open or Save button, as the user would after typing a name.
-void pressAccept(QFileDialog* dialog) {
+// Types the name (when one is given) and clicks the dialog's Open or Save button, as the user
+// would. On a loaded machine the dialog's background listing can land late and put the proposed
+// name back, or the name completer's popup can come up and take the click, as it would for a
+// user; so the name is typed again and the click repeated until the dialog has closed.
+void pressAccept(QFileDialog* dialog, const QString& typed = {}) {
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     QPushButton* accept = buttons->button(QDialogButtonBox::Open);
     if (!accept) accept = buttons->button(QDialogButtonBox::Save);
     ASSERT_NE(accept, nullptr);
-    ASSERT_TRUE(accept->isEnabled());
-    // The name completer's popup would take the click, as it does for a user.
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (name && name->completer() && name->completer()->popup()->isVisible()) {
-        name->completer()->popup()->hide();
+    QPointer<QFileDialog> open = dialog;
+    for (int attempt = 0; attempt < 100 && open && open->isVisible(); ++attempt) {
+        if (name && !typed.isEmpty() && name->text() != typed) {
+            name->clear();
+            QTest::keyClicks(name, typed);
+        }
+        if (name && name->completer() && name->completer()->popup()->isVisible()) {
+            name->completer()->popup()->hide();
+        }
+        if (accept->isEnabled()) QTest::mouseClick(accept, Qt::LeftButton);
+        if (open && open->isVisible()) QTest::qWait(30);
     }
-    QTest::mouseClick(accept, Qt::LeftButton);
 }
 
 // Qt's own file dialog: the filter preselected, a name typed into its line edit, then accepted.
@@ -120,9 +129,7 @@ TEST_F(QtServicesTest, OpenDialogEndToEnd) {
 
         dialog->selectNameFilter(dialog->nameFilters().front());
         allShown = waitUntilListed(dialog, 2);
-        name->clear();
-        QTest::keyClicks(name, QStringLiteral("noextension"));
-        pressAccept(dialog);
+        pressAccept(dialog, QStringLiteral("noextension"));
     });
     const QString chosen = services.runOpenDialog(&owner, state);
 
