@@ -1,5 +1,6 @@
 // grivane-convert's jobs in-process, with the failures a root test run cannot get from the system.
 #include "convert_job.h"
+#include "test_files.h"
 
 #include "failing_file_system.h"
 
@@ -17,16 +18,10 @@
 namespace grivane {
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using test::readFile;
+using test::writeFile;
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
+
 
 class ConvertJobTest : public ::testing::Test {
 protected:
@@ -73,7 +68,7 @@ TEST_F(ConvertJobTest, AFailureAtAnyStepOfEveryWriterKeepsTheOldFilesAndSaysWhy)
                 job.preview = path(writer.preview);
                 targets.push_back(job.preview);
             }
-            for (const QString& target : targets) writeAll(target, "old contents");
+            for (const QString& target : targets) writeFile(target, "old contents");
 
             FailingFileSystem fileSystem(fault.step, fault.error);
             const JobReport report = runJob(job, fileSystem);
@@ -82,7 +77,7 @@ TEST_F(ConvertJobTest, AFailureAtAnyStepOfEveryWriterKeepsTheOldFilesAndSaysWhy)
             for (std::size_t i = 0; i < targets.size(); ++i) {
                 EXPECT_EQ(report.problems[i].path, targets[i]);
                 EXPECT_EQ(report.problems[i].reason.toStdString(), fault.reason());
-                EXPECT_EQ(readAll(targets[i]), "old contents");
+                EXPECT_EQ(readFile(targets[i]), "old contents");
             }
             ASSERT_FALSE(report.statusLines.empty());
             EXPECT_EQ(report.statusLines.back(), " Could not write " + job.output.toStdString() +
@@ -104,7 +99,7 @@ TEST_F(ConvertJobTest, APictureWithoutReadAccessWritesNothing) {
     job.format = OutputFormat::Bin;
     job.output = path("ship.bin");
     job.preview = path("ship-look.png");
-    writeAll(job.output, "old contents");
+    writeFile(job.output, "old contents");
     const auto refuse = [](const QString& file) -> std::unique_ptr<QIODevice> {
         struct Refused : QFile {
             explicit Refused(const QString& name) : QFile(name) {
@@ -119,7 +114,7 @@ TEST_F(ConvertJobTest, APictureWithoutReadAccessWritesNothing) {
     EXPECT_EQ(report.problems[0].path, job.picture);
     EXPECT_EQ(report.problems[0].reason, QStringLiteral("Permission denied"));
     EXPECT_TRUE(report.statusLines.empty()) << "no size line: nothing was read";
-    EXPECT_EQ(readAll(job.output), "old contents");
+    EXPECT_EQ(readFile(job.output), "old contents");
     EXPECT_FALSE(QFile::exists(job.preview));
 }
 

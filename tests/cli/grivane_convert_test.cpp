@@ -1,5 +1,6 @@
 // grivane-convert end to end: the built tool run on pictures made here, its outputs read back.
 #include "picture_files.h"
+#include "test_files.h"
 
 #include <cstdint>
 #include <random>
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using grivane::test::readFile;
+using grivane::test::writeFile;
 
 struct ToolRun {
     int exitCode = -1;
@@ -63,16 +67,7 @@ QImage filled(int width, int height, QRgb colour) {
     return image;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
 
 class GrivaneConvertTest : public ::testing::Test {
 protected:
@@ -216,7 +211,7 @@ TEST_P(GoldenTest, StandardOutputAndFileHoldTheExpectedBytes) {
     const ToolRun toFile = run(golden.options + QStringList{"-o", "sprite.out", picture});
     EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
     EXPECT_EQ(toFile.out, "");
-    EXPECT_EQ(readAll(path("sprite.out")), golden.expected);
+    EXPECT_EQ(readFile(path("sprite.out")), golden.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndForms, GoldenTest, ::testing::ValuesIn(kGoldens),
@@ -242,7 +237,7 @@ TEST_F(GrivaneConvertTest, VerboseShowsTheStatusLineTexts) {
 TEST_F(GrivaneConvertTest, BatchWritesEveryGoodPictureAndReportsTheBadOne) {
     save(QStringLiteral("ship.png"), pictureOf(kBlack8));
     save(QStringLiteral("rock.v2.bmp"), pictureOf(kBlack8));
-    writeAll(path("broken.png"), "not a picture at all");
+    writeFile(path("broken.png"), "not a picture at all");
     ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
 
     const ToolRun batch = run({"-d", "out", "-f", "c", "ship.png", "broken.png", "rock.v2.bmp"});
@@ -251,19 +246,19 @@ TEST_F(GrivaneConvertTest, BatchWritesEveryGoodPictureAndReportsTheBadOne) {
               "grivane-convert: broken.png: not a picture Qt can read: Unsupported image format\n");
     EXPECT_EQ(batch.out, "");
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), (QStringList{"rock.v2.h", "ship.h"}));
-    EXPECT_TRUE(readAll(path("out/ship.h")).startsWith("ship_light = {\r\n"));
-    EXPECT_TRUE(readAll(path("out/rock.v2.h")).startsWith("rock.v2_light = {\r\n"));
+    EXPECT_TRUE(readFile(path("out/ship.h")).startsWith("ship_light = {\r\n"));
+    EXPECT_TRUE(readFile(path("out/rock.v2.h")).startsWith("rock.v2_light = {\r\n"));
 
     // -n names every sprite; the files keep the pictures' names.
     const ToolRun named = run({"-d", "out", "-n", "tile", "-f", "asm", "ship.png", "rock.v2.bmp"});
     EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
-    EXPECT_TRUE(readAll(path("out/ship.asm")).startsWith("tile_light:\r\n"));
-    EXPECT_TRUE(readAll(path("out/rock.v2.asm")).startsWith("tile_light:\r\n"));
+    EXPECT_TRUE(readFile(path("out/ship.asm")).startsWith("tile_light:\r\n"));
+    EXPECT_TRUE(readFile(path("out/rock.v2.asm")).startsWith("tile_light:\r\n"));
 
     const ToolRun bins = run({"--output-dir=out", "-f", "bin", "ship.png", "rock.v2.bmp"});
     EXPECT_EQ(bins.exitCode, 0) << bins.err.toStdString();
-    EXPECT_EQ(readAll(path("out/ship.bin")), QByteArray::fromHex("00010001FF00010001FF"));
-    EXPECT_EQ(readAll(path("out/rock.v2.bin")), QByteArray::fromHex("00010001FF00010001FF"));
+    EXPECT_EQ(readFile(path("out/ship.bin")), QByteArray::fromHex("00010001FF00010001FF"));
+    EXPECT_EQ(readFile(path("out/rock.v2.bin")), QByteArray::fromHex("00010001FF00010001FF"));
 }
 
 TEST_F(GrivaneConvertTest, AutodetectFindsTheFourGreysOfThePicture) {
@@ -312,7 +307,7 @@ TEST_F(GrivaneConvertTest, SizeLimitIsInclusiveAndARefusedPictureWritesNothing) 
             run({"-k", "genlib", "-f", "bin", "-o", name + ".bin", "--preview", preview, picture});
         if (*c.error == '\0') {
             EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-            EXPECT_EQ(readAll(path(name + ".bin")).size(), 2 + 4 * 15 * 128);
+            EXPECT_EQ(readFile(path(name + ".bin")).size(), 2 + 4 * 15 * 128);
             EXPECT_TRUE(exists(preview));
         } else {
             EXPECT_EQ(result.exitCode, 1);
@@ -327,7 +322,7 @@ TEST_F(GrivaneConvertTest, SizeLimitIsInclusiveAndARefusedPictureWritesNothing) 
 TEST_F(GrivaneConvertTest, BadPicturesAreReportedAndWriteNothing) {
     const QByteArray png = [this] {
         save(QStringLiteral("whole.png"), filled(16, 16, qRgb(0x80, 0x80, 0x80)));
-        return readAll(path("whole.png"));
+        return readFile(path("whole.png"));
     }();
     // A PNG signature and an IHDR chunk announcing 60000 x 60000 pixels (its CRC included),
     // then an empty IDAT and IEND: the size can be read, but there is nothing to decode.
@@ -336,10 +331,10 @@ TEST_F(GrivaneConvertTest, BadPicturesAreReportedAndWriteNothing) {
         "0000000D49484452 0000EA60 0000EA60 0802000000 0FB0E215"
         "0000000049444154 35AF061E"
         "0000000049454E44 AE426082");
-    writeAll(path("empty.png"), {});
-    writeAll(path("truncated.png"), png.left(png.size() / 2));
-    writeAll(path("text.bmp"), "hello\n");
-    writeAll(path("huge.png"), huge);
+    writeFile(path("empty.png"), {});
+    writeFile(path("truncated.png"), png.left(png.size() / 2));
+    writeFile(path("text.bmp"), "hello\n");
+    writeFile(path("huge.png"), huge);
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
 
     const struct {
@@ -415,15 +410,15 @@ TEST_F(GrivaneConvertTest, HelpAndVersionGoToStandardOutput) {
 }
 
 TEST_F(GrivaneConvertTest, AFailureLeavesAnExistingOutputAsItWas) {
-    writeAll(path("keep.asm"), "old contents\r\n");
-    writeAll(path("text.png"), "not a picture");
+    writeFile(path("keep.asm"), "old contents\r\n");
+    writeFile(path("text.png"), "not a picture");
     save(QStringLiteral("big.png"), filled(241, 1, qRgb(0, 0, 0)));
     save(QStringLiteral("good.png"), pictureOf(kBlack8));
 
     EXPECT_EQ(run({"-o", "keep.asm", "text.png"}).exitCode, 1);
     EXPECT_EQ(run({"-o", "keep.asm", "big.png"}).exitCode, 1);
     EXPECT_EQ(run({"-o", "keep.asm", "-a", "good.png"}).exitCode, 1);
-    EXPECT_EQ(readAll(path("keep.asm")), "old contents\r\n");
+    EXPECT_EQ(readFile(path("keep.asm")), "old contents\r\n");
 
     // An output that cannot be written is reported, not passed over.
     const ToolRun noFolder = run({"-o", "missing/sprite.asm", "good.png"});
@@ -492,7 +487,7 @@ TEST_F(GrivaneConvertTest, PreviewShowsTheSpriteAsEncoded) {
 // reason on stderr, every old file as it was and no temporary file anywhere.
 TEST_F(GrivaneConvertTest, OutputsThatCannotBeWrittenSayWhyAndKeepTheOldFiles) {
     save(QStringLiteral("good.png"), pictureOf(kBlack8));
-    writeAll(path("keep.asm"), "old contents\r\n");
+    writeFile(path("keep.asm"), "old contents\r\n");
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.asm"));
     // The system's full device, made here so that no test can ever touch /dev/full itself.
     const bool haveFull =
@@ -527,7 +522,7 @@ TEST_F(GrivaneConvertTest, OutputsThatCannotBeWrittenSayWhyAndKeepTheOldFiles) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err.toStdString(), std::string("grivane-convert: ") + c.error + "\n");
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(readAll(path("keep.asm")), "old contents\r\n");
+        EXPECT_EQ(readFile(path("keep.asm")), "old contents\r\n");
         EXPECT_TRUE(QFileInfo(path("folder.asm")).isDir());
         EXPECT_TRUE(QDir(path("folder.asm")).isEmpty());
         EXPECT_TRUE(QDir(dir.path())
@@ -536,7 +531,7 @@ TEST_F(GrivaneConvertTest, OutputsThatCannotBeWrittenSayWhyAndKeepTheOldFiles) {
     }
     EXPECT_FALSE(exists("missing"));
     // A preview that fails takes nothing from the output written before it.
-    EXPECT_TRUE(readAll(path("written.asm")).startsWith("sprite_light:\r\n"));
+    EXPECT_TRUE(readFile(path("written.asm")).startsWith("sprite_light:\r\n"));
     struct stat full {};
     if (haveFull) {
         ASSERT_EQ(::stat(path("full").toLocal8Bit().constData(), &full), 0);
@@ -571,11 +566,11 @@ TEST_F(GrivaneConvertTest, AClosedStandardOutputIsAnError) {
 TEST_F(GrivaneConvertTest, DamagedAndForgedPicturesThroughTheTool) {
     for (const grivane::test::DamagedPicture& damaged : grivane::test::damagedPictures()) {
         SCOPED_TRACE(damaged.name);
-        writeAll(path(damaged.name), damaged.bytes);
+        writeFile(path(damaged.name), damaged.bytes);
         const ToolRun result = run({"-v", "-f", "bin", "-o", "out.bin", damaged.name});
         if (!damaged.reason) {
             EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-            EXPECT_EQ(readAll(path("out.bin")).size(), 2 * (4 + 5 * 20)) << "Graphlib, 40 x 20";
+            EXPECT_EQ(readFile(path("out.bin")).size(), 2 * (4 + 5 * 20)) << "Graphlib, 40 x 20";
             QFile::remove(path("out.bin"));
             continue;
         }

@@ -1,6 +1,7 @@
 // The main window against what goes wrong on disk: sprite files and header files that cannot
 // be written, and pictures that are damaged, forged, unreadable or odd.
 #include "failing_file_system.h"
+#include "test_files.h"
 #include "label_button.h"
 #include "main_window.h"
 #include "output_window.h"
@@ -29,16 +30,7 @@ namespace {
 using Kind = ScriptedPlatformServices::Kind;
 using namespace test;
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 class MainWindowFaultsTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The main window: its controls, Open with every kind of file, the options, the encoders' host.
 #include "main_window.h"
+#include "test_files.h"
 
 #include "label_button.h"
 #include "look.h"
@@ -34,15 +35,13 @@
 namespace grivane {
 namespace {
 
+using test::readFile;
+using test::writeFile;
+
 using Kind = ScriptedPlatformServices::Kind;
 
 const QString kOpenFilter = QStringLiteral("Tous les fichiers (*.*)|*.*|Bitmap (*.bmp)|*.bmp|");
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 void appendLittleEndian(QByteArray& out, unsigned value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.append(char((value >> (8 * i)) & 0xFF));

@@ -1,5 +1,6 @@
 // The output window: its layout, the exact text, "Copy text" and "Create .h file".
 #include "output_window.h"
+#include "test_files.h"
 
 #include "failing_file_system.h"
 #include "label_button.h"
@@ -26,22 +27,16 @@
 namespace grivane {
 namespace {
 
+using test::readFile;
+using test::writeFile;
+
 using Kind = ScriptedPlatformServices::Kind;
 
 const QString kHeaderFilter =
     QStringLiteral("All files (*.*)|*.*|text (*.txt)|*.txt|header (*.h)|*.h");
 const std::string kSpriteText = "sprite:\r\n dc.b 1,1\r\n dc.w $0E0F,$0000\r\n";
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // Fails every write, as a full disk would.
 class FullDisk : public FileSystem {

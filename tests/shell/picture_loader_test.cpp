@@ -1,5 +1,6 @@
 // The picture loader: formats, transparency over the picture box colour, size limits, bad files.
 #include "picture_loader.h"
+#include "test_files.h"
 
 #include "picture_files.h"
 
@@ -22,16 +23,7 @@ namespace {
 
 using namespace test;
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class PictureLoaderTest : public ::testing::Test {
 protected:
