@@ -99,6 +99,10 @@ void pressAccept(QFileDialog* dialog, const QString& typed = {}) {
     QPointer<QFileDialog> open = dialog;
     for (int attempt = 0; attempt < 20 && open && open->isVisible(); ++attempt) {
         if (name && !typed.isEmpty() && name->text() != typed) {
+            // What the list still has selected (the folder itself, seen when the tests run from
+            // some working folders) would be taken along with the typed name; a user typing a
+            // name means that name alone.
+            for (auto* view : dialog->findChildren<QAbstractItemView*>()) view->clearSelection();
             name->clear();
             QTest::keyClicks(name, typed);
         }
