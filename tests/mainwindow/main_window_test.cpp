@@ -1,16 +1,17 @@
 // The main window: its controls, Open with every kind of file, the options, the encoders' host.
 #include "main_window.h"
-#include "test_files.h"
 
 #include "label_button.h"
 #include "look.h"
 #include "panel.h"
 #include "picture_box.h"
+#include "picture_files.h"
 #include "qt_printers.h"
 #include "rectangle_shape.h"
 #include "scripted_platform_services.h"
 #include "sprite_encoder.h"
 #include "sprite_layouts.h"
+#include "test_files.h"
 #include "widget_color.h"
 
 #include <memory>
@@ -41,41 +42,6 @@ using test::writeFile;
 using Kind = ScriptedPlatformServices::Kind;
 
 const QString kOpenFilter = QStringLiteral("Tous les fichiers (*.*)|*.*|Bitmap (*.bmp)|*.bmp|");
-
-
-void appendLittleEndian(QByteArray& out, unsigned value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.append(char((value >> (8 * i)) & 0xFF));
-}
-
-// Qt reads GIF but cannot write it. Four colours; a clear code before every pixel keeps each
-// LZW code 3 bits wide, so the stream needs no code table.
-QByteArray gifOf(int width, int height, const std::vector<QRgb>& colours,
-                 const std::vector<int>& indices, int transparentIndex) {
-    QByteArray gif("GIF89a");
-    appendLittleEndian(gif, width, 2);
-    appendLittleEndian(gif, height, 2);
-    gif.append(char(0xF1)).append('\0').append('\0');  // a global table of 4 entries
-    for (QRgb c : colours) gif.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
-    gif.append("\x21\xF9\x04\x01\x00\x00", 6).append(char(transparentIndex)).append('\0');
-    gif.append(',');
-    appendLittleEndian(gif, 0, 4);
-    appendLittleEndian(gif, width, 2);
-    appendLittleEndian(gif, height, 2);
-    gif.append('\0').append('\x02');
-    std::vector<int> codes;
-    for (int index : indices) codes.insert(codes.end(), {4, index});
-    codes.push_back(5);
-    QByteArray data;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (int code : codes) {
-        buffer |= static_cast<unsigned>(code) << bits;
-        for (bits += 3; bits >= 8; bits -= 8, buffer >>= 8) data.append(char(buffer & 0xFF));
-    }
-    if (bits > 0) data.append(char(buffer & 0xFF));
-    gif.append(char(data.size())).append(data).append('\0').append(';');
-    return gif;
-}
 
 // Columns of white, light grey, dark grey and black; a second row in reverse.
 QImage greyPicture(int width, int height, QImage::Format format = QImage::Format_RGB32) {
@@ -226,7 +192,7 @@ TEST_F(MainWindowTest, OpensPicturesOfEveryFormat) {
     transparent.fill(qRgba(0, 0, 0, 0));
     transparent.setPixel(1, 0, qRgba(0x80, 0x80, 0x80, 0xFF));
     const std::vector<QRgb> gifColours = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000};
-    writeFile(pathOf("grey.gif"), gifOf(3, 2, gifColours, {0, 1, 2, 3, 2, 1}, 0));
+    writeFile(pathOf("grey.gif"), test::gifOf(3, 2, {0, 1, 2, 3, 2, 1}, 0, gifColours));
 
     struct Case {
         QString path;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include <QBuffer>
@@ -104,12 +105,13 @@ inline QByteArray forgedGifHeader(std::uint32_t width, std::uint32_t height) {
 // Qt reads GIF but does not write it: a 4-colour GIF89a whose LZW stream sends a clear code
 // every two pixels, so that every code stays 3 bits wide.
 inline QByteArray gifOf(int width, int height, const std::vector<int>& indices,
-                        int transparentIndex) {
+                        int transparentIndex,
+                        const std::vector<QRgb>& colours = {std::begin(kGif), std::end(kGif)}) {
     QByteArray gif("GIF89a");
     appendLittleEndian(gif, width, 2);
     appendLittleEndian(gif, height, 2);
     gif.append(char(0xF1)).append(char(0)).append(char(0));  // global table of 4 entries
-    for (QRgb rgb : kGif)
+    for (QRgb rgb : colours)
         gif.append(char(qRed(rgb))).append(char(qGreen(rgb))).append(char(qBlue(rgb)));
     if (transparentIndex >= 0) {
         gif.append("\x21\xF9\x04\x01\x00\x00", 6).append(char(transparentIndex)).append('\0');
