@@ -1,12 +1,12 @@
 // Fuzzes grivane-convert's option parsing and palette syntax: NUL-separated arguments.
+#include "command_line.h"
+#include "palette_syntax.h"
+
 #include <cstdint>
 #include <string_view>
 
 #include <QString>
 #include <QStringList>
-
-#include "command_line.h"
-#include "palette_syntax.h"
 
 using namespace grivane;
 

@@ -1,14 +1,14 @@
 // Fuzzes the picture loader with arbitrary file contents, then every conversion and the preview.
+#include "picture_loader.h"
+#include "preview.h"
+#include "sprite_layouts.h"
+
 #include <cstdint>
 #include <cstdlib>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QString>
-
-#include "picture_loader.h"
-#include "preview.h"
-#include "sprite_layouts.h"
 
 using namespace grivane;
 
@@ -26,7 +26,8 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Image plug-ins are found through the application object.
     static QCoreApplication application(*argc, *argv);
-    scratchPath = QStringLiteral("/dev/shm/grivane-fuzz-%1.img").arg(QCoreApplication::applicationPid());
+    scratchPath =
+        QStringLiteral("/dev/shm/grivane-fuzz-%1.img").arg(QCoreApplication::applicationPid());
     return 0;
 }
 

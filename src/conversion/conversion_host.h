@@ -1,15 +1,15 @@
 // ConversionHost: what a conversion needs from the program around it.
 #pragma once
 
+#include "file_output.h"
+#include "palette_slots.h"
+#include "picture_surface.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "file_output.h"
-#include "palette_slots.h"
-#include "picture_surface.h"
 
 namespace grivane {
 

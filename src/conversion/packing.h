@@ -1,11 +1,11 @@
 // The four packing functions: a complete BitGroup to bytes (BIN) or hexadecimal digits (text).
 #pragma once
 
+#include "bit_group.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include "bit_group.h"
 
 namespace grivane {
 

@@ -1,11 +1,11 @@
 // PictureSurface: the loaded picture as the encoders and the palette sample it.
 #pragma once
 
+#include "color_value.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
-
-#include "color_value.h"
 
 namespace grivane {
 

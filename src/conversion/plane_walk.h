@@ -1,12 +1,12 @@
 // The plane walk: visits the padded picture row by row and hands on each complete group.
 #pragma once
 
-#include <algorithm>
-
 #include "bit_group.h"
 #include "palette_slots.h"
 #include "picture_surface.h"
 #include "plane_set.h"
+
+#include <algorithm>
 
 namespace grivane {
 

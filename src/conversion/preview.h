@@ -1,19 +1,19 @@
 // The preview: a BIN sprite decoded back to the pixels it will show.
 #pragma once
 
+#include "sprite_kind.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include "sprite_kind.h"
 
 namespace grivane {
 
 // Pixels as 0xAARRGGBB (the order image libraries take): White FFFFFF, Light Gray AAAAAA,
 // Dark Gray 555555, Black 000000, all opaque; a masked sprite's mask-0 pixels fully transparent.
 struct PreviewImage {
-    int width = 0;   // the padded width stored in the sprite
+    int width = 0;  // the padded width stored in the sprite
     int height = 0;
     std::vector<std::uint32_t> pixels;  // row by row from the top
 };

@@ -1,13 +1,13 @@
 // The encoders' two forms: a conversion with its status texts, run against a ConversionHost.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "conversion_host.h"
 #include "file_output.h"
 #include "sprite_kind.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace grivane {
 

@@ -199,7 +199,8 @@ std::vector<std::uint8_t> graphlibLayoutBytes(const PictureSurface& picture,
                                    static_cast<std::size_t>(step.index);
             light[at] = bin2str8(step.light);
             dark[at] = bin2str8(step.dark);
-            if constexpr (masked) light[planeSize + at] = dark[planeSize + at] = bin2str8(step.mask);
+            if constexpr (masked)
+                light[planeSize + at] = dark[planeSize + at] = bin2str8(step.mask);
         },
         [](int) {});
     return bytes;

@@ -1,14 +1,14 @@
 // The three sprite layouts: a picture and a palette to the finished BIN bytes or ASM/C text.
 #pragma once
 
+#include "palette_slots.h"
+#include "picture_surface.h"
+#include "sprite_kind.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "palette_slots.h"
-#include "picture_surface.h"
-#include "sprite_kind.h"
 
 namespace grivane {
 

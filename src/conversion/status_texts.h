@@ -1,11 +1,11 @@
 // The status line texts the conversion writes, and the words for a failed sprite file.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "file_output.h"
 #include "sprite_kind.h"
+
+#include <string>
+#include <string_view>
 
 namespace grivane {
 

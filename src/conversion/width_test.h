@@ -1,9 +1,9 @@
 // The width test: pads the width to whole groups and announces a padding in the status line.
 #pragma once
 
-#include <string_view>
-
 #include "conversion_host.h"
+
+#include <string_view>
 
 namespace grivane {
 

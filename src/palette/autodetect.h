@@ -1,10 +1,10 @@
 // Colour autodetection: the palette slots filled from the colours found in a picture.
 #pragma once
 
-#include <string>
-
 #include "palette_slots.h"
 #include "picture_surface.h"
+
+#include <string>
 
 namespace grivane {
 

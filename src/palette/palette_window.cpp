@@ -84,24 +84,23 @@ PaletteWindow::PaletteWindow(PictureHost& host, PlatformServices& services, QWid
 
     connect(addButton(*this, "Label4", QStringLiteral("Defaults"), twipsRect(5520, 120, 1215, 255)),
             &LabelButton::clicked, this, &PaletteWindow::resetToDefaults);
-    connect(addButton(*this, "Label15", QStringLiteral("Autodetect"),
-                      twipsRect(5520, 360, 1215, 255)),
-            &LabelButton::clicked, this, &PaletteWindow::autodetect);
+    connect(
+        addButton(*this, "Label15", QStringLiteral("Autodetect"), twipsRect(5520, 360, 1215, 255)),
+        &LabelButton::clicked, this, &PaletteWindow::autodetect);
     // Hides only: the window stays loaded and keeps the palette.
     connect(addButton(*this, "Label14", QStringLiteral("Close"), twipsRect(5520, 720, 1215, 255)),
             &LabelButton::clicked, this, &QWidget::hide);
 
     // The column captions have the button look but are reset surfaces, never buttons.
     new HoverHighlight(
-        *this,
-        {{QStringLiteral("Label1"), QStringLiteral("Label6"), QStringLiteral("Label9"),
-          QStringLiteral("Label12"), QStringLiteral("Label2"), QStringLiteral("Label7"),
-          QStringLiteral("Label10"), QStringLiteral("Label13"), QStringLiteral("Label4"),
-          QStringLiteral("Label15"), QStringLiteral("Label14")},
-         kButtonBackground,
-         {QStringLiteral("Form5"), QStringLiteral("Picture1"), QStringLiteral("Picture2"),
-          QStringLiteral("Picture3"), QStringLiteral("Picture4"), QStringLiteral("Label11"),
-          QStringLiteral("Label3"), QStringLiteral("Label5"), QStringLiteral("Label8")}});
+        *this, {{QStringLiteral("Label1"), QStringLiteral("Label6"), QStringLiteral("Label9"),
+                 QStringLiteral("Label12"), QStringLiteral("Label2"), QStringLiteral("Label7"),
+                 QStringLiteral("Label10"), QStringLiteral("Label13"), QStringLiteral("Label4"),
+                 QStringLiteral("Label15"), QStringLiteral("Label14")},
+                kButtonBackground,
+                {QStringLiteral("Form5"), QStringLiteral("Picture1"), QStringLiteral("Picture2"),
+                 QStringLiteral("Picture3"), QStringLiteral("Picture4"), QStringLiteral("Label11"),
+                 QStringLiteral("Label3"), QStringLiteral("Label5"), QStringLiteral("Label8")}});
 }
 
 PaletteSlots PaletteWindow::paletteSlots() const {

@@ -1,14 +1,14 @@
 // PaletteWindow: the palette window Form5, whose four swatches hold the palette.
 #pragma once
 
+#include "palette_slots.h"
+#include "picture_host.h"
+#include "platform_services.h"
+
 #include <array>
 
 #include <QString>
 #include <QWidget>
-
-#include "palette_slots.h"
-#include "picture_host.h"
-#include "platform_services.h"
 
 namespace grivane {
 
@@ -34,10 +34,10 @@ public:
     void endPicking();
 
 private:
-    void chooseColor(Panel& swatch);                // "Palette", shared by the four columns
-    void beginPicking(const QString& swatchName);   // "Picture", shared by the four columns
-    void resetToDefaults();                         // "Defaults"
-    void autodetect();                              // "Autodetect"
+    void chooseColor(Panel& swatch);               // "Palette", shared by the four columns
+    void beginPicking(const QString& swatchName);  // "Picture", shared by the four columns
+    void resetToDefaults();                        // "Defaults"
+    void autodetect();                             // "Autodetect"
     void fillSwatches(const PaletteSlots& palette);
 
     PictureHost& host_;

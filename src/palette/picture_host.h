@@ -1,9 +1,9 @@
 // PictureHost: what the palette window needs of the main window.
 #pragma once
 
-#include <QString>
-
 #include "picture_surface.h"
+
+#include <QString>
 
 namespace grivane {
 

@@ -1,11 +1,11 @@
 // PlatformServices: the file and colour dialogs, the message box and the clipboard.
 #pragma once
 
+#include "color_value.h"
+
 #include <optional>
 
 #include <QString>
-
-#include "color_value.h"
 
 class QWidget;
 

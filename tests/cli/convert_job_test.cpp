@@ -1,8 +1,8 @@
 // grivane-convert's jobs in-process, with the failures a root test run cannot get from the system.
 #include "convert_job.h"
-#include "test_files.h"
 
 #include "failing_file_system.h"
+#include "test_files.h"
 
 #include <cerrno>
 #include <string>
@@ -20,8 +20,6 @@ namespace {
 
 using test::readFile;
 using test::writeFile;
-
-
 
 class ConvertJobTest : public ::testing::Test {
 protected:

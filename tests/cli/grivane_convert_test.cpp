@@ -67,8 +67,6 @@ QImage filled(int width, int height, QRgb colour) {
     return image;
 }
 
-
-
 class GrivaneConvertTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -1,6 +1,5 @@
 // The output window: its layout, the exact text, "Copy text" and "Create .h file".
 #include "output_window.h"
-#include "test_files.h"
 
 #include "failing_file_system.h"
 #include "label_button.h"
@@ -9,6 +8,7 @@
 #include "qt_printers.h"
 #include "rectangle_shape.h"
 #include "scripted_platform_services.h"
+#include "test_files.h"
 #include "widget_color.h"
 
 #include <cerrno>
@@ -35,8 +35,6 @@ using Kind = ScriptedPlatformServices::Kind;
 const QString kHeaderFilter =
     QStringLiteral("All files (*.*)|*.*|text (*.txt)|*.txt|header (*.h)|*.h");
 const std::string kSpriteText = "sprite:\r\n dc.b 1,1\r\n dc.w $0E0F,$0000\r\n";
-
-
 
 // Fails every write, as a full disk would.
 class FullDisk : public FileSystem {

@@ -51,8 +51,10 @@ TEST_P(AutodetectTable, FillsTheSlotsFromTheScan) {
 INSTANTIATE_TEST_SUITE_P(
     Pictures, AutodetectTable,
     ::testing::Values(
-        AutodetectCase{"OneColorFillsAllFour", {{0x123456, 0x123456}, {0x123456, 0x123456}},
-                       {0x123456, 0x123456, 0x123456, 0x123456}, 1},
+        AutodetectCase{"OneColorFillsAllFour",
+                       {{0x123456, 0x123456}, {0x123456, 0x123456}},
+                       {0x123456, 0x123456, 0x123456, 0x123456},
+                       1},
         AutodetectCase{"OnePixel", {{D}}, {D, D, D, D}, 1},
         // Two colours: the larger, the smaller, then the top-left colour twice.
         AutodetectCase{"TwoColorsTopLeftDarker", {{K, W}, {W, W}}, {W, K, K, K}, 2},
@@ -63,23 +65,28 @@ INSTANTIATE_TEST_SUITE_P(
         AutodetectCase{"ThreeColorsTopLeftLightest", {{W}, {D}, {L}}, {W, L, D, W}, 3},
         // Exactly four colours give them in descending order, wherever they lie.
         AutodetectCase{"DefaultGreysInARow", {{W, L, D, K}}, PaletteSlots::defaults(), 4},
-        AutodetectCase{"DefaultGreysDarkestFirstInAColumn", {{K}, {D}, {L}, {W}},
-                       PaletteSlots::defaults(), 4},
-        AutodetectCase{"DefaultGreysScatteredWithRepeats", {{D, W, D}, {K, L, K}, {D, D, W}},
-                       PaletteSlots::defaults(), 4},
-        // Numeric order is blue first: a trace of blue beats full green, pure blue light grey.
-        AutodetectCase{"FourColorsNotGrey", {{0x0000FF, 0x00FF00}, {0x010203, 0x00FF01}},
-                       {0x010203, 0x00FF01, 0x00FF00, 0x0000FF}, 4},
-        AutodetectCase{"PureBlueAboveLightGray", {{W, D}, {L, kPureBlue}}, {W, kPureBlue, L, D},
+        AutodetectCase{
+            "DefaultGreysDarkestFirstInAColumn", {{K}, {D}, {L}, {W}}, PaletteSlots::defaults(), 4},
+        AutodetectCase{"DefaultGreysScatteredWithRepeats",
+                       {{D, W, D}, {K, L, K}, {D, D, W}},
+                       PaletteSlots::defaults(),
                        4},
+        // Numeric order is blue first: a trace of blue beats full green, pure blue light grey.
+        AutodetectCase{"FourColorsNotGrey",
+                       {{0x0000FF, 0x00FF00}, {0x010203, 0x00FF01}},
+                       {0x010203, 0x00FF01, 0x00FF00, 0x0000FF},
+                       4},
+        AutodetectCase{"PureBlueAboveLightGray", {{W, D}, {L, kPureBlue}}, {W, kPureBlue, L, D}, 4},
         // More than four, the top three first: Black is the last other colour down the
         // columns (0x20), not the smallest one and not the last one along the rows (0x10).
-        AutodetectCase{"MoreThanFourTopThreeFirst", {{W, D, 0x20}, {L, 0x10, D}}, {W, L, D, 0x20},
-                       4},
+        AutodetectCase{
+            "MoreThanFourTopThreeFirst", {{W, D, 0x20}, {L, 0x10, D}}, {W, L, D, 0x20}, 4},
         // More than four, a larger colour late: the last firing of rule C sorts 0x40 to the
         // top and pushes 0x10 down into Black, though 0x05 is the smallest colour.
-        AutodetectCase{"MoreThanFourLastFiringLeavesBlack", {{0x30, 0x10, 0x20, 0x05, 0x40}},
-                       {0x40, 0x30, 0x20, 0x10}, 4}),
+        AutodetectCase{"MoreThanFourLastFiringLeavesBlack",
+                       {{0x30, 0x10, 0x20, 0x05, 0x40}},
+                       {0x40, 0x30, 0x20, 0x10},
+                       4}),
     [](const ::testing::TestParamInfo<AutodetectCase>& info) { return info.param.name; });
 
 TEST(AutodetectTest, ReadsEveryPixelOfTheLargestPicture) {

@@ -1,15 +1,15 @@
 // The palette window on its own: a fake main window, scripted dialogs, real clicks.
 #include "palette_window.h"
 
-#include <QLabel>
-#include <QTest>
-
 #include "label_button.h"
 #include "look.h"
 #include "panel.h"
 #include "scripted_platform_services.h"
 #include "twips.h"
 #include "widget_color.h"
+
+#include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 

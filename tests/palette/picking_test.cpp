@@ -1,13 +1,13 @@
 // Picking end to end: the real main window's picture box driving the palette window.
-#include <QImage>
-#include <QTemporaryDir>
-#include <QTest>
-
 #include "label_button.h"
 #include "main_window.h"
 #include "palette_window.h"
 #include "picture_box.h"
 #include "scripted_platform_services.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 

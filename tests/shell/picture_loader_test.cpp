@@ -1,8 +1,8 @@
 // The picture loader: formats, transparency over the picture box colour, size limits, bad files.
 #include "picture_loader.h"
-#include "test_files.h"
 
 #include "picture_files.h"
+#include "test_files.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -22,8 +22,6 @@ namespace grivane {
 namespace {
 
 using namespace test;
-
-
 
 class PictureLoaderTest : public ::testing::Test {
 protected:
