@@ -1,6 +1,6 @@
 // Converting the largest picture in every kind and form; BIN builds the bytes without writing.
-#include "file_output.h"
-#include "sprite_layouts.h"
+#include "conversion/file_output.h"
+#include "conversion/sprite_layouts.h"
 
 #include <random>
 #include <string>

@@ -1,6 +1,6 @@
 // Fuzzes grivane-convert's option parsing and palette syntax: NUL-separated arguments.
-#include "command_line.h"
-#include "palette_syntax.h"
+#include "cli/command_line.h"
+#include "cli/palette_syntax.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,7 +1,7 @@
 // Fuzzes the picture loader with arbitrary file contents, then every conversion and the preview.
-#include "picture_loader.h"
-#include "preview.h"
-#include "sprite_layouts.h"
+#include "conversion/preview.h"
+#include "conversion/sprite_layouts.h"
+#include "picture/picture_loader.h"
 
 #include <cstdint>
 #include <cstdlib>

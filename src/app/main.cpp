@@ -1,8 +1,8 @@
 // Grivane's start: the platform, the application, the main window whose Load builds the group.
-#include "look.h"
-#include "main_window.h"
-#include "qt_platform_services.h"
-#include "session_platform.h"
+#include "mainwindow/main_window.h"
+#include "shell/look.h"
+#include "shell/qt_platform_services.h"
+#include "shell/session_platform.h"
 
 #include <QApplication>
 

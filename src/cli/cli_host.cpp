@@ -1,7 +1,7 @@
 // CliHost and the writing of outputs to files or to standard output.
-#include "cli_host.h"
+#include "cli/cli_host.h"
 
-#include "file_output.h"
+#include "conversion/file_output.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // CliHost: the ConversionHost of grivane-convert, for one picture.
 #pragma once
 
-#include "conversion_host.h"
-#include "palette_slots.h"
-#include "picture_surface.h"
+#include "conversion/conversion_host.h"
+#include "conversion/palette_slots.h"
+#include "conversion/picture_surface.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // grivane-convert's options, parsed with QCommandLineParser from one table that also writes --help.
-#include "command_line.h"
+#include "cli/command_line.h"
 
-#include "palette_syntax.h"
+#include "cli/palette_syntax.h"
 
 #include <string>
 #include <utility>

@@ -1,8 +1,8 @@
 // grivane-convert's command line as a plain value, and its help and version texts.
 #pragma once
 
-#include "palette_slots.h"
-#include "sprite_kind.h"
+#include "conversion/palette_slots.h"
+#include "conversion/sprite_kind.h"
 
 #include <optional>
 #include <variant>

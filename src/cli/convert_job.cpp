@@ -1,14 +1,14 @@
 // One picture through the loader, the palette, the encoder and the atomic file output.
-#include "convert_job.h"
+#include "cli/convert_job.h"
 
-#include "autodetect.h"
-#include "cli_host.h"
-#include "file_output.h"
-#include "picture_loader.h"
-#include "preview.h"
-#include "sprite_encoder.h"
-#include "sprite_layouts.h"
-#include "status_texts.h"
+#include "cli/cli_host.h"
+#include "conversion/autodetect.h"
+#include "conversion/file_output.h"
+#include "conversion/preview.h"
+#include "conversion/sprite_encoder.h"
+#include "conversion/sprite_layouts.h"
+#include "conversion/status_texts.h"
+#include "picture/picture_loader.h"
 
 #include <cstdint>
 #include <map>

@@ -1,11 +1,11 @@
 // One picture's conversion as grivane-convert runs it, and the jobs a command line asks for.
 #pragma once
 
-#include "command_line.h"
-#include "file_output.h"
-#include "palette_slots.h"
-#include "picture_loader.h"
-#include "sprite_kind.h"
+#include "cli/command_line.h"
+#include "conversion/file_output.h"
+#include "conversion/palette_slots.h"
+#include "conversion/sprite_kind.h"
+#include "picture/picture_loader.h"
 
 #include <optional>
 #include <string>

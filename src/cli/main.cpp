@@ -1,6 +1,6 @@
 // grivane-convert: pictures to sprite data from a command line, on the windows' own core.
-#include "command_line.h"
-#include "convert_job.h"
+#include "cli/command_line.h"
+#include "cli/convert_job.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The -p palette syntax, parsed by hand: the standard library only, so it can be fuzzed alone.
-#include "palette_syntax.h"
+#include "cli/palette_syntax.h"
 
 #include <array>
 #include <optional>

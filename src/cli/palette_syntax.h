@@ -1,7 +1,7 @@
 // The -p palette syntax: four RRGGBB colours, White first, to PaletteSlots.
 #pragma once
 
-#include "palette_slots.h"
+#include "conversion/palette_slots.h"
 
 #include <string>
 #include <string_view>

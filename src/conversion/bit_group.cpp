@@ -1,5 +1,5 @@
 // BitGroup: the text form of a group, for tests, previews and the packing functions' callers.
-#include "bit_group.h"
+#include "conversion/bit_group.h"
 
 namespace grivane {
 

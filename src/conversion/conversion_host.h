@@ -1,9 +1,9 @@
 // ConversionHost: what a conversion needs from the program around it.
 #pragma once
 
-#include "file_output.h"
-#include "palette_slots.h"
-#include "picture_surface.h"
+#include "conversion/file_output.h"
+#include "conversion/palette_slots.h"
+#include "conversion/picture_surface.h"
 
 #include <cstdint>
 #include <optional>

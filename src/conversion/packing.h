@@ -1,7 +1,7 @@
 // The four packing functions: a complete BitGroup to bytes (BIN) or hexadecimal digits (text).
 #pragma once
 
-#include "bit_group.h"
+#include "conversion/bit_group.h"
 
 #include <array>
 #include <cstdint>

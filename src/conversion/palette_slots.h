@@ -1,7 +1,7 @@
 // PaletteSlots: the four reference colours that map picture colours to grey levels.
 #pragma once
 
-#include "color_value.h"
+#include "conversion/color_value.h"
 
 namespace grivane {
 

@@ -1,5 +1,5 @@
 // PictureSurface: a width x height grid of ColorValues, row by row from the top.
-#include "picture_surface.h"
+#include "conversion/picture_surface.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // PictureSurface: the loaded picture as the encoders and the palette sample it.
 #pragma once
 
-#include "color_value.h"
+#include "conversion/color_value.h"
 
 #include <cstddef>
 #include <span>

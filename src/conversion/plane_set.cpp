@@ -1,5 +1,5 @@
 // Group sizes, padded widths and the per-pixel classification into plane bits.
-#include "plane_set.h"
+#include "conversion/plane_set.h"
 
 namespace grivane {
 

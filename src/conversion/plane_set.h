@@ -1,9 +1,9 @@
 // Group sizes, padded widths and the classification of one pixel into plane bits.
 #pragma once
 
-#include "color_value.h"
-#include "palette_slots.h"
-#include "sprite_kind.h"
+#include "conversion/color_value.h"
+#include "conversion/palette_slots.h"
+#include "conversion/sprite_kind.h"
 
 namespace grivane {
 

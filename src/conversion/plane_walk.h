@@ -1,10 +1,10 @@
 // The plane walk: visits the padded picture row by row and hands on each complete group.
 #pragma once
 
-#include "bit_group.h"
-#include "palette_slots.h"
-#include "picture_surface.h"
-#include "plane_set.h"
+#include "conversion/bit_group.h"
+#include "conversion/palette_slots.h"
+#include "conversion/picture_surface.h"
+#include "conversion/plane_set.h"
 
 #include <algorithm>
 

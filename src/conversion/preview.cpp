@@ -1,7 +1,7 @@
 // The preview decoder: BIN sprite bytes back to ARGB pixels, for --preview and round trips.
-#include "preview.h"
+#include "conversion/preview.h"
 
-#include "picture_surface.h"
+#include "conversion/picture_surface.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // The preview: a BIN sprite decoded back to the pixels it will show.
 #pragma once
 
-#include "sprite_kind.h"
+#include "conversion/sprite_kind.h"
 
 #include <cstdint>
 #include <optional>

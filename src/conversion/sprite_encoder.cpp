@@ -1,10 +1,10 @@
 // The encoders' two forms: the fixed order of host effects around one layout.
-#include "sprite_encoder.h"
+#include "conversion/sprite_encoder.h"
 
-#include "plane_set.h"
-#include "sprite_layouts.h"
-#include "status_texts.h"
-#include "width_test.h"
+#include "conversion/plane_set.h"
+#include "conversion/sprite_layouts.h"
+#include "conversion/status_texts.h"
+#include "conversion/width_padding.h"
 
 namespace grivane {
 

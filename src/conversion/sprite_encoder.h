@@ -1,9 +1,9 @@
 // The encoders' two forms: a conversion with its status texts, run against a ConversionHost.
 #pragma once
 
-#include "conversion_host.h"
-#include "file_output.h"
-#include "sprite_kind.h"
+#include "conversion/conversion_host.h"
+#include "conversion/file_output.h"
+#include "conversion/sprite_kind.h"
 
 #include <optional>
 #include <string>

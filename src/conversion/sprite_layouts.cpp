@@ -1,9 +1,9 @@
 // The Genlib, Graphlib and masked Graphlib layouts, BIN and text; docs/formats.md has every byte.
-#include "sprite_layouts.h"
+#include "conversion/sprite_layouts.h"
 
-#include "packing.h"
-#include "plane_set.h"
-#include "plane_walk.h"
+#include "conversion/packing.h"
+#include "conversion/plane_set.h"
+#include "conversion/plane_walk.h"
 
 #include <algorithm>
 #include <cstring>

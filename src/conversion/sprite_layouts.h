@@ -1,9 +1,9 @@
 // The three sprite layouts: a picture and a palette to the finished BIN bytes or ASM/C text.
 #pragma once
 
-#include "palette_slots.h"
-#include "picture_surface.h"
-#include "sprite_kind.h"
+#include "conversion/palette_slots.h"
+#include "conversion/picture_surface.h"
+#include "conversion/sprite_kind.h"
 
 #include <cstdint>
 #include <string>

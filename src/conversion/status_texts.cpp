@@ -1,5 +1,5 @@
 // The status line texts of the three encoders, one table row per sprite kind.
-#include "status_texts.h"
+#include "conversion/status_texts.h"
 
 namespace grivane {
 

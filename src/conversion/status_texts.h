@@ -1,8 +1,8 @@
 // The status line texts the conversion writes, and the words for a failed sprite file.
 #pragma once
 
-#include "file_output.h"
-#include "sprite_kind.h"
+#include "conversion/file_output.h"
+#include "conversion/sprite_kind.h"
 
 #include <string>
 #include <string_view>

@@ -1,19 +1,19 @@
 // MainWindow (Form1): the picture, the options, the status line, "Open", "Create!", the group.
-#include "main_window.h"
+#include "mainwindow/main_window.h"
 
-#include "about_box.h"
-#include "busy_pointer.h"
-#include "file_output.h"
-#include "hover_highlight.h"
-#include "label_button.h"
-#include "look.h"
-#include "panel.h"
-#include "picture_box.h"
-#include "picture_loader.h"
-#include "rectangle_shape.h"
-#include "sprite_encoder.h"
-#include "twips.h"
-#include "widget_color.h"
+#include "conversion/file_output.h"
+#include "conversion/sprite_encoder.h"
+#include "mainwindow/picture_box.h"
+#include "picture/picture_loader.h"
+#include "shell/about_box.h"
+#include "shell/busy_pointer.h"
+#include "shell/hover_highlight.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/panel.h"
+#include "shell/rectangle_shape.h"
+#include "shell/twips.h"
+#include "shell/widget_color.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

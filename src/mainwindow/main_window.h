@@ -1,17 +1,17 @@
 // MainWindow (Form1): the picture, the options, the status line, "Open", "Create!", the group.
 #pragma once
 
-#include "conversion_host.h"
-#include "output_window.h"
-#include "palette_slots.h"
-#include "palette_window.h"
-#include "picture_host.h"
-#include "picture_loader.h"
-#include "platform_services.h"
-#include "sprite_kind.h"
-#include "title_bar.h"
-#include "window_group.h"
-#include "window_slot.h"
+#include "conversion/conversion_host.h"
+#include "conversion/palette_slots.h"
+#include "conversion/sprite_kind.h"
+#include "output/output_window.h"
+#include "palette/palette_window.h"
+#include "palette/picture_host.h"
+#include "picture/picture_loader.h"
+#include "shell/platform_services.h"
+#include "shell/title_bar.h"
+#include "shell/window_group.h"
+#include "shell/window_slot.h"
 
 #include <functional>
 #include <memory>

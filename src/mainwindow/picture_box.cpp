@@ -1,7 +1,7 @@
 // PictureBox (Picture1): the loaded picture, shown at its own size, and the surface it samples.
-#include "picture_box.h"
+#include "mainwindow/picture_box.h"
 
-#include "widget_color.h"
+#include "shell/widget_color.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // PictureBox (Picture1): the loaded picture, shown at its own size, and the surface it samples.
 #pragma once
 
-#include "picture_loader.h"
-#include "picture_surface.h"
+#include "conversion/picture_surface.h"
+#include "picture/picture_loader.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,12 +1,12 @@
 // OutputWindow (Form3): shows the generated source text, copies it, saves it as a header file.
-#include "output_window.h"
+#include "output/output_window.h"
 
-#include "hover_highlight.h"
-#include "label_button.h"
-#include "look.h"
-#include "rectangle_shape.h"
-#include "twips.h"
-#include "widget_color.h"
+#include "shell/hover_highlight.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/rectangle_shape.h"
+#include "shell/twips.h"
+#include "shell/widget_color.h"
 
 #include <QFile>
 #include <QFileInfo>

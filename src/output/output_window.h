@@ -1,8 +1,8 @@
 // OutputWindow (Form3): shows the generated source text, copies it, saves it as a header file.
 #pragma once
 
-#include "file_output.h"
-#include "platform_services.h"
+#include "conversion/file_output.h"
+#include "shell/platform_services.h"
 
 #include <string>
 

@@ -1,14 +1,14 @@
 // PaletteWindow: the four ways of setting the palette, and the window's design layout.
-#include "palette_window.h"
+#include "palette/palette_window.h"
 
-#include "autodetect.h"
-#include "hover_highlight.h"
-#include "label_button.h"
-#include "look.h"
-#include "panel.h"
-#include "rectangle_shape.h"
-#include "twips.h"
-#include "widget_color.h"
+#include "conversion/autodetect.h"
+#include "shell/hover_highlight.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/panel.h"
+#include "shell/rectangle_shape.h"
+#include "shell/twips.h"
+#include "shell/widget_color.h"
 
 namespace grivane {
 

@@ -1,9 +1,9 @@
 // PaletteWindow: the palette window Form5, whose four swatches hold the palette.
 #pragma once
 
-#include "palette_slots.h"
-#include "picture_host.h"
-#include "platform_services.h"
+#include "conversion/palette_slots.h"
+#include "palette/picture_host.h"
+#include "shell/platform_services.h"
 
 #include <array>
 

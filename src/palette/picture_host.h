@@ -1,7 +1,7 @@
 // PictureHost: what the palette window needs of the main window.
 #pragma once
 
-#include "picture_surface.h"
+#include "conversion/picture_surface.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 // AboutBox (Form4): the program's name, icon and credits.
-#include "about_box.h"
+#include "shell/about_box.h"
 
-#include "hover_highlight.h"
-#include "label_button.h"
-#include "look.h"
-#include "rectangle_shape.h"
-#include "twips.h"
-#include "widget_color.h"
+#include "shell/hover_highlight.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/rectangle_shape.h"
+#include "shell/twips.h"
+#include "shell/widget_color.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // BusyPointer: the program icon as a window's mouse pointer while a command runs.
-#include "busy_pointer.h"
+#include "shell/busy_pointer.h"
 
-#include "look.h"
+#include "shell/look.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 // HoverHighlight: the label buttons' hover highlight.
-#include "hover_highlight.h"
+#include "shell/hover_highlight.h"
 
-#include "look.h"
-#include "widget_color.h"
+#include "shell/look.h"
+#include "shell/widget_color.h"
 
 #include <algorithm>
 

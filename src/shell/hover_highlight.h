@@ -1,7 +1,7 @@
 // HoverHighlight: the label buttons' hover highlight, one per window, fed by that window's table.
 #pragma once
 
-#include "color_value.h"
+#include "conversion/color_value.h"
 
 #include <QList>
 #include <QObject>

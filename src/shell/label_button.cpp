@@ -1,5 +1,5 @@
 // LabelButton: a label that looks and acts as a command button.
-#include "label_button.h"
+#include "shell/label_button.h"
 
 #include <QMouseEvent>
 

@@ -1,8 +1,8 @@
 // LabelButton: a label that looks and acts as a command button.
 #pragma once
 
-#include "color_value.h"
-#include "look.h"
+#include "conversion/color_value.h"
+#include "shell/look.h"
 
 #include <QLabel>
 

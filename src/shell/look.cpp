@@ -1,7 +1,7 @@
 // The shared look of Grivane's windows.
-#include "look.h"
+#include "shell/look.h"
 
-#include "widget_color.h"
+#include "shell/widget_color.h"
 
 #include <QFrame>
 #include <QLabel>

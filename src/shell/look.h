@@ -1,7 +1,7 @@
 // The shared look of Grivane's windows: colours, the design font, borderless top-level windows.
 #pragma once
 
-#include "color_value.h"
+#include "conversion/color_value.h"
 
 #include <QFont>
 #include <QIcon>

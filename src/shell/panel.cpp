@@ -1,7 +1,7 @@
 // Panel: a framed box used as a container.
-#include "panel.h"
+#include "shell/panel.h"
 
-#include "widget_color.h"
+#include "shell/widget_color.h"
 
 namespace grivane {
 

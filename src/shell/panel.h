@@ -1,8 +1,8 @@
 // Panel: a framed box used as a container (option groups, the picture frame, the swatches).
 #pragma once
 
-#include "color_value.h"
-#include "look.h"
+#include "conversion/color_value.h"
+#include "shell/look.h"
 
 #include <QFrame>
 

@@ -1,7 +1,7 @@
 // PlatformServices: the file and colour dialogs, the message box and the clipboard.
 #pragma once
 
-#include "color_value.h"
+#include "conversion/color_value.h"
 
 #include <optional>
 

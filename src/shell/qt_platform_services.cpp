@@ -1,7 +1,7 @@
 // QtPlatformServices: the file and colour dialogs, message boxes and clipboard on Qt Widgets.
-#include "qt_platform_services.h"
+#include "shell/qt_platform_services.h"
 
-#include "widget_color.h"
+#include "shell/widget_color.h"
 
 #include <QClipboard>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 // QtPlatformServices: the file and colour dialogs, message boxes and clipboard on Qt Widgets.
 #pragma once
 
-#include "platform_services.h"
+#include "shell/platform_services.h"
 
 #include <QStringList>
 

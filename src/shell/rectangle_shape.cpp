@@ -1,8 +1,8 @@
 // RectangleShape: an outline, optionally filled, that takes no mouse events.
-#include "rectangle_shape.h"
+#include "shell/rectangle_shape.h"
 
-#include "look.h"
-#include "widget_color.h"
+#include "shell/look.h"
+#include "shell/widget_color.h"
 
 #include <QPainter>
 

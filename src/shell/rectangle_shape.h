@@ -1,7 +1,7 @@
 // RectangleShape: an outline, optionally filled, that takes no mouse events.
 #pragma once
 
-#include "color_value.h"
+#include "conversion/color_value.h"
 
 #include <optional>
 

@@ -1,5 +1,5 @@
 // Which Qt platform Grivane asks for, given the desktop session it starts in.
-#include "session_platform.h"
+#include "shell/session_platform.h"
 
 #include <QtGlobal>
 

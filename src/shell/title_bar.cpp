@@ -1,10 +1,10 @@
 // TitleBar (Form2): icon, caption, "-" and "X", and the drag on the caption.
-#include "title_bar.h"
+#include "shell/title_bar.h"
 
-#include "label_button.h"
-#include "look.h"
-#include "twips.h"
-#include "widget_color.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/twips.h"
+#include "shell/widget_color.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // ColorValue <-> QColor and widget backgrounds.
-#include "widget_color.h"
+#include "shell/widget_color.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // ColorValue <-> QColor, and a widget's background colour kept as a ColorValue.
 #pragma once
 
-#include "color_value.h"
+#include "conversion/color_value.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 // The window group's placement rules, one row per member.
-#include "window_group.h"
+#include "shell/window_group.h"
 
-#include "twips.h"
+#include "shell/twips.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 // grivane-convert's command line and -p syntax, parsed in-process (the wording of usage errors
 // is checked on the real tool in grivane_convert_test).
-#include "command_line.h"
+#include "cli/command_line.h"
 
-#include "palette_syntax.h"
+#include "cli/palette_syntax.h"
 
 #include <string>
 #include <variant>

@@ -1,8 +1,8 @@
 // grivane-convert's jobs in-process, with the failures a root test run cannot get from the system.
-#include "convert_job.h"
+#include "cli/convert_job.h"
 
-#include "failing_file_system.h"
-#include "test_files.h"
+#include "support/failing_file_system.h"
+#include "support/test_files.h"
 
 #include <cerrno>
 #include <string>

@@ -1,6 +1,6 @@
 // grivane-convert end to end: the built tool run on pictures made here, its outputs read back.
-#include "picture_files.h"
-#include "test_files.h"
+#include "support/picture_files.h"
+#include "support/test_files.h"
 
 #include <cstdint>
 #include <random>

@@ -1,8 +1,8 @@
 // The packing functions, classification, padded widths and the order of the plane walk.
-#include "packing.h"
-#include "plane_set.h"
-#include "plane_walk.h"
-#include "test_pictures.h"
+#include "conversion/packing.h"
+#include "conversion/plane_set.h"
+#include "conversion/plane_walk.h"
+#include "conversion/test_pictures.h"
 
 #include <string>
 #include <utility>

@@ -1,9 +1,9 @@
 // The preview decoder: random pictures survive the trip through BIN, and non-sprites are refused.
-#include "preview.h"
+#include "conversion/preview.h"
 
-#include "plane_set.h"
-#include "sprite_layouts.h"
-#include "test_pictures.h"
+#include "conversion/plane_set.h"
+#include "conversion/sprite_layouts.h"
+#include "conversion/test_pictures.h"
 
 #include <random>
 #include <vector>

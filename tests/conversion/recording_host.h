@@ -1,7 +1,7 @@
 // A ConversionHost for tests that records every call in order and keeps what it was given.
 #pragma once
 
-#include "conversion_host.h"
+#include "conversion/conversion_host.h"
 
 #include <functional>
 #include <optional>

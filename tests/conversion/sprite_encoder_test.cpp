@@ -1,10 +1,10 @@
 // The encoders against a recording host: status texts, the order of effects, a failed write.
-#include "sprite_encoder.h"
+#include "conversion/sprite_encoder.h"
 
-#include "recording_host.h"
-#include "sprite_layouts.h"
-#include "status_texts.h"
-#include "test_pictures.h"
+#include "conversion/recording_host.h"
+#include "conversion/sprite_layouts.h"
+#include "conversion/status_texts.h"
+#include "conversion/test_pictures.h"
 
 #include <string>
 #include <vector>

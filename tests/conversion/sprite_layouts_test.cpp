@@ -1,7 +1,7 @@
 // The three layouts byte for byte: worked examples, padding, names, and text agreeing with BIN.
-#include "sprite_layouts.h"
+#include "conversion/sprite_layouts.h"
 
-#include "test_pictures.h"
+#include "conversion/test_pictures.h"
 
 #include <random>
 #include <string>

@@ -1,8 +1,8 @@
 // Pictures for the conversion tests: drawn as rows of letters, or random from a fixed seed.
 #pragma once
 
-#include "palette_slots.h"
-#include "picture_surface.h"
+#include "conversion/palette_slots.h"
+#include "conversion/picture_surface.h"
 
 #include <cstdint>
 #include <random>

@@ -1,17 +1,17 @@
 // "Create!" on the real main window: the one encoder the options select, the save dialog and
 // the overwrite question, the status line, the busy pointer, one conversion at a time, and the
 // palette picked from the picture.
-#include "busy_pointer.h"
-#include "label_button.h"
-#include "look.h"
-#include "main_window.h"
-#include "palette_window.h"
-#include "picture_box.h"
-#include "qt_printers.h"
-#include "scripted_platform_services.h"
-#include "sprite_layouts.h"
-#include "status_texts.h"
-#include "title_bar.h"
+#include "conversion/sprite_layouts.h"
+#include "conversion/status_texts.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/picture_box.h"
+#include "palette/palette_window.h"
+#include "shell/busy_pointer.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/title_bar.h"
+#include "support/qt_printers.h"
+#include "support/scripted_platform_services.h"
 
 #include <memory>
 #include <string>

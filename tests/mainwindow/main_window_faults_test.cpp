@@ -1,13 +1,13 @@
 // The main window against what goes wrong on disk: sprite files and header files that cannot
 // be written, and pictures that are damaged, forged, unreadable or odd.
-#include "failing_file_system.h"
-#include "label_button.h"
-#include "main_window.h"
-#include "output_window.h"
-#include "picture_box.h"
-#include "picture_files.h"
-#include "scripted_platform_services.h"
-#include "test_files.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/picture_box.h"
+#include "output/output_window.h"
+#include "shell/label_button.h"
+#include "support/failing_file_system.h"
+#include "support/picture_files.h"
+#include "support/scripted_platform_services.h"
+#include "support/test_files.h"
 
 #include <cerrno>
 #include <memory>

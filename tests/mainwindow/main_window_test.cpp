@@ -1,18 +1,18 @@
 // The main window: its controls, Open with every kind of file, the options, the encoders' host.
-#include "main_window.h"
+#include "mainwindow/main_window.h"
 
-#include "label_button.h"
-#include "look.h"
-#include "panel.h"
-#include "picture_box.h"
-#include "picture_files.h"
-#include "qt_printers.h"
-#include "rectangle_shape.h"
-#include "scripted_platform_services.h"
-#include "sprite_encoder.h"
-#include "sprite_layouts.h"
-#include "test_files.h"
-#include "widget_color.h"
+#include "conversion/sprite_encoder.h"
+#include "conversion/sprite_layouts.h"
+#include "mainwindow/picture_box.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/panel.h"
+#include "shell/rectangle_shape.h"
+#include "shell/widget_color.h"
+#include "support/picture_files.h"
+#include "support/qt_printers.h"
+#include "support/scripted_platform_services.h"
+#include "support/test_files.h"
 
 #include <memory>
 #include <string>

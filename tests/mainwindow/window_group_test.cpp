@@ -1,10 +1,10 @@
 // The window group around the real main window: start, drag, the output options, the palette
 // toggle, "-" and the restore, "X".
-#include "label_button.h"
-#include "main_window.h"
-#include "palette_window.h"
-#include "scripted_platform_services.h"
-#include "title_bar.h"
+#include "mainwindow/main_window.h"
+#include "palette/palette_window.h"
+#include "shell/label_button.h"
+#include "shell/title_bar.h"
+#include "support/scripted_platform_services.h"
 
 #include <memory>
 #include <optional>

@@ -1,15 +1,15 @@
 // The output window: its layout, the exact text, "Copy text" and "Create .h file".
-#include "output_window.h"
+#include "output/output_window.h"
 
-#include "failing_file_system.h"
-#include "label_button.h"
-#include "look.h"
-#include "qt_platform_services.h"
-#include "qt_printers.h"
-#include "rectangle_shape.h"
-#include "scripted_platform_services.h"
-#include "test_files.h"
-#include "widget_color.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/qt_platform_services.h"
+#include "shell/rectangle_shape.h"
+#include "shell/widget_color.h"
+#include "support/failing_file_system.h"
+#include "support/qt_printers.h"
+#include "support/scripted_platform_services.h"
+#include "support/test_files.h"
 
 #include <cerrno>
 #include <memory>

@@ -1,12 +1,12 @@
 // The palette window on its own: a fake main window, scripted dialogs, real clicks.
-#include "palette_window.h"
+#include "palette/palette_window.h"
 
-#include "label_button.h"
-#include "look.h"
-#include "panel.h"
-#include "scripted_platform_services.h"
-#include "twips.h"
-#include "widget_color.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/panel.h"
+#include "shell/twips.h"
+#include "shell/widget_color.h"
+#include "support/scripted_platform_services.h"
 
 #include <QLabel>
 #include <QTest>

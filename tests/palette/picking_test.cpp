@@ -1,9 +1,9 @@
 // Picking end to end: the real main window's picture box driving the palette window.
-#include "label_button.h"
-#include "main_window.h"
-#include "palette_window.h"
-#include "picture_box.h"
-#include "scripted_platform_services.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/picture_box.h"
+#include "palette/palette_window.h"
+#include "shell/label_button.h"
+#include "support/scripted_platform_services.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -1,16 +1,16 @@
 // The About box Form4: its place over the main window, its credits, and its modality.
-#include "about_box.h"
+#include "shell/about_box.h"
 
-#include "hover_highlight.h"
-#include "label_button.h"
-#include "look.h"
-#include "main_window.h"
-#include "modal_helper.h"
-#include "pointer.h"
-#include "rectangle_shape.h"
-#include "scripted_platform_services.h"
-#include "twips.h"
-#include "widget_color.h"
+#include "mainwindow/main_window.h"
+#include "shell/hover_highlight.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/rectangle_shape.h"
+#include "shell/twips.h"
+#include "shell/widget_color.h"
+#include "support/modal_helper.h"
+#include "support/pointer.h"
+#include "support/scripted_platform_services.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,15 +1,15 @@
 // The hover highlight on every window, driven by real pointer moves over the real controls.
-#include "hover_highlight.h"
+#include "shell/hover_highlight.h"
 
-#include "about_box.h"
-#include "label_button.h"
-#include "look.h"
-#include "main_window.h"
-#include "output_window.h"
-#include "palette_window.h"
-#include "pointer.h"
-#include "scripted_platform_services.h"
-#include "widget_color.h"
+#include "mainwindow/main_window.h"
+#include "output/output_window.h"
+#include "palette/palette_window.h"
+#include "shell/about_box.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/widget_color.h"
+#include "support/pointer.h"
+#include "support/scripted_platform_services.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 // The Qt dialogs, message boxes and clipboard driven for real, and the scripted stand-in.
-#include "modal_helper.h"
-#include "qt_platform_services.h"
-#include "qt_printers.h"
-#include "scripted_platform_services.h"
+#include "shell/qt_platform_services.h"
+#include "support/modal_helper.h"
+#include "support/qt_printers.h"
+#include "support/scripted_platform_services.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

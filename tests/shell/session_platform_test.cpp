@@ -1,5 +1,5 @@
 // The platform Grivane asks for in each kind of desktop session.
-#include "session_platform.h"
+#include "shell/session_platform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The shell's helpers: twips, colours, the label-button look, window life, borderless windows.
-#include "label_button.h"
-#include "look.h"
-#include "panel.h"
-#include "rectangle_shape.h"
-#include "twips.h"
-#include "widget_color.h"
-#include "window_slot.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/panel.h"
+#include "shell/rectangle_shape.h"
+#include "shell/twips.h"
+#include "shell/widget_color.h"
+#include "shell/window_slot.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 // The title bar Form2 (its controls, the drag, "-" and "X") and the window group's rules.
-#include "title_bar.h"
+#include "shell/title_bar.h"
 
-#include "label_button.h"
-#include "look.h"
-#include "widget_color.h"
-#include "window_group.h"
+#include "shell/label_button.h"
+#include "shell/look.h"
+#include "shell/widget_color.h"
+#include "shell/window_group.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // Colour autodetection: the palette slots filled from the colours found in a picture.
 #pragma once
 
-#include "palette_slots.h"
-#include "picture_surface.h"
+#include "conversion/palette_slots.h"
+#include "conversion/picture_surface.h"
 
 #include <string>
 

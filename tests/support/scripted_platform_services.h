@@ -1,7 +1,7 @@
 // ScriptedPlatformServices: dialogs and message boxes answered from a script, for tests.
 #pragma once
 
-#include "platform_services.h"
+#include "shell/platform_services.h"
 
 #include <deque>
 #include <optional>

@@ -1,5 +1,5 @@
 // Autodetection over small generated pictures: which colour lands in which slot, and the status.
-#include "autodetect.h"
+#include "conversion/autodetect.h"
 
 #include <ostream>
 #include <string>

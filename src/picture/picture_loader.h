@@ -1,8 +1,8 @@
 // The picture loader shared by the windows and grivane-convert: a file to a PictureSurface.
 #pragma once
 
-#include "color_value.h"
-#include "picture_surface.h"
+#include "conversion/color_value.h"
+#include "conversion/picture_surface.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 // The width test, the first step of every conversion.
-#include "width_test.h"
+#include "conversion/width_padding.h"
 
-#include "plane_set.h"
+#include "conversion/plane_set.h"
 
 namespace grivane {
 

@@ -1,5 +1,5 @@
 // ScriptedPlatformServices: dialogs and message boxes answered from a script, for tests.
-#include "scripted_platform_services.h"
+#include "support/scripted_platform_services.h"
 
 #include <gtest/gtest.h>
 

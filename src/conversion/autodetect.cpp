@@ -1,5 +1,5 @@
 // Colour autodetection: one scan over the picture that keeps four sorted candidates.
-#include "autodetect.h"
+#include "conversion/autodetect.h"
 
 #include <array>
 #include <utility>

@@ -1,5 +1,5 @@
 // The picture loader: header size check, decode, and composition over the picture box's colour.
-#include "picture_loader.h"
+#include "picture/picture_loader.h"
 
 #include <cerrno>
 #include <cstring>

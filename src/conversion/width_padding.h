@@ -1,7 +1,7 @@
 // The width test: pads the width to whole groups and announces a padding in the status line.
 #pragma once
 
-#include "conversion_host.h"
+#include "conversion/conversion_host.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 // The picture loader: formats, transparency over the picture box colour, size limits, bad files.
-#include "picture_loader.h"
+#include "picture/picture_loader.h"
 
-#include "picture_files.h"
-#include "test_files.h"
+#include "support/picture_files.h"
+#include "support/test_files.h"
 
 #include <cerrno>
 #include <cstdint>
