@@ -24,13 +24,6 @@ namespace grivane {
 
 namespace {
 
-// The main window's texts after Open.
-std::string imageSizeText(const PictureSurface& picture) {
-    return " Image " + std::to_string(picture.width()) + "x" + std::to_string(picture.height()) +
-           " (pixels).";
-}
-constexpr const char* kInvalidPictureText = " Invalid picture";
-
 const char* extensionFor(OutputFormat format) {
     switch (format) {
         case OutputFormat::Bin:
@@ -97,7 +90,7 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         return report;
     }
     const PictureSurface& picture = loaded.picture->surface;
-    report.statusLines.push_back(imageSizeText(picture));
+    report.statusLines.push_back(imageSizeText(picture.width(), picture.height()));
 
     PaletteSlots palette = job.palette.value_or(PaletteSlots::defaults());
     if (!job.palette) {
@@ -126,7 +119,7 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         error = writeOutput(target, bytesOf(host.outputText()), fileSystem);
         if (error) host.setStatus(writeFailureText(*error));
     }
-    report.statusLines.push_back(error ? host.status() : host.status() + " Done!");
+    report.statusLines.push_back(error ? host.status() : host.status() + std::string(kDoneText));
     if (error) report.problems.push_back(problemFor(job.output, *error));
 
     if (!job.preview.isEmpty()) {

@@ -61,13 +61,4 @@ AutodetectResult autodetectPalette(const PictureSurface& picture) {
     return result;
 }
 
-std::string autodetectStatusText(const AutodetectResult& result) {
-    if (result.distinctColors >= 4) return " Colors detected!";
-    // With fewer colours one colour stands in two slots and "Create!" would give its pixels the
-    // wrong grey level: say so instead of claiming success.
-    const int count = result.distinctColors;
-    return " Only " + std::to_string(count) + (count == 1 ? " color" : " colors") +
-           " found: check the palette before Create!";
-}
-
 }  // namespace grivane

@@ -4,8 +4,6 @@
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
 
-#include <string>
-
 namespace grivane {
 
 // Not named "slots": Qt defines that word as a macro in every file that includes its headers.
@@ -17,9 +15,5 @@ struct AutodetectResult {
 // The scan runs column by column from the top-left pixel; see the .cpp for its rules. The
 // picture must not be empty.
 AutodetectResult autodetectPalette(const PictureSurface& picture);
-
-// " Colors detected!" with four or more colours; otherwise words saying how many colours the
-// picture has and that the palette needs checking.
-std::string autodetectStatusText(const AutodetectResult& result);
 
 }  // namespace grivane

@@ -1,4 +1,4 @@
-// The status line texts of the three encoders, one table row per sprite kind.
+// The status line texts; the encoders' texts are one table row per sprite kind.
 #include "conversion/status_texts.h"
 
 namespace grivane {
@@ -51,6 +51,32 @@ std::string creatingText(SpriteKind kind, OutputFormat format, std::string_view 
             break;
     }
     return text;
+}
+
+std::string imageSizeText(int width, int height) {
+    return " Image " + std::to_string(width) + "x" + std::to_string(height) + " (pixels).";
+}
+
+std::string loadFailureText(std::string_view path, std::string_view reason) {
+    std::string text = " Could not load ";
+    text += path;
+    text += ": ";
+    text += reason;
+    text += '.';
+    return text;
+}
+
+std::string pickingText(std::string_view slotName) {
+    return std::string(" Choose color for ") + std::string(slotName);
+}
+
+std::string autodetectStatusText(const AutodetectResult& result) {
+    if (result.distinctColors >= 4) return " Colors detected!";
+    // With fewer colours one colour stands in two slots and "Create!" would give its pixels the
+    // wrong grey level: say so instead of claiming success.
+    const int count = result.distinctColors;
+    return " Only " + std::to_string(count) + (count == 1 ? " color" : " colors") +
+           " found: check the palette before Create!";
 }
 
 std::string writeFailureText(const FileError& error) {

@@ -1,6 +1,7 @@
-// The status line texts the conversion writes, and the words for a failed sprite file.
+// Every status line text, in one place: the windows and grivane-convert -v take them from here.
 #pragma once
 
+#include "conversion/autodetect.h"
 #include "conversion/file_output.h"
 #include "conversion/sprite_kind.h"
 
@@ -8,6 +9,27 @@
 #include <string_view>
 
 namespace grivane {
+
+// After Open: the picture's size, or why it cannot be used.
+std::string imageSizeText(int width, int height);  // " Image WxH (pixels)."
+inline constexpr std::string_view kInvalidPictureText = " Invalid picture";  // too large
+std::string loadFailureText(std::string_view path,
+                            std::string_view reason);  // " Could not load PATH: REASON."
+
+// A command that needs a picture when the picture box is empty.
+inline constexpr std::string_view kNoPictureText = " No picture in picture box";
+
+// The end of a conversion, and of picking.
+inline constexpr std::string_view kDoneText = " Done!";
+
+// Picking: " Choose color for White" and its siblings. The status text is the picking state;
+// nothing else records it, so a text starting with kPickingPrefix means picking is on.
+std::string pickingText(std::string_view slotName);
+inline constexpr std::string_view kPickingPrefix = " Choo";
+
+// Autodetection: " Colors detected!" with four or more colours; otherwise words saying how many
+// colours the picture has and that the palette needs checking.
+std::string autodetectStatusText(const AutodetectResult& result);
 
 // Every status text begins with a blank, except the masked Graphlib text form's creating text.
 // The width texts' trailing blank (or its absence in the Genlib BIN form) is deliberate: the

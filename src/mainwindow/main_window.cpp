@@ -3,6 +3,7 @@
 
 #include "conversion/file_output.h"
 #include "conversion/sprite_encoder.h"
+#include "conversion/status_texts.h"
 #include "mainwindow/picture_box.h"
 #include "picture/picture_loader.h"
 #include "shell/about_box.h"
@@ -35,8 +36,12 @@ constexpr int kOpenFilterIndex = 2;  // "Bitmap (*.bmp)"
 const QString kCreateFilter = QStringLiteral("All files (*.*)|*.*|Binary(*.bin)|*.bin|");
 constexpr int kCreateFilterIndex = 2;  // "Binary(*.bin)"
 
-const QString kNoPicture = QStringLiteral(" No picture in picture box");
-const QString kDone = QStringLiteral(" Done!");
+QString qText(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+const QString kNoPicture = qText(kNoPictureText);
+const QString kDone = qText(kDoneText);
 const QString kOpenPalette = QStringLiteral("Open Palette");
 const QString kClosePalette = QStringLiteral("Close Palette");
 
@@ -384,8 +389,7 @@ void MainWindow::open() {
     if (loaded.picture) {
         const QSize size = loaded.picture->image.size();
         pictureBox_->setPicture(std::move(*loaded.picture));
-        setStatusText(
-            QStringLiteral(" Image %1x%2 (pixels).").arg(size.width()).arg(size.height()));
+        setStatusText(QString::fromStdString(imageSizeText(size.width(), size.height())));
         return;
     }
     // Every other window takes a non-empty file line to mean a picture is there, so a file
@@ -394,10 +398,10 @@ void MainWindow::open() {
     fileLine_->clear();
     const PictureError& error = *loaded.error;
     if (error.kind == PictureError::Kind::TooLarge) {
-        setStatusText(QStringLiteral(" Invalid picture"));
+        setStatusText(qText(kInvalidPictureText));
     } else {
-        setStatusText(QStringLiteral(" Could not load %1: %2.")
-                          .arg(QDir::toNativeSeparators(path), error.reason));
+        setStatusText(QString::fromStdString(loadFailureText(
+            QDir::toNativeSeparators(path).toStdString(), error.reason.toStdString())));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "palette/palette_window.h"
 
 #include "conversion/autodetect.h"
+#include "conversion/status_texts.h"
 #include "shell/hover_highlight.h"
 #include "shell/label_button.h"
 #include "shell/look.h"
@@ -36,10 +37,14 @@ std::array<ColorValue, 4> inSlotOrder(const PaletteSlots& palette) {
 }
 
 QString pickingText(const Column& column) {
-    return QStringLiteral(" Choose color for ") + QString::fromLatin1(column.slotName);
+    return QString::fromStdString(grivane::pickingText(column.slotName));
 }
 
-const QString kNoPicture = QStringLiteral(" No picture in picture box");
+QString qText(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+const QString kNoPicture = qText(kNoPictureText);
 
 LabelButton* addButton(QWidget& window, const char* name, const QString& caption,
                        const QRect& design) {
@@ -143,8 +148,8 @@ void PaletteWindow::pickAt(int x, int y) {
 }
 
 void PaletteWindow::endPicking() {
-    if (host_.statusText().startsWith(QLatin1String(" Choo"))) {
-        host_.setStatusText(QStringLiteral(" Done!"));
+    if (host_.statusText().startsWith(qText(kPickingPrefix))) {
+        host_.setStatusText(qText(kDoneText));
     }
 }
 
