@@ -1,4 +1,5 @@
 // grivane-convert end to end: the built tool run on pictures made here, its outputs read back.
+#include "support/golden_cases.h"
 #include "support/picture_files.h"
 #include "support/test_files.h"
 
@@ -100,120 +101,43 @@ protected:
     QTemporaryDir dir;
 };
 
-// The bytes below were checked by hand, value by value, against the layouts' worked examples.
-struct Golden {
-    const char* name;
-    std::vector<std::string> picture;
-    QStringList options;
-    QByteArray expected;
-};
-
-const std::vector<std::string> kBlack16 = {"BBBBBBBBBBBBBBBB"};
 const std::vector<std::string> kMixed20 = {"BDLWWWWWWWWWWWWWWWWW", "BBBBBBBBBBBBBBBBBBBB"};
 const std::vector<std::string> kBlack8 = {"BBBBBBBB"};
-const std::vector<std::string> kBlackOverLight10 = {"BBBBBBBBBB", "LLLLLLLLLL"};
-const std::vector<std::string> kMaskRow8 = {"otWLDBBt"};
 
-const Golden kGoldens[] = {
-    {"genlib_black16_asm",
-     kBlack16,
-     {"-k", "genlib"},
-     "sprite:\r\n dc.b\t1,1\r\n dc.w\t$FFFF,$FFFF\r\n"},
-    {"genlib_black16_c",
-     kBlack16,
-     {"-k", "genlib", "-f", "c"},
-     "BGS sprite = {\r\n\t1,1,\r\n{\t0xFFFF,0xFFFF\r\n}};\r\n"},
-    {"genlib_black16_bin",
-     kBlack16,
-     {"-k", "genlib", "-f", "bin"},
-     QByteArray::fromHex("0101FFFFFFFF")},
-    {"genlib_mixed20_asm",
-     kMixed20,
-     {"-k", "genlib", "-f", "asm"},
-     "sprite:\r\n dc.b\t2,2\r\n dc.w\t$C000,$A000,$0000,$0000\r\n"
-     " dc.w\t$FFFF,$FFFF,$F000,$F000\r\n"},
-    {"genlib_mixed20_c",
-     kMixed20,
-     {"--kind=genlib", "--format=c"},
-     "BGS sprite = {\r\n\t2,2,\r\n{\t0xC000,0xA000,0x0000,0x0000,\r\n"
-     "\t0xFFFF,0xFFFF,0xF000,0xF000\r\n}};\r\n"},
-    {"genlib_mixed20_bin",
-     kMixed20,
-     {"-k", "genlib", "-f", "bin"},
-     QByteArray::fromHex("0202C000A00000000000FFFFFFFFF000F000")},
-    {"graphlib_black8_asm",
-     kBlack8,
-     {},
-     "sprite_light:\r\n dc.w\t1,1\r\n dc.b\t$FF\r\n\r\nsprite_dark:\r\n dc.w\t1,1\r\n"
-     " dc.b\t$FF\r\n"},
-    {"graphlib_black8_c",
-     kBlack8,
-     {"-f", "c"},
-     "sprite_light = {\r\n\t1,1,\r\n{\t0xFF\r\n}};\r\n\r\nsprite_dark = {\r\n\t1,1,\r\n"
-     "{\t0xFF\r\n}};\r\n"},
-    {"graphlib_black8_bin",
-     kBlack8,
-     {"-k", "graphlib", "-f", "bin"},
-     QByteArray::fromHex("00010001FF00010001FF")},
-    {"graphlib_over10_asm",
-     kBlackOverLight10,
-     {"-k", "graphlib", "-f", "asm"},
-     "sprite_light:\r\n dc.w\t2,2\r\n dc.b\t$FF,$C0\r\n dc.b\t$FF,$C0\r\n\r\n"
-     "sprite_dark:\r\n dc.w\t2,2\r\n dc.b\t$FF,$C0\r\n dc.b\t$00,$00\r\n"},
-    {"graphlib_over10_c",
-     kBlackOverLight10,
-     {"-f", "c"},
-     "sprite_light = {\r\n\t2,2,\r\n{\t0xFF,0xC0,\r\n\t0xFF,0xC0\r\n}};\r\n\r\n"
-     "sprite_dark = {\r\n\t2,2,\r\n{\t0xFF,0xC0,\r\n\t0x00,0x00\r\n}};\r\n"},
-    {"graphlib_over10_bin",
-     kBlackOverLight10,
-     {"-f", "bin"},
-     QByteArray::fromHex("00020002FFC0FFC000020002FFC00000")},
-    {"masked_row8_asm",
-     kMaskRow8,
-     {"-k", "graphlib-masked"},
-     "sprite_light:\r\n dc.w\t1,1\r\n dc.b\t$16\r\n\r\n dc.b\t$3E\r\n\r\n"
-     "sprite_dark:\r\n dc.w\t1,1\r\n dc.b\t$0E\r\n\r\n dc.b\t$3E\r\n"},
-    {"masked_row8_c",
-     kMaskRow8,
-     {"-k", "graphlib-masked", "-f", "c"},
-     "sprite_light = {\r\n\t1,1,\r\n{\t0x16\r\n},\r\n{\t0x3E\r\n}};\r\n\r\n"
-     "sprite_dark = {\r\n\t1,1,\r\n{\t0x0E\r\n},\r\n{\t0x3E\r\n}};\r\n"},
-    {"masked_row8_bin",
-     kMaskRow8,
-     {"-k", "graphlib-masked", "-f", "bin"},
-     QByteArray::fromHex("00010001163E000100010E3E")},
-    // The name is used verbatim, in UTF-8; an empty one leaves the bare punctuation.
-    {"name_utf8",
-     kBlack16,
-     {"-k", "genlib", "-n", "h\u00e9ros 1"},
-     "h\xc3\xa9ros 1:\r\n dc.b\t1,1\r\n dc.w\t$FFFF,$FFFF\r\n"},
-    {"name_empty",
-     kBlack16,
-     {"-k", "genlib", "-f", "c", "--name="},
-     "BGS  = {\r\n\t1,1,\r\n{\t0xFFFF,0xFFFF\r\n}};\r\n"},
-};
+// Every golden case in every form it pins: standard output gets the bytes raw (CR LF and all),
+// and -o writes the very same bytes.
+class GoldenTest : public GrivaneConvertTest,
+                   public ::testing::WithParamInterface<grivane::test::GoldenCase> {};
 
-class GoldenTest : public GrivaneConvertTest, public ::testing::WithParamInterface<Golden> {};
-
-// Standard output gets the bytes raw (CR LF and all), and -o writes the very same bytes.
 TEST_P(GoldenTest, StandardOutputAndFileHoldTheExpectedBytes) {
-    const Golden& golden = GetParam();
-    const QString picture = save(QStringLiteral("picture.png"), pictureOf(golden.picture));
+    const grivane::test::GoldenCase& golden = GetParam();
+    QStringList options;
+    for (const std::string& flag : golden.flags) options << QString::fromStdString(flag);
+    const QString picture = QString::fromStdString(golden.picture().string());
 
-    const ToolRun toStdout = run(golden.options + QStringList{picture});
-    EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
-    EXPECT_EQ(toStdout.out.toHex(' ').toStdString(), golden.expected.toHex(' ').toStdString());
-    EXPECT_EQ(toStdout.err, "");
+    for (const auto& [format, name] :
+         {std::pair{grivane::OutputFormat::Bin, "bin"},
+          std::pair{grivane::OutputFormat::Asm, "asm"}, std::pair{grivane::OutputFormat::C, "c"}}) {
+        const std::optional<std::string> expectedText = golden.expected(format);
+        if (!expectedText) continue;
+        SCOPED_TRACE(name);
+        const QByteArray expected = QByteArray::fromStdString(*expectedText);
+        const QStringList withFormat = options + QStringList{"-f", QString::fromLatin1(name)};
 
-    const ToolRun toFile = run(golden.options + QStringList{"-o", "sprite.out", picture});
-    EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
-    EXPECT_EQ(toFile.out, "");
-    EXPECT_EQ(readFile(path("sprite.out")), golden.expected);
+        const ToolRun toStdout = run(withFormat + QStringList{picture});
+        EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
+        EXPECT_EQ(toStdout.out.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+        EXPECT_EQ(toStdout.err, "");
+
+        const ToolRun toFile = run(withFormat + QStringList{"-o", "sprite.out", picture});
+        EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
+        EXPECT_EQ(toFile.out, "");
+        EXPECT_EQ(readFile(path("sprite.out")), expected);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(KindsAndForms, GoldenTest, ::testing::ValuesIn(kGoldens),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenTest, ::testing::ValuesIn(grivane::test::goldenCases()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(GrivaneConvertTest, VerboseShowsTheStatusLineTexts) {
     const QString picture = save(QStringLiteral("mixed.png"), pictureOf(kMixed20));

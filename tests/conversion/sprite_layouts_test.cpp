@@ -1,4 +1,5 @@
-// The three layouts byte for byte: worked examples, padding, names, and text agreeing with BIN.
+// The three layouts byte for byte: padding, names, and text agreeing with BIN. The worked
+// examples are the golden cases (golden_test.cpp).
 #include "conversion/sprite_layouts.h"
 
 #include "conversion/test_pictures.h"
@@ -14,93 +15,6 @@ namespace {
 
 using test::bytesOf;
 using test::drawPicture;
-
-struct Golden {
-    const char* name;
-    SpriteKind kind;
-    std::vector<std::string> rows;
-    std::string asmText;
-    std::string cText;
-    std::vector<std::uint8_t> bin;
-};
-
-void PrintTo(const Golden& golden, std::ostream* out) { *out << golden.name; }
-
-class WorkedExample : public testing::TestWithParam<Golden> {};
-
-TEST_P(WorkedExample, EveryFormByteForByte) {
-    const Golden& golden = GetParam();
-    const PictureSurface picture = drawPicture(golden.rows);
-    const PaletteSlots slots = PaletteSlots::defaults();
-    EXPECT_EQ(spriteText(golden.kind, picture, slots, OutputFormat::Asm, "sprite"), golden.asmText);
-    EXPECT_EQ(spriteText(golden.kind, picture, slots, OutputFormat::C, "sprite"), golden.cText);
-    EXPECT_EQ(spriteBytes(golden.kind, picture, slots), golden.bin);
-}
-
-const std::string k20Row0 = "BDL" + std::string(17, 'W');
-
-INSTANTIATE_TEST_SUITE_P(
-    Conversion, WorkedExample,
-    testing::Values(
-        Golden{"GenlibAllBlack16x1",
-               SpriteKind::Genlib,
-               {std::string(16, 'B')},
-               "sprite:\r\n dc.b\t1,1\r\n dc.w\t$FFFF,$FFFF\r\n",
-               "BGS sprite = {\r\n\t1,1,\r\n{\t0xFFFF,0xFFFF\r\n}};\r\n",
-               bytesOf({0x01, 0x01, 0xFF, 0xFF, 0xFF, 0xFF})},
-        Golden{"GenlibPadded20x2",
-               SpriteKind::Genlib,
-               {k20Row0, std::string(20, 'B')},
-               "sprite:\r\n dc.b\t2,2\r\n"
-               " dc.w\t$C000,$A000,$0000,$0000\r\n"
-               " dc.w\t$FFFF,$FFFF,$F000,$F000\r\n",
-               "BGS sprite = {\r\n\t2,2,\r\n"
-               "{\t0xC000,0xA000,0x0000,0x0000,\r\n"
-               "\t0xFFFF,0xFFFF,0xF000,0xF000\r\n"
-               "}};\r\n",
-               bytesOf({0x02, 0x02, 0xC0, 0x00, 0xA0, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF,
-                        0xFF, 0xFF, 0xF0, 0x00, 0xF0, 0x00})},
-        Golden{"GraphlibAllBlack8x1",
-               SpriteKind::Graphlib,
-               {std::string(8, 'B')},
-               "sprite_light:\r\n dc.w\t1,1\r\n dc.b\t$FF\r\n\r\n"
-               "sprite_dark:\r\n dc.w\t1,1\r\n dc.b\t$FF\r\n",
-               "sprite_light = {\r\n\t1,1,\r\n{\t0xFF\r\n}};\r\n\r\n"
-               "sprite_dark = {\r\n\t1,1,\r\n{\t0xFF\r\n}};\r\n",
-               bytesOf({0x00, 0x01, 0x00, 0x01, 0xFF, 0x00, 0x01, 0x00, 0x01, 0xFF})},
-        Golden{"GraphlibPadded10x2",
-               SpriteKind::Graphlib,
-               {std::string(10, 'B'), std::string(10, 'L')},
-               "sprite_light:\r\n dc.w\t2,2\r\n dc.b\t$FF,$C0\r\n dc.b\t$FF,$C0\r\n\r\n"
-               "sprite_dark:\r\n dc.w\t2,2\r\n dc.b\t$FF,$C0\r\n dc.b\t$00,$00\r\n",
-               "sprite_light = {\r\n\t2,2,\r\n{\t0xFF,0xC0,\r\n\t0xFF,0xC0\r\n}};\r\n\r\n"
-               "sprite_dark = {\r\n\t2,2,\r\n{\t0xFF,0xC0,\r\n\t0x00,0x00\r\n}};\r\n",
-               bytesOf({0x00, 0x02, 0x00, 0x02, 0xFF, 0xC0, 0xFF, 0xC0, 0x00, 0x02, 0x00, 0x02,
-                        0xFF, 0xC0, 0x00, 0x00})},
-        Golden{"MaskedEveryLevel8x1",
-               SpriteKind::GraphlibMasked,
-               {"..WLDBB."},
-               "sprite_light:\r\n dc.w\t1,1\r\n dc.b\t$16\r\n\r\n dc.b\t$3E\r\n\r\n"
-               "sprite_dark:\r\n dc.w\t1,1\r\n dc.b\t$0E\r\n\r\n dc.b\t$3E\r\n",
-               "sprite_light = {\r\n\t1,1,\r\n{\t0x16\r\n},\r\n{\t0x3E\r\n}};\r\n\r\n"
-               "sprite_dark = {\r\n\t1,1,\r\n{\t0x0E\r\n},\r\n{\t0x3E\r\n}};\r\n",
-               bytesOf({0x00, 0x01, 0x00, 0x01, 0x16, 0x3E, 0x00, 0x01, 0x00, 0x01, 0x0E, 0x3E})},
-        // Two rows: the row commas inside both the plane and the mask initialisers, and the
-        // added columns transparent.
-        Golden{"MaskedPadded10x2",
-               SpriteKind::GraphlibMasked,
-               {std::string(10, 'B'), "WWWWWWW.W."},
-               "sprite_light:\r\n dc.w\t2,2\r\n dc.b\t$FF,$C0\r\n dc.b\t$00,$00\r\n\r\n"
-               " dc.b\t$FF,$C0\r\n dc.b\t$FE,$80\r\n\r\n"
-               "sprite_dark:\r\n dc.w\t2,2\r\n dc.b\t$FF,$C0\r\n dc.b\t$00,$00\r\n\r\n"
-               " dc.b\t$FF,$C0\r\n dc.b\t$FE,$80\r\n",
-               "sprite_light = {\r\n\t2,2,\r\n{\t0xFF,0xC0,\r\n\t0x00,0x00\r\n},\r\n"
-               "{\t0xFF,0xC0,\r\n\t0xFE,0x80\r\n}};\r\n\r\n"
-               "sprite_dark = {\r\n\t2,2,\r\n{\t0xFF,0xC0,\r\n\t0x00,0x00\r\n},\r\n"
-               "{\t0xFF,0xC0,\r\n\t0xFE,0x80\r\n}};\r\n",
-               bytesOf({0x00, 0x02, 0x00, 0x02, 0xFF, 0xC0, 0x00, 0x00, 0xFF, 0xC0, 0xFE, 0x80,
-                        0x00, 0x02, 0x00, 0x02, 0xFF, 0xC0, 0x00, 0x00, 0xFF, 0xC0, 0xFE, 0x80})}),
-    [](const testing::TestParamInfo<Golden>& info) { return info.param.name; });
 
 // An all-Black picture: each plane row holds width ones from the left, then zeros up to the
 // padded width. The BIN header counts and the file length follow from the padded width.

@@ -1,0 +1,38 @@
+// Reading sprite data back: BIN bytes or a Grivane ASM or C text to the grey level of each pixel.
+#pragma once
+
+#include "conversion/data_position.h"
+#include "conversion/sprite_kind.h"
+
+#include <cstdint>
+#include <span>
+#include <variant>
+#include <vector>
+
+namespace grivane {
+
+// A pixel whose mask bit is 0 (masked kind only); levels 0 to 3 are White to Black.
+inline constexpr std::uint8_t kTransparentLevel = 4;
+
+// One sprite as its data holds it, at its padded width.
+struct SpriteImage {
+    int width = 0;  // the padded width: 16 pixels a Genlib word, 8 a Graphlib byte
+    int height = 0;
+    std::vector<std::uint8_t> levels;  // row by row from the top, kTransparentLevel or 0 to 3
+
+    std::uint8_t levelAt(int x, int y) const {
+        return levels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+    bool operator==(const SpriteImage&) const = default;
+};
+
+// The data may be a BIN sprite file of the kind or an ASM or C text as Grivane writes it, told
+// apart by content, holding one sprite or several one after another. Text is read as its
+// numbers in order, one head line and one line a row, with labels and names ignored; lines may
+// end in CR LF or LF. Counts and sizes are checked as for a picture of at most 240 x 128
+// pixels. A masked sprite is read with the light sprite's copy of the mask, as the preview is.
+std::variant<std::vector<SpriteImage>, SpriteDataError> readSprites(
+    SpriteKind kind, std::span<const std::uint8_t> data);
+
+}  // namespace grivane

@@ -1,0 +1,3 @@
+sprite:
+ dc.b	1,1
+ dc.w	$FFFF,$FFFF

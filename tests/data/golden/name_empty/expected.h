@@ -1,0 +1,4 @@
+BGS  = {
+	1,1,
+{	0xFFFF,0xFFFF
+}};

@@ -1,0 +1,3 @@
+héros 1:
+ dc.b	1,1
+ dc.w	$FFFF,$FFFF
