@@ -260,6 +260,32 @@ TEST(HoverRules, GreyedMaskBoxHasNoEffect) {
     EXPECT_EQ(highlightOf(window, table), "Label3");
 }
 
+// The greyed check box is a surface with no effect either way; a disabled button or reset
+// surface is where the rule shows: neither lights nor puts out while it is disabled, and both
+// act again once enabled.
+TEST(HoverRules, DisabledButtonsAndResetSurfacesDoNothing) {
+    const HoverTable table = windowNamed("Form1").table;
+    MainWindow window(services());
+    showAt(window, {40, 40});
+    QWidget& open = *window.findChild<QWidget*>(QStringLiteral("Label1"));
+    QWidget& statusLine = *window.findChild<QWidget*>(QStringLiteral("Text2"));
+
+    moveOver(window, "Label3");
+    open.setEnabled(false);
+    statusLine.setEnabled(false);
+    moveOver(window, "Label1");
+    EXPECT_EQ(highlightOf(window, table), "Label3") << "a disabled button lit";
+    moveOver(window, "Text2");
+    EXPECT_EQ(highlightOf(window, table), "Label3") << "a disabled reset surface put it out";
+
+    open.setEnabled(true);
+    statusLine.setEnabled(true);
+    moveOver(window, "Label1");
+    EXPECT_EQ(highlightOf(window, table), "Label1");
+    moveOver(window, "Text2");
+    EXPECT_EQ(highlightOf(window, table), "");
+}
+
 TEST(HoverRules, EachWindowKeepsItsOwnHighlight) {
     const HoverTable mainTable = windowNamed("Form1").table;
     const HoverTable outputTable = windowNamed("Form3").table;

@@ -73,13 +73,16 @@ protected:
 };
 
 // The dialog lists its folder in the background and selects the proposed file when the
-// listing arrives; a user types after that, and so does the test. Counts the files shown.
+// listing arrives; a user types after that, and so does the test: it waits until the folder
+// shows the files and the model has nothing more to fetch, then lets the dialog take the
+// listing's events. Counts the files shown.
 int waitUntilListed(QFileDialog* dialog, int files) {
     auto* model = dialog->findChild<QFileSystemModel*>();
     if (!model) return -1;
     const QModelIndex folder = model->index(dialog->directory().absolutePath());
-    for (int i = 0; i < 300 && model->rowCount(folder) < files; ++i) QTest::qWait(10);
-    QTest::qWait(50);
+    QTest::qWaitFor(
+        [&] { return model->rowCount(folder) >= files && !model->canFetchMore(folder); }, 3000);
+    QCoreApplication::processEvents();
     return model->rowCount(folder);
 }
 
@@ -110,7 +113,7 @@ void pressAccept(QFileDialog* dialog, const QString& typed = {}) {
             name->completer()->popup()->hide();
         }
         if (accept->isEnabled()) QTest::mouseClick(accept, Qt::LeftButton);
-        if (open && open->isVisible()) QTest::qWait(30);
+        QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 30);
     }
     if (open && open->isVisible()) QMetaObject::invokeMethod(open.data(), "accept");
 }
