@@ -1,0 +1,95 @@
+// The C header form, printed from the BIN bytes; it compiles as C89 and later and as C++.
+#include "conversion/header_text.h"
+
+namespace grivane {
+
+namespace {
+
+constexpr std::size_t kValuesPerLine = 16;
+
+const char* kindName(SpriteKind kind) {
+    switch (kind) {
+        case SpriteKind::Genlib:
+            return "Genlib";
+        case SpriteKind::Graphlib:
+            return "Graphlib";
+        case SpriteKind::GraphlibMasked:
+            return "Graphlib masked";
+    }
+    return "";
+}
+
+bool isAsciiAlnum(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+void appendDefine(std::string& out, std::string_view name, std::string_view suffix,
+                  const std::string& value) {
+    out += "#define ", out += name, out += suffix, out += ' ', out += value, out += '\n';
+}
+
+// "0x00, 0x01, ..." with at most kValuesPerLine values a line and no comma after the last.
+void appendValues(std::string& out, std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += i % kValuesPerLine == 0 ? "    " : " ";
+        out += "0x";
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 0x0F];
+        if (i + 1 < bytes.size()) out += ',';
+        if (i % kValuesPerLine == kValuesPerLine - 1 || i + 1 == bytes.size()) out += '\n';
+    }
+}
+
+}  // namespace
+
+std::string includeGuard(std::string_view name) {
+    std::string guard = "GRIVANE_";
+    for (const char c : name) {
+        if (isAsciiAlnum(c)) {
+            guard += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        } else if (guard.back() != '_') {
+            guard += '_';
+        }
+    }
+    if (guard.back() != '_') guard += '_';
+    return guard + 'H';
+}
+
+std::string headerText(SpriteKind kind, std::span<const std::uint8_t> bytes, PictureSize size,
+                       std::string_view name) {
+    const std::string guard = includeGuard(name);
+    std::string out;
+    out.reserve(bytes.size() * 6 + 1024);
+    // The name stays out of the comment: a name holding "*/" would end it.
+    out += "/* ";
+    out += kindName(kind);
+    out += " sprite of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+           " pixels: the " + std::to_string(bytes.size()) +
+           " bytes of its BIN file, made by Grivane. */\n";
+    out += "#ifndef " + guard + "\n#define " + guard + "\n\n";
+    appendDefine(out, name, "_WIDTH", std::to_string(size.width));
+    appendDefine(out, name, "_HEIGHT", std::to_string(size.height));
+    appendDefine(out, name, "_SIZE", std::to_string(bytes.size()));
+    out += "\nstatic const unsigned char ";
+    out += name;
+    out += "[] = {\n";
+    appendValues(out, bytes);
+    out += "};\n";
+    if (kind != SpriteKind::Genlib) {
+        // Both sprites have the same size, light first: each a height word, a bytes-per-row
+        // word and its plane (and, masked, its copy of the mask).
+        out +=
+            "\n/* The light and the dark sprite, each a big-endian height word and bytes-per-row "
+            "word\n   and its plane";
+        out += kind == SpriteKind::GraphlibMasked ? ", then its copy of the mask. */\n" : ". */\n";
+        const std::string base = std::string(name);
+        appendDefine(out, name, "_light", "(" + base + " + 0)");
+        appendDefine(out, name, "_dark",
+                     "(" + base + " + " + std::to_string(bytes.size() / 2) + ")");
+    }
+    out += "\n#endif\n";
+    return out;
+}
+
+}  // namespace grivane
