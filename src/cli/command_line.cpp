@@ -1,13 +1,12 @@
-// grivane-convert's options, parsed with QCommandLineParser from one table that also writes --help.
+// grivane-convert's options, parsed with getopt_long from one table that also writes --help.
 #include "cli/command_line.h"
 
 #include "cli/palette_syntax.h"
 
-#include <string>
+#include <cstring>
+#include <getopt.h>
+#include <string_view>
 #include <utility>
-
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 
 #ifndef GRIVANE_VERSION
 #define GRIVANE_VERSION "unknown"
@@ -17,41 +16,18 @@ namespace grivane {
 
 namespace {
 
-struct OptionRow {
-    const char* shortName;  // "" when there is none
-    const char* longName;
-    const char* valueName;  // "" for a switch
-    const char* help;       // lines separated by '\n'
-};
+// Takes the option's value (empty for a switch); the words of a value the option refuses.
+using ApplyOption = std::optional<std::string> (*)(ConvertOptions& options,
+                                                   const std::string& value);
 
-constexpr OptionRow kOptions[] = {
-    {"k", "kind", "KIND", "genlib | graphlib | graphlib-masked (default graphlib)"},
-    {"f", "format", "FORMAT", "bin | asm | c (default asm)"},
-    {"n", "name", "NAME",
-     "sprite name, used verbatim as the label prefix\n"
-     "(default sprite; with -d, each picture's file name\n"
-     "without extension)"},
-    {"p", "palette", "COLOURS",
-     "WHITE,LIGHT,DARK,BLACK as RRGGBB hex, red first as\n"
-     "on the web, a leading # allowed\n"
-     "(default FFFFFF,C0C0C0,808080,000000)"},
-    {"a", "autodetect", "",
-     "fill the palette from each picture, exactly as the\n"
-     "palette window's Autodetect does (not with -p); a\n"
-     "picture of fewer than four colours is refused"},
-    {"o", "output", "FILE", "one picture: write here; '-' or no -o: standard output"},
-    {"d", "output-dir", "DIR",
-     "one or more pictures: write each to DIR/NAME.EXT,\n"
-     "NAME the picture's file name without extension,\n"
-     "EXT bin, asm or h (for C)"},
-    {"", "preview", "PNG",
-     "one picture: also write a PNG of the sprite as it\n"
-     "will look"},
-    {"v", "verbose", "",
-     "print the status line texts the windows would show,\n"
-     "on stderr"},
-    {"h", "help", "", "usage with an example"},
-    {"", "version", "", "the program's name and version"},
+// One option: its spellings, its line in --help and what it does. Adding an option is adding a
+// row here (and a field in ConvertOptions); a rule between options goes in checkCombinations.
+struct OptionRow {
+    char shortName;         // '\0' when there is none
+    const char* longName;   // nullptr when there is none
+    const char* valueName;  // nullptr for a switch
+    const char* help;       // lines separated by '\n'
+    ApplyOption apply;
 };
 
 constexpr std::pair<const char*, SpriteKind> kKinds[] = {
@@ -67,120 +43,293 @@ constexpr std::pair<const char*, OutputFormat> kFormats[] = {
 };
 
 template <typename Value, std::size_t N>
-std::optional<Value> lookUp(const std::pair<const char*, Value> (&table)[N], const QString& name) {
+std::optional<Value> lookUp(const std::pair<const char*, Value> (&table)[N],
+                            std::string_view name) {
     for (const auto& [text, value] : table) {
-        if (name == QLatin1String(text)) return value;
+        if (name == text) return value;
     }
     return std::nullopt;
 }
 
-// Qt names unknown options without their dashes.
-QString dashed(const QString& name) {
-    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// --help and --version are answered before any other option's value is looked at, so that
+// "-h -k nonsense" still shows the help.
+constexpr const char* kHelpName = "help";
+constexpr const char* kVersionName = "version";
+
+constexpr OptionRow kOptions[] = {
+    {'k', "kind", "KIND", "genlib | graphlib | graphlib-masked (default graphlib)",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         const std::optional<SpriteKind> kind = lookUp(kKinds, value);
+         if (!kind)
+             return "unknown kind " + quoted(value) + " (genlib, graphlib or graphlib-masked)";
+         options.kind = *kind;
+         return std::nullopt;
+     }},
+    {'f', "format", "FORMAT", "bin | asm | c (default asm)",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         const std::optional<OutputFormat> format = lookUp(kFormats, value);
+         if (!format) return "unknown format " + quoted(value) + " (bin, asm or c)";
+         options.format = *format;
+         return std::nullopt;
+     }},
+    {'n', "name", "NAME",
+     "sprite name, used verbatim as the label prefix\n"
+     "(default sprite; with -d, each picture's file name\n"
+     "without extension)",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         options.spriteName = value;
+         return std::nullopt;
+     }},
+    {'p', "palette", "COLOURS",
+     "WHITE,LIGHT,DARK,BLACK as RRGGBB hex, red first as\n"
+     "on the web, a leading # allowed\n"
+     "(default FFFFFF,C0C0C0,808080,000000)",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         auto parsed = parsePalette(value);
+         if (auto* error = std::get_if<std::string>(&parsed)) {
+             return "bad palette " + quoted(value) + ": " + *error;
+         }
+         options.palette = std::get<PaletteSlots>(parsed);
+         return std::nullopt;
+     }},
+    {'a', "autodetect", nullptr,
+     "fill the palette from each picture, exactly as the\n"
+     "palette window's Autodetect does (not with -p); a\n"
+     "picture of fewer than four colours is refused",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.autodetect = true;
+         return std::nullopt;
+     }},
+    {'o', "output", "FILE", "one picture: write here; '-' or no -o: standard output",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         if (value.empty()) return "-o needs a file name ('-' for standard output)";
+         options.output = value == "-" ? std::string() : value;
+         return std::nullopt;
+     }},
+    {'d', "output-dir", "DIR",
+     "one or more pictures: write each to DIR/NAME.EXT,\n"
+     "NAME the picture's file name without extension,\n"
+     "EXT bin, asm or h (for C)",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         if (value.empty()) return "-d needs a folder";
+         options.outputDir = value;
+         return std::nullopt;
+     }},
+    {'\0', "preview", "PNG",
+     "one picture: also write a PNG of the sprite as it\n"
+     "will look",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         if (value.empty()) return "--preview needs a file name";
+         options.preview = value;
+         return std::nullopt;
+     }},
+    {'v', "verbose", nullptr,
+     "print the status line texts the windows would show,\n"
+     "on stderr",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.verbose = true;
+         return std::nullopt;
+     }},
+    {'h', kHelpName, nullptr, "usage with an example",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.request = ConvertOptions::Request::Help;
+         return std::nullopt;
+     }},
+    {'\0', kVersionName, nullptr, "the program's name and version",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.request = ConvertOptions::Request::Version;
+         return std::nullopt;
+     }},
+};
+
+constexpr std::size_t kOptionCount = std::size(kOptions);
+
+// getopt_long's code for a long option: past every character, so it never meets a short one.
+constexpr int kLongCodeBase = 256;
+
+bool hasLongName(const OptionRow& row, std::string_view name) {
+    return row.longName != nullptr && name == row.longName;
 }
 
-// Qt's parse errors are sentences ("Missing value after '-k'."); ours are lower-case phrases.
-QString phrase(QString sentence) {
-    if (sentence.endsWith(QLatin1Char('.'))) sentence.chop(1);
-    if (!sentence.isEmpty()) sentence[0] = sentence[0].toLower();
-    return sentence;
+bool isRequestRow(const OptionRow& row) {
+    return hasLongName(row, kHelpName) || hasLongName(row, kVersionName);
 }
 
-QString quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+std::size_t rowNamed(std::string_view longName) {
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        if (hasLongName(kOptions[i], longName)) return i;
+    }
+    return kOptionCount;
+}
+
+// "--name=value" to "--name".
+std::string_view optionPart(std::string_view argument) {
+    return argument.substr(0, argument.find('='));
+}
+
+// The value each option was last given (as with every Unix tool, the last one counts), the
+// pictures, and the first thing getopt_long could not take.
+struct Scanned {
+    std::optional<std::string> values[kOptionCount];
+    std::vector<std::string> pictures;
+    std::optional<std::string> unknownOption;
+    std::optional<std::string> otherError;
+};
+
+// getopt_long keeps its place in globals; they are put back afterwards, so that parsing
+// leaves no trace (a test may parse many command lines in one process).
+class GetoptStateScope {
+public:
+    GetoptStateScope()
+        : optind_(::optind), opterr_(::opterr), optopt_(::optopt), optarg_(::optarg) {
+        ::optind = 0;  // 0, not 1: glibc then also forgets the ordering and any half-read cluster
+        ::opterr = 0;
+    }
+    ~GetoptStateScope() {
+        ::optind = optind_;
+        ::opterr = opterr_;
+        ::optopt = optopt_;
+        ::optarg = optarg_;
+    }
+    GetoptStateScope(const GetoptStateScope&) = delete;
+    GetoptStateScope& operator=(const GetoptStateScope&) = delete;
+
+private:
+    int optind_;
+    int opterr_;
+    int optopt_;
+    char* optarg_;
+};
+
+Scanned scan(std::span<const char* const> arguments) {
+    std::string shortOptions = "-:";  // pictures in order, without permuting; ':' for missing
+    std::vector<option> longOptions;
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        const OptionRow& row = kOptions[i];
+        if (row.shortName != '\0') {
+            shortOptions += row.shortName;
+            if (row.valueName) shortOptions += ':';
+        }
+        if (row.longName) {
+            longOptions.push_back({row.longName, row.valueName ? required_argument : no_argument,
+                                   nullptr, kLongCodeBase + static_cast<int>(i)});
+        }
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    // getopt_long takes char* const*, but only reorders the pointers (here, in order, not even
+    // that) and never writes the strings.
+    std::vector<char*> argv;
+    for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(arguments.size());
+
+    const auto rowForShort = [](int code) {
+        for (std::size_t i = 0; i < kOptionCount; ++i) {
+            if (kOptions[i].shortName != '\0' && kOptions[i].shortName == code) return i;
+        }
+        return kOptionCount;
+    };
+
+    Scanned scanned;
+    const GetoptStateScope state;
+    for (;;) {
+        // The only element a long option can be: it always starts an element of its own.
+        const int index = ::optind == 0 ? 1 : ::optind;  // 0 only before the first call
+        const std::string_view current =
+            index < argc ? arguments[static_cast<std::size_t>(index)] : "";
+        const bool longSpelling = current.starts_with("--");
+        const int code =
+            ::getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        if (code == -1) break;
+        if (code == 1) {
+            scanned.pictures.emplace_back(::optarg);
+            continue;
+        }
+        const auto note = [](std::optional<std::string>& slot, std::string text) {
+            if (!slot) slot = std::move(text);
+        };
+        if (code == '?' || code == ':') {
+            const bool isLong = longSpelling && (::optopt == 0 || ::optopt >= kLongCodeBase);
+            const std::string spelled =
+                isLong ? std::string(optionPart(current)) : std::string("-") + char(::optopt);
+            // An abbreviation of a long name is no name of the option (getopt_long would take
+            // it): it is unknown, whatever else is wrong with it.
+            const bool exact = isLong && ::optopt >= kLongCodeBase &&
+                               hasLongName(kOptions[::optopt - kLongCodeBase], spelled.substr(2));
+            if (isLong && !exact) {
+                note(scanned.unknownOption, "unknown option " + quoted(spelled));
+            } else if (code == ':') {
+                note(scanned.otherError, "missing value after " + quoted(spelled));
+            } else if (isLong) {
+                note(scanned.otherError, "unexpected value after " + quoted(spelled));
+            } else {
+                note(scanned.unknownOption, "unknown option " + quoted(spelled));
+            }
+            continue;
+        }
+        std::size_t row = kOptionCount;
+        if (code >= kLongCodeBase) {
+            row = static_cast<std::size_t>(code - kLongCodeBase);
+            if (!hasLongName(kOptions[row], optionPart(current).substr(2))) {
+                note(scanned.unknownOption, "unknown option " + quoted(optionPart(current)));
+                continue;
+            }
+        } else {
+            row = rowForShort(code);
+        }
+        if (row == kOptionCount) continue;  // cannot happen: every code comes from the table
+        scanned.values[row] = kOptions[row].valueName ? std::string(::optarg) : std::string();
+    }
+    for (int i = ::optind; i < argc; ++i) scanned.pictures.emplace_back(arguments[i]);
+    return scanned;
+}
+
+// Rules between options, after each option has taken its own value.
+std::optional<std::string> checkCombinations(const ConvertOptions& options,
+                                             const Scanned& scanned) {
+    const auto given = [&](const char* longName) {
+        return scanned.values[rowNamed(longName)].has_value();
+    };
+    if (options.palette && options.autodetect) return "-p and -a cannot be combined";
+    if (given("output-dir") && given("output")) return "-o and -d cannot be combined";
+    if (options.pictures.empty()) return "no picture given";
+    if (options.pictures.size() > 1) {
+        if (options.outputDir.empty()) return "several pictures need -d DIR";
+        if (!options.preview.empty()) return "--preview takes one picture";
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
-std::variant<ConvertOptions, UsageError> parseCommandLine(const QStringList& arguments) {
-    QCommandLineParser parser;
-    for (const OptionRow& row : kOptions) {
-        QStringList names;
-        if (*row.shortName) names << QLatin1String(row.shortName);
-        names << QLatin1String(row.longName);
-        QCommandLineOption option(names);
-        if (*row.valueName) option.setValueName(QLatin1String(row.valueName));
-        parser.addOption(option);
-    }
-    if (!parser.parse(arguments)) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (!unknown.isEmpty()) return UsageError{"unknown option " + quoted(dashed(unknown[0]))};
-        return UsageError{phrase(parser.errorText())};
-    }
+std::variant<ConvertOptions, UsageError> parseCommandLine(std::span<const char* const> arguments) {
+    const Scanned scanned = scan(arguments);
+    if (scanned.unknownOption) return UsageError{*scanned.unknownOption};
+    if (scanned.otherError) return UsageError{*scanned.otherError};
 
     ConvertOptions options;
-    if (parser.isSet("help")) {
-        options.request = ConvertOptions::Request::Help;
-        return options;
-    }
-    if (parser.isSet("version")) {
-        options.request = ConvertOptions::Request::Version;
-        return options;
-    }
-
-    if (parser.isSet("kind")) {
-        const std::optional<SpriteKind> kind = lookUp(kKinds, parser.value("kind"));
-        if (!kind) {
-            return UsageError{"unknown kind " + quoted(parser.value("kind")) +
-                              " (genlib, graphlib or graphlib-masked)"};
-        }
-        options.kind = *kind;
-    }
-    if (parser.isSet("format")) {
-        const std::optional<OutputFormat> format = lookUp(kFormats, parser.value("format"));
-        if (!format) {
-            return UsageError{"unknown format " + quoted(parser.value("format")) +
-                              " (bin, asm or c)"};
-        }
-        options.format = *format;
-    }
-    if (parser.isSet("name")) options.spriteName = parser.value("name");
-    if (parser.isSet("palette")) {
-        const QString text = parser.value("palette");
-        auto parsed = parsePalette(text.toStdString());
-        if (auto* error = std::get_if<std::string>(&parsed)) {
-            return UsageError{"bad palette " + quoted(text) + ": " +
-                              QString::fromStdString(*error)};
-        }
-        options.palette = std::get<PaletteSlots>(parsed);
-    }
-    options.autodetect = parser.isSet("autodetect");
-    if (options.palette && options.autodetect) {
-        return UsageError{QStringLiteral("-p and -a cannot be combined")};
-    }
-    if (parser.isSet("output")) {
-        options.output = parser.value("output");
-        if (options.output.isEmpty()) {
-            return UsageError{QStringLiteral("-o needs a file name ('-' for standard output)")};
-        }
-        if (options.output == QLatin1String("-")) options.output.clear();
-    }
-    if (parser.isSet("output-dir")) {
-        options.outputDir = parser.value("output-dir");
-        if (options.outputDir.isEmpty()) return UsageError{QStringLiteral("-d needs a folder")};
-        if (parser.isSet("output"))
-            return UsageError{QStringLiteral("-o and -d cannot be combined")};
-    }
-    if (parser.isSet("preview")) {
-        options.preview = parser.value("preview");
-        if (options.preview.isEmpty())
-            return UsageError{QStringLiteral("--preview needs a file name")};
-    }
-    options.verbose = parser.isSet("verbose");
-
-    options.pictures = parser.positionalArguments();
-    if (options.pictures.isEmpty()) return UsageError{QStringLiteral("no picture given")};
-    if (options.pictures.size() > 1) {
-        if (options.outputDir.isEmpty()) {
-            return UsageError{QStringLiteral("several pictures need -d DIR")};
-        }
-        if (!options.preview.isEmpty()) {
-            return UsageError{QStringLiteral("--preview takes one picture")};
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        if (isRequestRow(kOptions[i]) && scanned.values[i]) {
+            kOptions[i].apply(options, *scanned.values[i]);
+            return options;
         }
     }
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        if (!scanned.values[i]) continue;
+        if (auto error = kOptions[i].apply(options, *scanned.values[i])) {
+            return UsageError{std::move(*error)};
+        }
+    }
+    options.pictures = scanned.pictures;
+    if (auto error = checkCombinations(options, scanned)) return UsageError{std::move(*error)};
     return options;
 }
 
-QString helpText() {
-    QString text = QStringLiteral(
+std::string helpText() {
+    std::string text =
         "Usage: grivane-convert [OPTIONS] PICTURE...\n"
         "Converts pictures of at most 240 x 128 pixels, drawn in four grey levels, into\n"
         "sprite data for Genlib or Graphlib: a binary sprite file, assembler source or a\n"
@@ -188,20 +337,30 @@ QString helpText() {
         "BMP, PNG, GIF, JPEG or any other format Qt reads; a pixel that is not fully\n"
         "opaque is taken over the picture box's background, C0C0FF.\n"
         "\n"
-        "Options:\n");
-    constexpr int kHelpColumn = 25;
+        "Options:\n";
+    constexpr std::size_t kHelpColumn = 25;
     for (const OptionRow& row : kOptions) {
-        QString names = *row.shortName ? QStringLiteral("  -%1, ").arg(QLatin1String(row.shortName))
-                                       : QStringLiteral("      ");
-        names += QStringLiteral("--") + QLatin1String(row.longName);
-        if (*row.valueName) names += QLatin1Char(' ') + QLatin1String(row.valueName);
-        const QStringList lines = QString::fromLatin1(row.help).split(QLatin1Char('\n'));
-        text += names.leftJustified(kHelpColumn - 1) + QLatin1Char(' ') + lines[0] + '\n';
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            text += QString(kHelpColumn, QLatin1Char(' ')) + lines[i] + '\n';
+        std::string names = "  ";
+        names += row.shortName != '\0' ? std::string("-") + row.shortName : std::string("  ");
+        if (row.longName) {
+            names += row.shortName != '\0' ? ", --" : "  --";
+            names += row.longName;
+        }
+        if (row.valueName) names += std::string(" ") + row.valueName;
+        if (names.size() < kHelpColumn - 1) names.resize(kHelpColumn - 1, ' ');
+        std::string_view help = row.help;
+        bool first = true;
+        for (;;) {
+            const std::size_t end = help.find('\n');
+            text += first ? names + ' ' : std::string(kHelpColumn, ' ');
+            text += help.substr(0, end);
+            text += '\n';
+            first = false;
+            if (end == std::string_view::npos) break;
+            help.remove_prefix(end + 1);
         }
     }
-    text += QStringLiteral(
+    text +=
         "\n"
         "Text output has CR LF line ends, exactly as the output window shows it. Files\n"
         "are written whole or not at all: after an error an existing file is left as it\n"
@@ -215,10 +374,10 @@ QString helpText() {
         "  grivane-convert -k genlib -f c -n hero -o hero.h hero.png\n"
         "  grivane-convert -k graphlib-masked -f bin -d build/sprites sprites/*.png\n"
         "  grivane-convert -p FFFFFF,AAAAAA,555555,000000 --preview ship-look.png \\\n"
-        "      -o ship.asm ship.png\n");
+        "      -o ship.asm ship.png\n";
     return text;
 }
 
-QString versionText() { return QStringLiteral("grivane-convert " GRIVANE_VERSION "\n"); }
+std::string versionText() { return "grivane-convert " GRIVANE_VERSION "\n"; }
 
 }  // namespace grivane

@@ -5,39 +5,41 @@
 #include "conversion/sprite_kind.h"
 
 #include <optional>
+#include <span>
+#include <string>
 #include <variant>
-
-#include <QString>
-#include <QStringList>
+#include <vector>
 
 namespace grivane {
 
+// Paths and names are the bytes the caller gave, never re-encoded: every file name that
+// exists can be named.
 struct ConvertOptions {
     enum class Request { Convert, Help, Version };
     Request request = Request::Convert;
 
     SpriteKind kind = SpriteKind::Graphlib;
     OutputFormat format = OutputFormat::Asm;
-    std::optional<QString> spriteName;    // -n; otherwise "sprite", or with -d each picture's name
-    std::optional<PaletteSlots> palette;  // -p; otherwise the defaults, unless autodetect
+    std::optional<std::string> spriteName;  // -n; otherwise "sprite", or with -d from each picture
+    std::optional<PaletteSlots> palette;    // -p; otherwise the defaults, unless autodetect
     bool autodetect = false;
-    QString output;     // -o; empty for standard output ("-" is taken as that too)
-    QString outputDir;  // -d; empty when not given
-    QString preview;    // --preview; empty when not given
+    std::string output;     // -o; empty for standard output ("-" is taken as that too)
+    std::string outputDir;  // -d; empty when not given
+    std::string preview;    // --preview; empty when not given
     bool verbose = false;
-    QStringList pictures;
+    std::vector<std::string> pictures;
 };
 
 // What was wrong, in words without the program name or the hint ("unknown option '-x'").
 struct UsageError {
-    QString message;
+    std::string message;
 };
 
-// arguments[0] is the program, as in QCoreApplication::arguments(). Needs no application object
-// and touches nothing: the same arguments always give the same result.
-std::variant<ConvertOptions, UsageError> parseCommandLine(const QStringList& arguments);
+// arguments[0] is the program, as in argv. Touches nothing outside itself (getopt_long's
+// state is reset and argv is copied): the same arguments always give the same result.
+std::variant<ConvertOptions, UsageError> parseCommandLine(std::span<const char* const> arguments);
 
-QString helpText();
-QString versionText();
+std::string helpText();
+std::string versionText();
 
 }  // namespace grivane

@@ -11,13 +11,12 @@
 #include "picture/picture_loader.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <span>
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 
 namespace grivane {
@@ -36,22 +35,42 @@ const char* extensionFor(OutputFormat format) {
     return "";
 }
 
-std::string encodedPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// The file name without its folder and without its last extension ("rock.v2.bmp" -> "rock.v2").
+std::string baseNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.rfind('.'));
+}
 
-// The same file under two spellings (./a.png, a.png) has one identity.
-QString fileIdentity(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+std::string pathIn(const std::string& directory, const std::string& name) {
+    return directory.ends_with('/') ? directory + name : directory + "/" + name;
+}
+
+// The same file under two spellings (./a.png, a.png) has one identity; a file not yet there is
+// known by its folder's real path and its name.
+std::string fileIdentity(const std::string& path) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string identity = resolved;
+        std::free(resolved);
+        return identity;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (char* resolved = ::realpath(folder.c_str(), nullptr)) {
+        std::string identity = pathIn(resolved, name);
+        std::free(resolved);
+        return identity;
+    }
+    return path;
 }
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-JobProblem problemFor(const QString& target, const FileError& error) {
-    const QString path = target.isEmpty() ? QString::fromStdString(error.path) : target;
-    return {QDir::toNativeSeparators(path), QString::fromStdString(error.reason)};
+JobProblem problemFor(const std::string& target, const FileError& error) {
+    return {target.empty() ? error.path : target, error.reason};
 }
 
 // The sprite decoded from its BIN bytes, cropped to the picture's own width, as PNG bytes.
@@ -80,13 +99,13 @@ std::optional<QByteArray> previewPng(SpriteKind kind, const PictureSurface& pict
 
 JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpener& openPicture) {
     JobReport report;
-    const QString picturePath = QDir::toNativeSeparators(job.picture);
-    const PictureLoadResult loaded = loadPicture(job.picture, openPicture);
+    const PictureLoadResult loaded =
+        loadPicture(QFile::decodeName(QByteArray::fromStdString(job.picture)), openPicture);
     if (loaded.error) {
         if (loaded.error->kind == PictureError::Kind::TooLarge) {
             report.statusLines.emplace_back(kInvalidPictureText);
         }
-        report.problems.push_back({picturePath, loaded.error->reason});
+        report.problems.push_back({job.picture, loaded.error->reason.toStdString()});
         return report;
     }
     const PictureSurface& picture = loaded.picture->surface;
@@ -99,21 +118,19 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         // With fewer colours one colour lands in two slots and its pixels get the wrong grey.
         if (detected.distinctColors < 4) {
             report.problems.push_back(
-                {picturePath, QStringLiteral("only %1 colour%2 found; autodetection needs four, "
-                                             "give the palette with -p")
-                                  .arg(detected.distinctColors)
-                                  .arg(detected.distinctColors == 1 ? "" : "s")});
+                {job.picture, "only " + std::to_string(detected.distinctColors) + " colour" +
+                                  (detected.distinctColors == 1 ? "" : "s") +
+                                  " found; autodetection needs four, give the palette with -p"});
             return report;
         }
         palette = detected.palette;
     }
 
-    const OutputTarget target{encodedPath(job.output)};
+    const OutputTarget target{job.output};
     CliHost host(picture, palette, target, fileSystem);
     std::optional<FileError> error;
     if (job.format == OutputFormat::Bin) {
-        error =
-            encodeBin(host, job.kind, target.isStandardOutput() ? "-" : job.output.toStdString());
+        error = encodeBin(host, job.kind, target.isStandardOutput() ? "-" : job.output);
     } else {
         encodeText(host, job.kind, job.format, job.spriteName);
         error = writeOutput(target, bytesOf(host.outputText()), fileSystem);
@@ -122,13 +139,12 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
     report.statusLines.push_back(error ? host.status() : host.status() + std::string(kDoneText));
     if (error) report.problems.push_back(problemFor(job.output, *error));
 
-    if (!job.preview.isEmpty()) {
+    if (!job.preview.empty()) {
         const std::optional<QByteArray> png = previewPng(job.kind, picture, palette);
         if (!png) {
-            report.problems.push_back({QDir::toNativeSeparators(job.preview),
-                                       QStringLiteral("the preview could not be made")});
+            report.problems.push_back({job.preview, "the preview could not be made"});
         } else if (auto previewError =
-                       writeFileAtomically(encodedPath(job.preview),
+                       writeFileAtomically(job.preview,
                                            {reinterpret_cast<const std::uint8_t*>(png->constData()),
                                             static_cast<std::size_t>(png->size())},
                                            fileSystem)) {
@@ -140,30 +156,27 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
 
 std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions& options) {
     std::vector<ConvertJob> jobs;
-    std::map<QString, QString> pictureForOutput;  // output identity -> the picture writing it
-    for (const QString& picture : options.pictures) {
+    std::map<std::string, std::string> pictureForOutput;  // output identity -> its picture
+    for (const std::string& picture : options.pictures) {
         ConvertJob job;
         job.picture = picture;
         job.kind = options.kind;
         job.format = options.format;
         if (!options.autodetect) job.palette = options.palette.value_or(PaletteSlots::defaults());
         job.preview = options.preview;
-        const QString baseName = QFileInfo(picture).completeBaseName();
-        if (options.outputDir.isEmpty()) {
+        const std::string baseName = baseNameOf(picture);
+        if (options.outputDir.empty()) {
             job.output = options.output;
-            job.spriteName = options.spriteName.value_or(QStringLiteral("sprite")).toStdString();
+            job.spriteName = options.spriteName.value_or("sprite");
         } else {
-            job.output = QDir(options.outputDir)
-                             .filePath(baseName + QLatin1Char('.') +
-                                       QLatin1String(extensionFor(options.format)));
-            job.spriteName = options.spriteName.value_or(baseName).toStdString();
+            job.output = pathIn(options.outputDir, baseName + "." + extensionFor(options.format));
+            job.spriteName = options.spriteName.value_or(baseName);
             // Two pictures of one name (a/x.png, b/x.gif) would silently overwrite each other.
             const auto [seen, inserted] =
                 pictureForOutput.try_emplace(fileIdentity(job.output), picture);
             if (!inserted && fileIdentity(seen->second) != fileIdentity(picture)) {
-                return UsageError{
-                    QStringLiteral("%1 and %2 would both write %3")
-                        .arg(seen->second, picture, QDir::toNativeSeparators(job.output))};
+                return UsageError{seen->second + " and " + picture + " would both write " +
+                                  job.output};
             }
         }
         jobs.push_back(std::move(job));

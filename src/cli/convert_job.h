@@ -12,24 +12,23 @@
 #include <variant>
 #include <vector>
 
-#include <QString>
-
 namespace grivane {
 
+// Paths are the bytes of the command line, passed on unchanged.
 struct ConvertJob {
-    QString picture;
+    std::string picture;
     SpriteKind kind = SpriteKind::Graphlib;
     OutputFormat format = OutputFormat::Asm;
-    std::string spriteName;               // UTF-8, used verbatim
+    std::string spriteName;               // used verbatim
     std::optional<PaletteSlots> palette;  // nothing: autodetected from the picture
-    QString output;                       // empty: standard output
-    QString preview;                      // empty: no preview
+    std::string output;                   // empty: standard output
+    std::string preview;                  // empty: no preview
 };
 
 // Errors are data here; main() puts them into "grivane-convert: PATH: reason".
 struct JobProblem {
-    QString path;  // the picture, or the output that could not be written
-    QString reason;
+    std::string path;  // the picture, or the output that could not be written
+    std::string reason;
 };
 
 struct JobReport {

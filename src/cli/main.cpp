@@ -5,19 +5,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <span>
+#include <string>
 #include <unistd.h>
 #include <variant>
 
-#include <QCoreApplication>
-
 namespace {
 
-void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+void print(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// A standard stream the caller closed would be taken by the next file opened (Qt's own
+// A standard stream the caller closed would be taken by the next file opened (a library's own
 // descriptors among them) and the output would go there. /dev/null opened for reading holds
 // the place: writes to it fail with EBADF, which is then reported as for a closed stream.
 void holdClosedStandardStreams() {
@@ -40,9 +39,8 @@ int usageError(const grivane::UsageError& error) {
 
 int main(int argc, char* argv[]) {
     holdClosedStandardStreams();
-    // Enough for QImageReader and its plug-ins: no display is needed.
-    QCoreApplication application(argc, argv);
-    const auto parsed = grivane::parseCommandLine(QCoreApplication::arguments());
+    const auto parsed = grivane::parseCommandLine(
+        std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
     if (const auto* error = std::get_if<grivane::UsageError>(&parsed)) return usageError(*error);
     const auto& options = std::get<grivane::ConvertOptions>(parsed);
     switch (options.request) {
@@ -63,7 +61,7 @@ int main(int argc, char* argv[]) {
         const grivane::JobReport report = grivane::runJob(job);
         if (options.verbose) {
             for (const std::string& line : report.statusLines) {
-                print(stderr, job.picture + ':' + QString::fromStdString(line) + '\n');
+                print(stderr, job.picture + ':' + line + '\n');
             }
         }
         for (const grivane::JobProblem& problem : report.problems) {

@@ -6,20 +6,34 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace grivane {
 namespace {
 
-ConvertOptions parsed(QStringList arguments) {
-    arguments.prepend(QStringLiteral("grivane-convert"));
-    auto result = parseCommandLine(arguments);
+using Arguments = std::vector<std::string>;
+
+std::variant<ConvertOptions, UsageError> parse(const Arguments& arguments) {
+    std::vector<const char*> argv = {"grivane-convert"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    return parseCommandLine(argv);
+}
+
+ConvertOptions parsed(const Arguments& arguments) {
+    auto result = parse(arguments);
     if (const auto* error = std::get_if<UsageError>(&result)) {
-        ADD_FAILURE() << "usage error: " << error->message.toStdString();
+        ADD_FAILURE() << "usage error: " << error->message;
         return {};
     }
     return std::get<ConvertOptions>(result);
+}
+
+std::string joined(const Arguments& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) text += (text.empty() ? "" : " ") + argument;
+    return text;
 }
 
 TEST(PaletteSyntax, AcceptsFourWebColoursAndStoresThemRedLow) {
@@ -74,52 +88,107 @@ TEST(CommandLine, DefaultsAreGraphlibAsmToStandardOutput) {
     EXPECT_FALSE(options.spriteName);
     EXPECT_FALSE(options.palette);
     EXPECT_FALSE(options.autodetect);
-    EXPECT_TRUE(options.output.isEmpty());
-    EXPECT_TRUE(options.outputDir.isEmpty());
-    EXPECT_TRUE(options.preview.isEmpty());
+    EXPECT_TRUE(options.output.empty());
+    EXPECT_TRUE(options.outputDir.empty());
+    EXPECT_TRUE(options.preview.empty());
     EXPECT_FALSE(options.verbose);
-    EXPECT_EQ(options.pictures, QStringList{"ship.png"});
+    EXPECT_EQ(options.pictures, Arguments{"ship.png"});
 }
 
 TEST(CommandLine, ShortLongAndAttachedFormsAgree) {
-    const QStringList spellings[] = {
+    const Arguments spellings[] = {
         {"-k", "genlib", "-f", "c", "-n", "hero", "-o", "hero.h", "-v", "hero.png"},
         {"--kind", "genlib", "--format", "c", "--name", "hero", "--output", "hero.h", "--verbose",
          "hero.png"},
         {"--kind=genlib", "--format=c", "--name=hero", "--output=hero.h", "hero.png", "-v"},
         {"-kgenlib", "-fc", "-nhero", "-ohero.h", "-v", "hero.png"},
     };
-    for (const QStringList& arguments : spellings) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
+    for (const Arguments& arguments : spellings) {
+        SCOPED_TRACE(joined(arguments));
         const ConvertOptions options = parsed(arguments);
         EXPECT_EQ(options.kind, SpriteKind::Genlib);
         EXPECT_EQ(options.format, OutputFormat::C);
-        EXPECT_EQ(options.spriteName, QStringLiteral("hero"));
-        EXPECT_EQ(options.output, QStringLiteral("hero.h"));
+        EXPECT_EQ(options.spriteName, "hero");
+        EXPECT_EQ(options.output, "hero.h");
         EXPECT_TRUE(options.verbose);
-        EXPECT_EQ(options.pictures, QStringList{"hero.png"});
+        EXPECT_EQ(options.pictures, Arguments{"hero.png"});
     }
 }
 
 TEST(CommandLine, ValuesThatLookSpecialAreKeptAsGiven) {
-    EXPECT_TRUE(parsed({"-o", "-", "a.png"}).output.isEmpty());
-    EXPECT_EQ(parsed({"-n", "", "a.png"}).spriteName, QString(""));
-    EXPECT_EQ(parsed({"-n", "-k", "a.png"}).spriteName, QStringLiteral("-k"));
-    EXPECT_EQ(parsed({"--", "-odd.png"}).pictures, QStringList{"-odd.png"});
+    EXPECT_TRUE(parsed({"-o", "-", "a.png"}).output.empty());
+    EXPECT_EQ(parsed({"-n", "", "a.png"}).spriteName, "");
+    EXPECT_EQ(parsed({"-n", "-k", "a.png"}).spriteName, "-k");
+    EXPECT_EQ(parsed({"--", "-odd.png"}).pictures, Arguments{"-odd.png"});
     EXPECT_EQ(parsed({"-k", "graphlib-masked", "-f", "bin", "a.png"}).kind,
               SpriteKind::GraphlibMasked);
     EXPECT_EQ(parsed({"-p", "#FFFFFF,#AAAAAA,#555555,#000000", "a.png"}).palette,
               (PaletteSlots{0x00FFFFFF, 0x00AAAAAA, 0x00555555, 0x00000000}));
     const ConvertOptions batch = parsed({"-a", "-d", "out", "a.png", "b/c.gif"});
     EXPECT_TRUE(batch.autodetect);
-    EXPECT_EQ(batch.outputDir, QStringLiteral("out"));
-    EXPECT_EQ(batch.pictures, (QStringList{"a.png", "b/c.gif"}));
+    EXPECT_EQ(batch.outputDir, "out");
+    EXPECT_EQ(batch.pictures, (Arguments{"a.png", "b/c.gif"}));
+}
+
+// Bytes pass through as given, whatever the locale: a name that is no UTF-8, "-" for standard
+// input, pictures before, between and after options in their order.
+TEST(CommandLine, PathsAreTheArgumentBytesInOrder) {
+    const ConvertOptions options =
+        parsed({"b\xff.png", "-d", "out\xff", "-", "-v", "a.png", "--", "-v"});
+    EXPECT_EQ(options.outputDir, "out\xff");
+    EXPECT_EQ(options.pictures, (Arguments{"b\xff.png", "-", "a.png", "-v"}));
+    EXPECT_EQ(parsed({"-o", "out\xff.bin", "-"}).output, "out\xff.bin");
+}
+
+// The texts of getopt_long's own errors are ours, and an abbreviated long option, which it
+// would take, is unknown as it always was. The first unknown option is named before any other
+// error.
+TEST(CommandLine, OptionsGetoptLongWouldTakeOrWordItsOwnWay) {
+    const struct {
+        Arguments arguments;
+        const char* message;
+    } cases[] = {
+        {{"--verb", "a.png"}, "unknown option '--verb'"},
+        {{"--out=x", "a.png"}, "unknown option '--out'"},
+        {{"--kin", "genlib", "a.png"}, "unknown option '--kin'"},
+        {{"-vx", "a.png"}, "unknown option '-x'"},
+        {{"a.png", "--kind"}, "missing value after '--kind'"},
+        {{"-vk"}, "missing value after '-k'"},
+        {{"--verbose=yes", "a.png"}, "unexpected value after '--verbose'"},
+        {{"-k", "x", "-q", "a.png", "-f"}, "unknown option '-q'"},
+        {{"-k", "nonsense", "-f", "nonsense", "a.png"},
+         "unknown kind 'nonsense' (genlib, graphlib or graphlib-masked)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const auto result = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result));
+        EXPECT_EQ(std::get<UsageError>(result).message, c.message);
+    }
+    // The last value given counts; parsing twice gives the same result.
+    EXPECT_EQ(parsed({"-k", "nonsense", "-k", "genlib", "a.png"}).kind, SpriteKind::Genlib);
+    EXPECT_EQ(parsed({"-k", "genlib", "a.png"}).kind, SpriteKind::Genlib);
 }
 
 TEST(CommandLine, HelpAndVersionNeedNoPicture) {
     EXPECT_EQ(parsed({"--help"}).request, ConvertOptions::Request::Help);
     EXPECT_EQ(parsed({"-h", "-k", "nonsense"}).request, ConvertOptions::Request::Help);
     EXPECT_EQ(parsed({"--version"}).request, ConvertOptions::Request::Version);
+    EXPECT_EQ(parsed({"--version", "--help"}).request, ConvertOptions::Request::Help);
+}
+
+// Every option's line: the names up to the help column, the words, continuation lines under
+// the words.
+TEST(CommandLine, HelpListsEveryOptionInColumns) {
+    const std::string help = helpText();
+    EXPECT_NE(help.find("\n  -k, --kind KIND        genlib | graphlib | graphlib-masked"),
+              std::string::npos);
+    EXPECT_NE(help.find("\n      --preview PNG      one picture: also write a PNG of the "
+                        "sprite as it\n                         will look\n"),
+              std::string::npos);
+    EXPECT_NE(help.find("\n  -a, --autodetect       fill the palette"), std::string::npos);
+    EXPECT_NE(help.find("\n      --version          the program's name and version\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -18,8 +18,12 @@
 namespace grivane {
 namespace {
 
-using test::readFile;
-using test::writeFile;
+QByteArray readFile(const std::string& path) {
+    return test::readFile(QString::fromStdString(path));
+}
+void writeFile(const std::string& path, const QByteArray& bytes) {
+    test::writeFile(QString::fromStdString(path), bytes);
+}
 
 class ConvertJobTest : public ::testing::Test {
 protected:
@@ -27,9 +31,11 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QImage picture(8, 1, QImage::Format_RGB32);
         picture.fill(qRgb(0, 0, 0));
-        ASSERT_TRUE(picture.save(path("ship.png")));
+        ASSERT_TRUE(picture.save(QString::fromStdString(path("ship.png"))));
     }
-    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    std::string path(const char* name) const {
+        return dir.filePath(QString::fromLatin1(name)).toStdString();
+    }
     // Temporary files the writer might have left: hidden names in the folder.
     QStringList leftovers() const {
         return QDir(dir.path()).entryList(QStringList{".grivane-*"}, QDir::Files | QDir::Hidden);
@@ -61,12 +67,12 @@ TEST_F(ConvertJobTest, AFailureAtAnyStepOfEveryWriterKeepsTheOldFilesAndSaysWhy)
             job.spriteName = "ship";
             job.palette = PaletteSlots::defaults();
             job.output = path(writer.output);
-            std::vector<QString> targets = {job.output};
+            std::vector<std::string> targets = {job.output};
             if (writer.preview) {
                 job.preview = path(writer.preview);
                 targets.push_back(job.preview);
             }
-            for (const QString& target : targets) writeFile(target, "old contents");
+            for (const std::string& target : targets) writeFile(target, "old contents");
 
             FailingFileSystem fileSystem(fault.step, fault.error);
             const JobReport report = runJob(job, fileSystem);
@@ -74,13 +80,12 @@ TEST_F(ConvertJobTest, AFailureAtAnyStepOfEveryWriterKeepsTheOldFilesAndSaysWhy)
             ASSERT_EQ(report.problems.size(), targets.size());
             for (std::size_t i = 0; i < targets.size(); ++i) {
                 EXPECT_EQ(report.problems[i].path, targets[i]);
-                EXPECT_EQ(report.problems[i].reason.toStdString(), fault.reason());
+                EXPECT_EQ(report.problems[i].reason, fault.reason());
                 EXPECT_EQ(readFile(targets[i]), "old contents");
             }
             ASSERT_FALSE(report.statusLines.empty());
-            EXPECT_EQ(report.statusLines.back(), " Could not write " + job.output.toStdString() +
-                                                     ": " + fault.reason() +
-                                                     ". Nothing was changed.");
+            EXPECT_EQ(report.statusLines.back(), " Could not write " + job.output + ": " +
+                                                     fault.reason() + ". Nothing was changed.");
             for (const std::string& line : report.statusLines) {
                 EXPECT_EQ(line.find("Done!"), std::string::npos) << line;
             }
@@ -110,10 +115,10 @@ TEST_F(ConvertJobTest, APictureWithoutReadAccessWritesNothing) {
     const JobReport report = runJob(job, FileSystem::system(), refuse);
     ASSERT_EQ(report.problems.size(), 1u);
     EXPECT_EQ(report.problems[0].path, job.picture);
-    EXPECT_EQ(report.problems[0].reason, QStringLiteral("Permission denied"));
+    EXPECT_EQ(report.problems[0].reason, "Permission denied");
     EXPECT_TRUE(report.statusLines.empty()) << "no size line: nothing was read";
     EXPECT_EQ(readFile(job.output), "old contents");
-    EXPECT_FALSE(QFile::exists(job.preview));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(job.preview)));
 }
 
 }  // namespace
