@@ -1,4 +1,4 @@
-// MainWindow (Form1): the picture, the options, the status line, "Open", "Create!", the group.
+// MainWindow (Form1): the picture, the options, the status line, "Open", "About", "Create!".
 #include "mainwindow/main_window.h"
 
 #include "conversion/file_output.h"
@@ -13,6 +13,7 @@
 #include "shell/look.h"
 #include "shell/panel.h"
 #include "shell/rectangle_shape.h"
+#include "shell/save_path.h"
 #include "shell/twips.h"
 #include "shell/widget_color.h"
 
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -42,8 +42,6 @@ QString qText(std::string_view text) {
 
 const QString kNoPicture = qText(kNoPictureText);
 const QString kDone = qText(kDoneText);
-const QString kOpenPalette = QStringLiteral("Open Palette");
-const QString kClosePalette = QStringLiteral("Close Palette");
 
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -100,7 +98,7 @@ public:
     void processEvents() override { QCoreApplication::processEvents(); }
     PaletteSlots readPalette() override { return window_.paletteSource_(); }
     void setOutputText(std::string text) override {
-        window_.outputWindow_.get().setText(std::move(text));
+        window_.outputWindow().setText(std::move(text));
     }
     std::optional<FileError> writeSpriteFile(const std::string& path,
                                              std::span<const std::uint8_t> bytes) override {
@@ -111,31 +109,11 @@ private:
     MainWindow& window_;
 };
 
-// A member of the group that is loaded again (the title bar after "-", the output window after
-// "Do BIN") starts at its place by the group's rules, so it never shows anywhere else first.
 MainWindow::MainWindow(PlatformServices& services, FileSystem& fileSystem,
                        PictureOpener openPicture)
     : services_(services),
       fileSystem_(fileSystem),
       openPicture_(std::move(openPicture)),
-      outputWindow_([this] {
-          auto window = std::make_unique<OutputWindow>(services_, fileSystem_);
-          place(*window, GroupMember::Output);
-          return window;
-      }),
-      titleBar_([this] {
-          auto bar = std::make_unique<TitleBar>();
-          place(*bar, GroupMember::TitleBar);
-          connect(bar.get(), &TitleBar::dragged, this, &MainWindow::followTitleBar);
-          connect(bar.get(), &TitleBar::minimiseClicked, this, &MainWindow::minimiseGroup);
-          connect(bar.get(), &TitleBar::closeClicked, this, &QWidget::close);
-          return bar;
-      }),
-      paletteWindow_([this] {
-          auto palette = std::make_unique<PaletteWindow>(*this, services_);
-          place(*palette, GroupMember::Palette);
-          return palette;
-      }),
       host_(std::make_unique<Host>(*this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Grivane"));
@@ -145,7 +123,10 @@ MainWindow::MainWindow(PlatformServices& services, FileSystem& fileSystem,
     move(twips(1185), twips(2430));
     setBackgroundColor(*this, kWindowBackground);
     buildControls();
-    buildGroup();
+    group_ = std::make_unique<WindowGroup>(
+        *this, GroupControls{binOption_, asmOption_, cOption_, paletteToggle_},
+        [this] { return std::make_unique<OutputWindow>(services_, fileSystem_); },
+        [this] { return std::make_unique<PaletteWindow>(*this, services_); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -209,17 +190,13 @@ void MainWindow::buildControls() {
     connect(openButton_, &LabelButton::clicked, this, &MainWindow::open);
     connect(aboutButton_, &LabelButton::clicked, this, &MainWindow::about);
     connect(createButton_, &LabelButton::clicked, this, &MainWindow::create);
-    connect(paletteToggle_, &LabelButton::clicked, this, &MainWindow::togglePalette);
-    connect(binOption_, &QRadioButton::clicked, this, [this] { outputWindow_.unload(); });
-    connect(asmOption_, &QRadioButton::clicked, this, &MainWindow::showOutputWindow);
-    connect(cOption_, &QRadioButton::clicked, this, &MainWindow::showOutputWindow);
 
     // Picking: while the status line reads a picking text, moves over the picture set the
     // palette slot and a click ends it.
     connect(pictureBox_, &PictureBox::mouseMoved, this,
-            [this](int x, int y) { paletteWindow_.get().pickAt(x, y); });
-    connect(pictureBox_, &PictureBox::clicked, this, [this] { paletteWindow_.get().endPicking(); });
-    paletteSource_ = [this] { return paletteWindow_.get().paletteSlots(); };
+            [this](int x, int y) { paletteWindow().pickAt(x, y); });
+    connect(pictureBox_, &PictureBox::clicked, this, [this] { paletteWindow().endPicking(); });
+    paletteSource_ = [this] { return paletteWindow().paletteSlots(); };
 
     new HoverHighlight(*this, {{QStringLiteral("Label1"), QStringLiteral("Label2"),
                                 QStringLiteral("Label3"), QStringLiteral("Label4")},
@@ -256,6 +233,15 @@ ConversionHost& MainWindow::conversionHost() { return *host_; }
 
 void MainWindow::setPaletteSource(PaletteSource source) { paletteSource_ = std::move(source); }
 
+// The group built them with this window's factories.
+OutputWindow& MainWindow::outputWindow() {
+    return static_cast<OutputWindow&>(group_->output().get());
+}
+
+PaletteWindow& MainWindow::paletteWindow() {
+    return static_cast<PaletteWindow&>(group_->palette().get());
+}
+
 void MainWindow::about() { AboutBox::run(*this); }
 
 void MainWindow::create() {
@@ -268,15 +254,10 @@ void MainWindow::create() {
     if (fileLine().isEmpty()) {
         setStatusText(kNoPicture);
     } else if (binOption_->isChecked()) {
-        createDialog_.filter = kCreateFilter;
-        createDialog_.filterIndex = kCreateFilterIndex;
-        const QString path = services_.runSaveDialog(this, createDialog_);
+        const QString path =
+            askSavePath(services_, this, createDialog_, kCreateFilter, kCreateFilterIndex);
         // A cancel or a No ends the command silently, the title bar as it was.
         if (path.isEmpty()) return;
-        if (QFileInfo::exists(path) &&
-            services_.askYesNo(this, QStringLiteral("Overwrite existing file?")) == Answer::No) {
-            return;
-        }
         // A file that could not be written keeps the encoder's words for it, not " Done!".
         if (!encodeBin(*host_, spriteKind(), QFile::encodeName(path).toStdString())) {
             appendStatusText(kDone);
@@ -285,92 +266,14 @@ void MainWindow::create() {
         encodeText(*host_, spriteKind(), outputFormat(), spriteName());
         appendStatusText(kDone);
         // Read again: "Do BIN" may have been chosen while the conversion let events through.
-        if (!binOption_->isChecked()) outputWindow_.show();
+        if (!binOption_->isChecked()) group_->revealOutputWindow();
     }
-    titleBar_.show();
+    group_->titleBar().show();
 }
 
-// Load: the title bar shown above the window, the output and palette windows loaded hidden at
-// their places.
-void MainWindow::buildGroup() {
-    titleBar_.show();
-    place(titleBar_.get(), GroupMember::TitleBar);
-    place(outputWindow_.get(), GroupMember::Output);
-    place(paletteWindow_.get(), GroupMember::Palette);
-}
-
-// Resize. The output and palette windows keep the places that Load and the last drag gave
-// them; a minimised window only brings back the title bar, whatever minimised it.
-void MainWindow::regroup() {
-    titleBar_.show();
-    if (isMinimized()) return;
-    place(titleBar_.get(), GroupMember::TitleBar);
-    if (!binOption_->isChecked()) outputWindow_.show();
-    if (paletteToggle_->text() == kClosePalette) paletteWindow_.show();
-}
-
-void MainWindow::place(QWidget& member, GroupMember role) const {
-    member.move(groupPlace(role, frameGeometry()));
-}
-
-// The drag: the title bar has moved itself; the others follow it by the rules, shown or not.
-void MainWindow::followTitleBar() {
-    move(mainWindowUnder(titleBar_.get().pos()));
-    place(outputWindow_.get(), GroupMember::Output);
-    place(paletteWindow_.get(), GroupMember::Palette);
-}
-
-// "Do ASM" and "Do C". Placed before it shows, so it never shows anywhere else first.
-void MainWindow::showOutputWindow() {
-    place(outputWindow_.get(), GroupMember::Output);
-    outputWindow_.show();
-}
-
-// The caption is the only record of whether the palette is meant to be open; the palette's
-// own "Close" hides it and leaves the caption alone.
-void MainWindow::togglePalette() {
-    if (paletteToggle_->text() == kOpenPalette) {
-        paletteWindow_.show();
-        paletteToggle_->setText(kClosePalette);
-    } else {
-        paletteWindow_.hide();
-        paletteToggle_->setText(kOpenPalette);
-    }
-}
-
-// "-". Minimising runs Resize at once, which stops after showing the title bar; the title bar
-// then goes, to be loaded again by the Resize of the restore.
-void MainWindow::minimiseGroup() {
-    setWindowState(windowState() | Qt::WindowMinimized);
-    outputWindow_.hide();
-    paletteWindow_.hide();
-    titleBar_.unload();
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    regroup();
-}
-
-void MainWindow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) regroup();
-}
-
-// Paint shows the title bar and, for text output, the output window; showing a window that is
-// already visible changes nothing, so a repaint costs nothing more.
-void MainWindow::paintEvent(QPaintEvent* event) {
-    QWidget::paintEvent(event);
-    titleBar_.show();
-    if (!binOption_->isChecked()) outputWindow_.show();
-}
-
-// "X", or the window manager closing this window: the title bar, the output and the palette
-// windows go with it, nothing is saved or asked, and the program ends.
+// "X", or the window manager closing this window: the group has unloaded the title bar, the
+// output and the palette windows, and the program ends.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    titleBar_.unload();
-    outputWindow_.unload();
-    paletteWindow_.unload();
     event->accept();
     emit closed();
 }

@@ -1,4 +1,4 @@
-// MainWindow (Form1): the picture, the options, the status line, "Open", "Create!", the group.
+// MainWindow (Form1): the picture, the options, the status line, "Open", "About", "Create!".
 #pragma once
 
 #include "conversion/conversion_host.h"
@@ -9,9 +9,7 @@
 #include "palette/picture_host.h"
 #include "picture/picture_loader.h"
 #include "shell/platform_services.h"
-#include "shell/title_bar.h"
 #include "shell/window_group.h"
-#include "shell/window_slot.h"
 
 #include <functional>
 #include <memory>
@@ -31,8 +29,9 @@ class PictureBox;
 
 // What the user sees is the state: commands read the controls when they run. The constructor
 // is the window's Load: the design values at the design place, and the group built around it
-// (the title bar shown, the output and palette windows loaded hidden and placed). The window
-// owns the other three; the group's rules are in window_group.h.
+// (the title bar shown, the output and palette windows loaded hidden and placed). The group
+// owns the other three windows and follows this one's events; its rules are in
+// window_group.h.
 class MainWindow : public QWidget, public PictureHost {
     Q_OBJECT
 public:
@@ -62,26 +61,12 @@ public:
     ConversionHost& conversionHost();
     // Where readPalette comes from: the palette window's swatches, unless a test sets another.
     void setPaletteSource(PaletteSource source);
-    WindowSlot<OutputWindow>& outputWindow() { return outputWindow_; }
-    WindowSlot<TitleBar>& titleBar() { return titleBar_; }
-    // Loaded from the start until "X": its swatches are the palette the encoders read.
-    WindowSlot<PaletteWindow>& paletteWindow() { return paletteWindow_; }
 
-    PlatformServices& services() const { return services_; }
-    // CMDialog2, the save dialog of "Create!": never cleared, so it proposes the last path.
-    FileDialogState& createDialog() { return createDialog_; }
-
-    PictureBox* pictureBox() const { return pictureBox_; }
-    LabelButton* openButton() const { return openButton_; }
-    LabelButton* aboutButton() const { return aboutButton_; }
-    LabelButton* createButton() const { return createButton_; }
-    LabelButton* paletteToggle() const { return paletteToggle_; }
-    QRadioButton* binOption() const { return binOption_; }
-    QRadioButton* asmOption() const { return asmOption_; }
-    QRadioButton* cOption() const { return cOption_; }
-    QRadioButton* genlibOption() const { return genlibOption_; }
-    QRadioButton* graphlibOption() const { return graphlibOption_; }
-    QCheckBox* maskCheck() const { return maskCheck_; }
+    // The title bar, output and palette windows and the rules that keep them around this one.
+    WindowGroup& group() { return *group_; }
+    // The group's output and palette windows, loaded if they are not.
+    OutputWindow& outputWindow();
+    PaletteWindow& paletteWindow();
 
 public slots:
     // "Open": asks for a picture, loads and checks it, reports it in the status line.
@@ -98,24 +83,12 @@ signals:
     void closed();
 
 protected:
-    // The group follows the window: Resize on a change of size or state (first show,
-    // minimise, restore), Paint on every repaint, close for "X".
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     class Host;
 
     void buildControls();
-    void buildGroup();
-    void regroup();
-    void place(QWidget& member, GroupMember role) const;
-    void followTitleBar();
-    void showOutputWindow();
-    void togglePalette();
-    void minimiseGroup();
 
     PlatformServices& services_;
     FileSystem& fileSystem_;
@@ -123,11 +96,9 @@ private:
     FileDialogState openDialog_;    // CMDialog1
     FileDialogState createDialog_;  // CMDialog2
     PaletteSource paletteSource_ = [] { return PaletteSlots::defaults(); };
-    WindowSlot<OutputWindow> outputWindow_;
-    WindowSlot<TitleBar> titleBar_;
-    WindowSlot<PaletteWindow> paletteWindow_;
     bool converting_ = false;
     std::unique_ptr<Host> host_;
+    std::unique_ptr<WindowGroup> group_;
 
     QLineEdit* fileLine_ = nullptr;
     QLineEdit* statusLine_ = nullptr;

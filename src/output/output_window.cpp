@@ -5,11 +5,11 @@
 #include "shell/label_button.h"
 #include "shell/look.h"
 #include "shell/rectangle_shape.h"
+#include "shell/save_path.h"
 #include "shell/twips.h"
 #include "shell/widget_color.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTextEdit>
 
 namespace grivane {
@@ -69,15 +69,9 @@ void OutputWindow::setText(std::string text) {
 void OutputWindow::copyText() { services_.setClipboardText(QString::fromStdString(text_)); }
 
 void OutputWindow::createHeaderFile() {
-    saveDialog_.filter = kHeaderFilter;
-    saveDialog_.filterIndex = kHeaderFilterIndex;
-    const QString path = services_.runSaveDialog(this, saveDialog_);
+    const QString path =
+        askSavePath(services_, this, saveDialog_, kHeaderFilter, kHeaderFilterIndex);
     if (path.isEmpty()) return;
-
-    if (QFileInfo::exists(path) &&
-        services_.askYesNo(this, QStringLiteral("Overwrite existing file?")) == Answer::No) {
-        return;
-    }
     // Written to a temporary file and renamed over the target only when complete, so a failed
     // save leaves the old file as it was.
     std::string bytes = text_ + "\r\n";

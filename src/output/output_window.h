@@ -26,10 +26,6 @@ public:
     void setText(std::string text);
     const std::string& text() const { return text_; }
 
-    QTextEdit* textBox() const { return textBox_; }
-    LabelButton* copyButton() const { return copyButton_; }
-    LabelButton* headerButton() const { return headerButton_; }
-
 public slots:
     // "Copy text": the whole text on the clipboard as plain text.
     void copyText();

@@ -18,10 +18,7 @@ class TitleBar : public QWidget {
 public:
     explicit TitleBar(QWidget* parent = nullptr);
 
-    QLabel* iconBox() const { return iconBox_; }
-    QLabel* caption() const { return caption_; }
-    LabelButton* minimiseButton() const { return minimiseButton_; }
-    LabelButton* closeButton() const { return closeButton_; }
+    // A mouse button went down on the caption and has not come up.
     bool dragging() const { return dragging_; }
 
 signals:

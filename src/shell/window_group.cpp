@@ -1,9 +1,14 @@
-// The window group's placement rules, one row per member.
+// WindowGroup: the placement rules, one row per member, and the group's answers to the main
+// window's events.
 #include "shell/window_group.h"
 
+#include "shell/label_button.h"
 #include "shell/twips.h"
 
 #include <array>
+
+#include <QAbstractButton>
+#include <QEvent>
 
 namespace grivane {
 
@@ -28,6 +33,9 @@ constexpr std::array<PlaceRule, 3> kRules{{
     {GroupMember::Palette, false, 0, true, kGap},
 }};
 
+const QString kOpenPalette = QStringLiteral("Open Palette");
+const QString kClosePalette = QStringLiteral("Close Palette");
+
 }  // namespace
 
 QPoint groupPlace(GroupMember member, const QRect& mainWindow) {
@@ -42,6 +50,120 @@ QPoint groupPlace(GroupMember member, const QRect& mainWindow) {
 
 QPoint mainWindowUnder(const QPoint& titleBar) {
     return titleBar - groupPlace(GroupMember::TitleBar, QRect());
+}
+
+// A member that is loaded again (the title bar after "-", the output window after "Do BIN")
+// starts at its place by the rules, so it never shows anywhere else first.
+WindowGroup::WindowGroup(QWidget& mainWindow, const GroupControls& controls, Factory output,
+                         Factory palette)
+    : mainWindow_(mainWindow),
+      controls_(controls),
+      output_([this, make = std::move(output)] {
+          std::unique_ptr<QWidget> window = make();
+          place(*window, GroupMember::Output);
+          return window;
+      }),
+      titleBar_([this] {
+          auto bar = std::make_unique<TitleBar>();
+          place(*bar, GroupMember::TitleBar);
+          connect(bar.get(), &TitleBar::dragged, this, &WindowGroup::followTitleBar);
+          connect(bar.get(), &TitleBar::minimiseClicked, this, &WindowGroup::minimise);
+          connect(bar.get(), &TitleBar::closeClicked, &mainWindow_, &QWidget::close);
+          return bar;
+      }),
+      palette_([this, make = std::move(palette)] {
+          std::unique_ptr<QWidget> window = make();
+          place(*window, GroupMember::Palette);
+          return window;
+      }) {
+    titleBar_.show();
+    output_.load();
+    palette_.load();
+
+    connect(controls_.binOption, &QAbstractButton::clicked, this, [this] { output_.unload(); });
+    connect(controls_.asmOption, &QAbstractButton::clicked, this, &WindowGroup::showOutputWindow);
+    connect(controls_.cOption, &QAbstractButton::clicked, this, &WindowGroup::showOutputWindow);
+    connect(controls_.paletteToggle, &LabelButton::clicked, this, &WindowGroup::togglePalette);
+    mainWindow_.installEventFilter(this);
+}
+
+WindowGroup::~WindowGroup() { mainWindow_.removeEventFilter(this); }
+
+bool WindowGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &mainWindow_) return false;
+    switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            regroup();
+            break;
+        // Showing a window that is already visible changes nothing, so a repaint costs
+        // nothing more.
+        case QEvent::Paint:
+            titleBar_.show();
+            if (!controls_.binOption->isChecked()) output_.show();
+            break;
+        case QEvent::Close:
+            unloadAll();
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+// Resize. The output and palette windows keep the places that Load and the last drag gave
+// them; a minimised window only brings back the title bar, whatever minimised it.
+void WindowGroup::regroup() {
+    titleBar_.show();
+    if (mainWindow_.isMinimized()) return;
+    place(titleBar_.get(), GroupMember::TitleBar);
+    if (!controls_.binOption->isChecked()) output_.show();
+    if (controls_.paletteToggle->text() == kClosePalette) palette_.show();
+}
+
+void WindowGroup::place(QWidget& member, GroupMember role) const {
+    member.move(groupPlace(role, mainWindow_.frameGeometry()));
+}
+
+// The drag: the title bar has moved itself; the others follow it by the rules, shown or not.
+void WindowGroup::followTitleBar() {
+    mainWindow_.move(mainWindowUnder(titleBar_.get().pos()));
+    place(output_.get(), GroupMember::Output);
+    place(palette_.get(), GroupMember::Palette);
+}
+
+void WindowGroup::showOutputWindow() {
+    place(output_.get(), GroupMember::Output);
+    output_.show();
+}
+
+void WindowGroup::revealOutputWindow() { output_.show(); }
+
+// The palette's own "Close" hides it and leaves the caption alone.
+void WindowGroup::togglePalette() {
+    if (controls_.paletteToggle->text() == kOpenPalette) {
+        palette_.show();
+        controls_.paletteToggle->setText(kClosePalette);
+    } else {
+        palette_.hide();
+        controls_.paletteToggle->setText(kOpenPalette);
+    }
+}
+
+// Minimising runs Resize at once, which stops after showing the title bar; the title bar then
+// goes, to be loaded again by the Resize of the restore.
+void WindowGroup::minimise() {
+    mainWindow_.setWindowState(mainWindow_.windowState() | Qt::WindowMinimized);
+    output_.hide();
+    palette_.hide();
+    titleBar_.unload();
+}
+
+// Nothing is saved or asked.
+void WindowGroup::unloadAll() {
+    titleBar_.unload();
+    output_.unload();
+    palette_.unload();
 }
 
 }  // namespace grivane

@@ -1,10 +1,21 @@
-// The window group: where the title bar, output and palette windows sit around the main window.
+// WindowGroup: the title bar, output and palette windows kept glued to the main window.
 #pragma once
 
+#include "shell/title_bar.h"
+#include "shell/window_slot.h"
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 
+class QAbstractButton;
+
 namespace grivane {
+
+class LabelButton;
 
 enum class GroupMember { TitleBar, Output, Palette };
 
@@ -18,5 +29,61 @@ QPoint groupPlace(GroupMember member, const QRect& mainWindow);
 // Where the main window goes when the title bar has been dragged to titleBar: the inverse of
 // the title bar's rule, from which the others then follow.
 QPoint mainWindowUnder(const QPoint& titleBar);
+
+// The main window's controls whose clicks the group answers and whose state it reads when a
+// rule runs: "Do BIN" (no output window), "Do ASM" and "Do C" (the output window shown), and
+// the palette toggle, whose caption is the only record of whether the palette is meant to be
+// open.
+struct GroupControls {
+    QAbstractButton* binOption;
+    QAbstractButton* asmOption;
+    QAbstractButton* cOption;
+    LabelButton* paletteToggle;
+};
+
+// The group follows the main window's events: Resize on a change of size or state (first
+// show, minimise, restore), Paint on every repaint, Close for "X" or the window manager's
+// close. The output and palette windows come from the main window's factories, since their
+// content is its business; the group only loads, places, shows, hides and unloads them.
+// Constructing the group is the main window's Load: the title bar shown above it, the output
+// and palette windows loaded hidden at their places.
+class WindowGroup : public QObject {
+    Q_OBJECT
+public:
+    using Factory = std::function<std::unique_ptr<QWidget>()>;
+
+    WindowGroup(QWidget& mainWindow, const GroupControls& controls, Factory output,
+                Factory palette);
+    ~WindowGroup() override;
+
+    WindowSlot<TitleBar>& titleBar() { return titleBar_; }
+    // Loaded at start, unloaded with its text by "Do BIN", loaded again by the next touch.
+    WindowSlot<QWidget>& output() { return output_; }
+    // Loaded from the start until "X".
+    WindowSlot<QWidget>& palette() { return palette_; }
+
+    // "Do ASM" and "Do C": placed before it shows, so it never shows anywhere else first.
+    void showOutputWindow();
+    // The end of a text conversion shows the output window where it stands.
+    void revealOutputWindow();
+    void togglePalette();
+    // "-": the main window minimised, the others hidden, the title bar unloaded.
+    void minimise();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void regroup();
+    void followTitleBar();
+    void place(QWidget& member, GroupMember role) const;
+    void unloadAll();
+
+    QWidget& mainWindow_;
+    GroupControls controls_;
+    WindowSlot<QWidget> output_;
+    WindowSlot<TitleBar> titleBar_;
+    WindowSlot<QWidget> palette_;
+};
 
 }  // namespace grivane

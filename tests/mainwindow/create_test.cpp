@@ -10,6 +10,7 @@
 #include "shell/label_button.h"
 #include "shell/look.h"
 #include "shell/title_bar.h"
+#include "support/controls.h"
 #include "support/qt_printers.h"
 #include "support/scripted_platform_services.h"
 
@@ -29,6 +30,8 @@
 
 namespace grivane {
 namespace {
+
+using testing::named;
 
 using Kind = ScriptedPlatformServices::Kind;
 
@@ -96,7 +99,7 @@ protected:
             services.queueColor(colour);
             QTest::mouseClick(paletteButton(button), Qt::LeftButton);
         }
-        ASSERT_EQ(window->paletteWindow().get().paletteSlots(), kPalette);
+        ASSERT_EQ(window->paletteWindow().paletteSlots(), kPalette);
     }
     void TearDown() override {
         window.reset();
@@ -104,7 +107,7 @@ protected:
     }
 
     LabelButton* paletteButton(const char* name) {
-        return window->paletteWindow().get().findChild<LabelButton*>(QString::fromLatin1(name));
+        return window->paletteWindow().findChild<LabelButton*>(QString::fromLatin1(name));
     }
     QString pathOf(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
 
@@ -117,25 +120,27 @@ protected:
     }
 
     void choose(SpriteKind library, bool mask, OutputFormat format) {
-        QTest::mouseClick(
-            library == SpriteKind::Genlib ? window->genlibOption() : window->graphlibOption(),
-            Qt::LeftButton);
-        window->maskCheck()->setChecked(mask);  // kept, greyed, under Genlib
-        QRadioButton* option = format == OutputFormat::Bin ? window->binOption()
-                               : format == OutputFormat::C ? window->cOption()
-                                                           : window->asmOption();
+        QTest::mouseClick(library == SpriteKind::Genlib ? named<QRadioButton>(*window, "Option4")
+                                                        : named<QRadioButton>(*window, "Option6"),
+                          Qt::LeftButton);
+        named<QCheckBox>(*window, "Check1")->setChecked(mask);  // kept, greyed, under Genlib
+        QRadioButton* option = format == OutputFormat::Bin ? named<QRadioButton>(*window, "Option1")
+                               : format == OutputFormat::C
+                                   ? named<QRadioButton>(*window, "Option3")
+                                   : named<QRadioButton>(*window, "Option2");
         QTest::mouseClick(option, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The title bar is taken away first, so that its return shows the command brought it.
     void create() {
-        window->titleBar().unload();
+        window->group().titleBar().unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::mouseClick(window->createButton(), Qt::LeftButton);
+        QTest::mouseClick(named<LabelButton>(*window, "Label2"), Qt::LeftButton);
     }
     bool titleBarShown() const {
-        return window->titleBar().isLoaded() && window->titleBar().loaded()->isVisible();
+        return window->group().titleBar().isLoaded() &&
+               window->group().titleBar().loaded()->isVisible();
     }
     void expectDefaultPointer(const char* when) const {
         EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor) << when;
@@ -195,12 +200,12 @@ TEST_F(CreateTest, EachChoiceRunsItsOneEncoder) {
             EXPECT_EQ(contentsOf(QString::fromStdString(path)),
                       asBytes(spriteBytes(c.expected, picture, kPalette)))
                 << what;
-            EXPECT_FALSE(window->outputWindow().isLoaded()) << what << ": not shown for BIN";
+            EXPECT_FALSE(window->group().output().isLoaded()) << what << ": not shown for BIN";
         } else {
             EXPECT_EQ(services.calls().size(), callsBefore) << what << ": no dialog, no question";
-            ASSERT_TRUE(window->outputWindow().isLoaded()) << what;
-            EXPECT_TRUE(window->outputWindow().get().isVisible()) << what;
-            EXPECT_EQ(window->outputWindow().get().text(),
+            ASSERT_TRUE(window->group().output().isLoaded()) << what;
+            EXPECT_TRUE(window->outputWindow().isVisible()) << what;
+            EXPECT_EQ(window->outputWindow().text(),
                       spriteText(c.expected, picture, kPalette, c.format, "sprite"))
                 << what;
         }
@@ -289,7 +294,7 @@ TEST_F(CreateTest, WithoutAPictureNoDialogOpens) {
         EXPECT_TRUE(titleBarShown());
         expectDefaultPointer("without a picture");
         if (format != OutputFormat::Bin) {
-            EXPECT_TRUE(window->outputWindow().get().text().empty());
+            EXPECT_TRUE(window->outputWindow().text().empty());
         }
     }
     EXPECT_EQ(services.calls().size(), 4u) << "only the palette's colour dialogs";
@@ -326,7 +331,7 @@ TEST_F(CreateTest, CreatePressedDuringAConversionRunsNothing) {
         if (format == OutputFormat::Bin) services.queueSave(path);
         bool pressed = false;
         QTimer::singleShot(0, window.get(), [&] {
-            QTest::mouseClick(window->createButton(), Qt::LeftButton);
+            QTest::mouseClick(named<LabelButton>(*window, "Label2"), Qt::LeftButton);
             pressed = true;
         });
         const std::size_t callsBefore = services.calls().size();
@@ -348,35 +353,36 @@ TEST_F(CreateTest, CreatePressedDuringAConversionRunsNothing) {
 TEST_F(CreateTest, DoBinChosenDuringATextConversionKeepsTheOutputWindowHidden) {
     openPicture();
     choose(SpriteKind::Graphlib, false, OutputFormat::Asm);
-    QTimer::singleShot(0, window.get(),
-                       [this] { QTest::mouseClick(window->binOption(), Qt::LeftButton); });
+    QTimer::singleShot(0, window.get(), [this] {
+        QTest::mouseClick(named<QRadioButton>(*window, "Option1"), Qt::LeftButton);
+    });
     create();
-    ASSERT_TRUE(window->binOption()->isChecked());
+    ASSERT_TRUE(named<QRadioButton>(*window, "Option1")->isChecked());
     EXPECT_TRUE(window->statusText().endsWith(QStringLiteral(" Done!")));
-    EXPECT_FALSE(window->outputWindow().isLoaded() && window->outputWindow().get().isVisible());
+    EXPECT_FALSE(window->group().output().isLoaded() && window->outputWindow().isVisible());
 }
 
 // Picking over the real main window sets the palette window's slot, and the next conversion
 // reads it.
 TEST_F(CreateTest, PickingFromThePictureFeedsTheConversion) {
     openPicture();
-    QTest::mouseClick(window->paletteToggle(), Qt::LeftButton);
+    QTest::mouseClick(named<LabelButton>(*window, "Label4"), Qt::LeftButton);
     QTest::mouseClick(paletteButton("Label10"), Qt::LeftButton);  // Dark Gray's "Picture"
     ASSERT_EQ(window->statusText(), QStringLiteral(" Choose color for Dark Gray"));
-    QTest::mouseMove(window->pictureBox(), QPoint(3, 0));
-    EXPECT_EQ(window->paletteWindow().get().paletteSlots().darkGray, kPalette.black);
-    QTest::mouseMove(window->pictureBox(), QPoint(5, 1));
-    EXPECT_EQ(window->paletteWindow().get().paletteSlots().darkGray, kStray);
-    QTest::mouseClick(window->pictureBox(), Qt::LeftButton, {}, QPoint(5, 1));
+    QTest::mouseMove(named<PictureBox>(*window, "Picture1"), QPoint(3, 0));
+    EXPECT_EQ(window->paletteWindow().paletteSlots().darkGray, kPalette.black);
+    QTest::mouseMove(named<PictureBox>(*window, "Picture1"), QPoint(5, 1));
+    EXPECT_EQ(window->paletteWindow().paletteSlots().darkGray, kStray);
+    QTest::mouseClick(named<PictureBox>(*window, "Picture1"), Qt::LeftButton, {}, QPoint(5, 1));
     EXPECT_EQ(window->statusText(), QStringLiteral(" Done!"));
-    QTest::mouseMove(window->pictureBox(), QPoint(0, 0));
+    QTest::mouseMove(named<PictureBox>(*window, "Picture1"), QPoint(0, 0));
 
     PaletteSlots picked = kPalette;
     picked.darkGray = kStray;
-    EXPECT_EQ(window->paletteWindow().get().paletteSlots(), picked);
+    EXPECT_EQ(window->paletteWindow().paletteSlots(), picked);
     choose(SpriteKind::Graphlib, true, OutputFormat::C);
     create();
-    EXPECT_EQ(window->outputWindow().get().text(),
+    EXPECT_EQ(window->outputWindow().text(),
               spriteText(SpriteKind::GraphlibMasked, window->picture(), picked, OutputFormat::C,
                          "sprite"));
 }

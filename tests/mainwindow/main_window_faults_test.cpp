@@ -4,6 +4,7 @@
 #include "mainwindow/picture_box.h"
 #include "output/output_window.h"
 #include "shell/label_button.h"
+#include "support/controls.h"
 #include "support/failing_file_system.h"
 #include "support/picture_files.h"
 #include "support/scripted_platform_services.h"
@@ -26,6 +27,8 @@
 
 namespace grivane {
 namespace {
+
+using testing::named;
 
 using Kind = ScriptedPlatformServices::Kind;
 using namespace test;
@@ -50,12 +53,12 @@ protected:
     QString pathOf(const QString& name) const { return folder.filePath(name); }
     void openWithDialogAnswer(const QString& path) {
         services.queueOpen(path);
-        QTest::mouseClick(window->openButton(), Qt::LeftButton);
+        QTest::mouseClick(named<LabelButton>(*window, "Label1"), Qt::LeftButton);
     }
     void expectNoPicture() const {
         EXPECT_TRUE(window->fileLine().isEmpty());
-        EXPECT_FALSE(window->pictureBox()->hasPicture());
-        EXPECT_EQ(window->pictureBox()->size(), QSize(240, 128));
+        EXPECT_FALSE(named<PictureBox>(*window, "Picture1")->hasPicture());
+        EXPECT_EQ(named<PictureBox>(*window, "Picture1")->size(), QSize(240, 128));
     }
     QStringList leftovers() const {
         return QDir(folder.path())
@@ -94,10 +97,10 @@ TEST_F(MainWindowFaultsTest, ASpriteFileThatCannotBeWrittenSaysWhyAndKeepsTheOld
         FailingFileSystem fileSystem(c.step, c.error);
         build(fileSystem);
         openWithDialogAnswer(pathOf("good.bmp"));
-        QTest::mouseClick(window->binOption(), Qt::LeftButton);
+        QTest::mouseClick(named<QRadioButton>(*window, "Option1"), Qt::LeftButton);
         services.queueSave(c.target);
         if (QFileInfo::exists(c.target)) services.queueAnswer(Answer::Yes);
-        QTest::mouseClick(window->createButton(), Qt::LeftButton);
+        QTest::mouseClick(named<LabelButton>(*window, "Label2"), Qt::LeftButton);
 
         EXPECT_EQ(window->statusText().toStdString(), " Could not write " + c.target.toStdString() +
                                                           ": " + std::strerror(c.error) +
@@ -116,14 +119,14 @@ TEST_F(MainWindowFaultsTest, AHeaderFileOfTheGroupThatCannotBeWrittenShowsTheErr
     FailingFileSystem fileSystem(FailingFileSystem::Step::Rename, EBUSY);
     build(fileSystem);
     openWithDialogAnswer(pathOf("good.bmp"));
-    QTest::mouseClick(window->createButton(), Qt::LeftButton);  // "Do ASM" at start
+    QTest::mouseClick(named<LabelButton>(*window, "Label2"), Qt::LeftButton);  // "Do ASM" at start
     ASSERT_TRUE(window->statusText().endsWith(QStringLiteral(" Done!")));
 
     const QString header = pathOf("sprite.h");
     writeFile(header, "old header");
     services.queueSave(header);
     services.queueAnswer(Answer::Yes);
-    QTest::mouseClick(window->outputWindow().get().headerButton(), Qt::LeftButton);
+    QTest::mouseClick(named<LabelButton>(window->outputWindow(), "Label1"), Qt::LeftButton);
     const auto errors = services.callsOf(Kind::Exclamation);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text, QStringLiteral("Error in creating of .h, try again"));
@@ -148,7 +151,7 @@ TEST_F(MainWindowFaultsTest, DamagedAndForgedPicturesThroughOpen) {
         if (!damaged.reason) {
             EXPECT_EQ(window->statusText(), QStringLiteral(" Image 40x20 (pixels)."));
             EXPECT_EQ(window->fileLine(), QStringLiteral(" ") + path);
-            EXPECT_EQ(window->pictureBox()->size(), QSize(40, 20));
+            EXPECT_EQ(named<PictureBox>(*window, "Picture1")->size(), QSize(40, 20));
             continue;
         }
         const QString expected = damaged.announced.isValid()

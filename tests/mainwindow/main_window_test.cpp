@@ -9,6 +9,7 @@
 #include "shell/panel.h"
 #include "shell/rectangle_shape.h"
 #include "shell/widget_color.h"
+#include "support/controls.h"
 #include "support/picture_files.h"
 #include "support/qt_printers.h"
 #include "support/scripted_platform_services.h"
@@ -35,6 +36,8 @@
 
 namespace grivane {
 namespace {
+
+using testing::named;
 
 using test::readFile;
 using test::writeFile;
@@ -71,13 +74,13 @@ protected:
     // Clicks "Open" with the dialog answering the path (empty: Cancel).
     void openWithDialogAnswer(const QString& path) {
         services.queueOpen(path);
-        QTest::mouseClick(window->openButton(), Qt::LeftButton);
+        QTest::mouseClick(named<LabelButton>(*window, "Label1"), Qt::LeftButton);
     }
     void expectNoPicture() const {
         EXPECT_TRUE(window->fileLine().isEmpty());
         EXPECT_TRUE(window->picture().isEmpty());
-        EXPECT_FALSE(window->pictureBox()->hasPicture());
-        EXPECT_EQ(window->pictureBox()->size(), QSize(240, 128));
+        EXPECT_FALSE(named<PictureBox>(*window, "Picture1")->hasPicture());
+        EXPECT_EQ(named<PictureBox>(*window, "Picture1")->size(), QSize(240, 128));
     }
     template <typename Widget>
     Widget* control(const char* name) const {
@@ -161,7 +164,7 @@ TEST_F(MainWindowTest, ControlsHaveTheirLook) {
     EXPECT_FALSE(name->isReadOnly());
     EXPECT_FALSE(name->hasFrame());
     EXPECT_EQ(backgroundColor(*name), kWindowBackground);
-    EXPECT_EQ(backgroundColor(*window->pictureBox()), kPictureBoxBackground);
+    EXPECT_EQ(backgroundColor(*named<PictureBox>(*window, "Picture1")), kPictureBoxBackground);
 
     auto* caption = control<QLabel>("Label5");
     EXPECT_FALSE(caption->autoFillBackground()) << "transparent";
@@ -180,10 +183,10 @@ TEST_F(MainWindowTest, StartsWithTheDesignValues) {
     EXPECT_TRUE(window->statusText().isEmpty());
     EXPECT_EQ(window->spriteKind(), SpriteKind::Graphlib);
     EXPECT_EQ(window->outputFormat(), OutputFormat::Asm);
-    EXPECT_FALSE(window->maskCheck()->isChecked());
-    EXPECT_TRUE(window->maskCheck()->isEnabled());
+    EXPECT_FALSE(named<QCheckBox>(*window, "Check1")->isChecked());
+    EXPECT_TRUE(named<QCheckBox>(*window, "Check1")->isEnabled());
     EXPECT_EQ(window->spriteName(), "sprite");
-    EXPECT_TRUE(window->outputWindow().get().text().empty()) << "the group's output window";
+    EXPECT_TRUE(window->outputWindow().text().empty()) << "the group's output window";
 }
 
 // One row per kind of file the picture loader reads; each must end in the loaded state.
@@ -221,8 +224,9 @@ TEST_F(MainWindowTest, OpensPicturesOfEveryFormat) {
         EXPECT_EQ(window->statusText(),
                   QStringLiteral(" Image %1x%2 (pixels).").arg(c.size.width()).arg(c.size.height()))
             << name;
-        EXPECT_EQ(window->pictureBox()->size(), c.size) << "the box takes the picture's size";
-        EXPECT_EQ(window->pictureBox()->pos(),
+        EXPECT_EQ(named<PictureBox>(*window, "Picture1")->size(), c.size)
+            << "the box takes the picture's size";
+        EXPECT_EQ(named<PictureBox>(*window, "Picture1")->pos(),
                   control<Panel>("Picture10")->contentsRect().topLeft() + QPoint(8, 8))
             << "at the top left of its frame";
         const PictureSurface& picture = window->picture();
@@ -232,7 +236,8 @@ TEST_F(MainWindowTest, OpensPicturesOfEveryFormat) {
         EXPECT_EQ(picture.Point(c.size.width(), 0), kNoColor) << name;
         EXPECT_EQ(picture.Point(-1, 0), kNoColor) << name;
         // What the box shows is what Point samples.
-        EXPECT_EQ(toColorValue(QColor(window->pictureBox()->image().pixel(0, 0))), c.topLeft);
+        EXPECT_EQ(toColorValue(QColor(named<PictureBox>(*window, "Picture1")->image().pixel(0, 0))),
+                  c.topLeft);
     }
     EXPECT_EQ(window->picture().Point(1, 0), 0x00C0C0C0) << "the GIF's pixels in order";
     EXPECT_EQ(window->picture().Point(0, 1), 0x00000000);
@@ -265,7 +270,7 @@ TEST_F(MainWindowTest, SizeLimitsAreInclusiveAndARejectionRemovesTheOldPicture) 
                 window->statusText(),
                 QStringLiteral(" Image %1x%2 (pixels).").arg(c.size.width()).arg(c.size.height()));
             EXPECT_EQ(window->fileLine(), QStringLiteral(" ") + path);
-            EXPECT_EQ(window->pictureBox()->size(), c.size);
+            EXPECT_EQ(named<PictureBox>(*window, "Picture1")->size(), c.size);
         } else {
             EXPECT_EQ(window->statusText(), QStringLiteral(" Invalid picture"))
                 << name.toStdString();
@@ -284,7 +289,7 @@ TEST_F(MainWindowTest, CancelChangesNothing) {
     EXPECT_EQ(window->fileLine(), QStringLiteral(" ") + path);
     EXPECT_EQ(window->statusText(), QStringLiteral(" Choose color for Black"));
     EXPECT_EQ(window->picture(), before);
-    EXPECT_EQ(window->pictureBox()->size(), QSize(8, 4));
+    EXPECT_EQ(named<PictureBox>(*window, "Picture1")->size(), QSize(8, 4));
 }
 
 // A file that is no picture leaves no picture and an empty file line, whatever was there, and
@@ -327,31 +332,31 @@ TEST_F(MainWindowTest, FilesThatAreNoPictureLeaveNoPictureAndSayWhy) {
 }
 
 TEST_F(MainWindowTest, GenlibGreysTheMaskAndKeepsItsValue) {
-    QTest::mouseClick(window->maskCheck(), Qt::LeftButton);
-    ASSERT_TRUE(window->maskCheck()->isChecked());
+    QTest::mouseClick(named<QCheckBox>(*window, "Check1"), Qt::LeftButton);
+    ASSERT_TRUE(named<QCheckBox>(*window, "Check1")->isChecked());
     EXPECT_EQ(window->spriteKind(), SpriteKind::GraphlibMasked);
 
-    QTest::mouseClick(window->genlibOption(), Qt::LeftButton);
-    EXPECT_FALSE(window->maskCheck()->isEnabled());
-    EXPECT_TRUE(window->maskCheck()->isChecked()) << "greyed, still checked";
+    QTest::mouseClick(named<QRadioButton>(*window, "Option4"), Qt::LeftButton);
+    EXPECT_FALSE(named<QCheckBox>(*window, "Check1")->isEnabled());
+    EXPECT_TRUE(named<QCheckBox>(*window, "Check1")->isChecked()) << "greyed, still checked";
     EXPECT_EQ(window->spriteKind(), SpriteKind::Genlib) << "the mask means nothing for Genlib";
-    QTest::mouseClick(window->maskCheck(), Qt::LeftButton);
-    EXPECT_TRUE(window->maskCheck()->isChecked()) << "a greyed box takes no clicks";
+    QTest::mouseClick(named<QCheckBox>(*window, "Check1"), Qt::LeftButton);
+    EXPECT_TRUE(named<QCheckBox>(*window, "Check1")->isChecked()) << "a greyed box takes no clicks";
 
-    QTest::mouseClick(window->graphlibOption(), Qt::LeftButton);
-    EXPECT_TRUE(window->maskCheck()->isEnabled());
-    EXPECT_TRUE(window->maskCheck()->isChecked());
+    QTest::mouseClick(named<QRadioButton>(*window, "Option6"), Qt::LeftButton);
+    EXPECT_TRUE(named<QCheckBox>(*window, "Check1")->isEnabled());
+    EXPECT_TRUE(named<QCheckBox>(*window, "Check1")->isChecked());
     EXPECT_EQ(window->spriteKind(), SpriteKind::GraphlibMasked);
-    QTest::mouseClick(window->maskCheck(), Qt::LeftButton);
+    QTest::mouseClick(named<QCheckBox>(*window, "Check1"), Qt::LeftButton);
     EXPECT_EQ(window->spriteKind(), SpriteKind::Graphlib);
-    EXPECT_FALSE(window->genlibOption()->isChecked()) << "one library at a time";
+    EXPECT_FALSE(named<QRadioButton>(*window, "Option4")->isChecked()) << "one library at a time";
 }
 
 TEST_F(MainWindowTest, OutputFormatAndSpriteNameAreReadFromTheControls) {
-    QTest::mouseClick(window->binOption(), Qt::LeftButton);
+    QTest::mouseClick(named<QRadioButton>(*window, "Option1"), Qt::LeftButton);
     EXPECT_EQ(window->outputFormat(), OutputFormat::Bin);
-    EXPECT_FALSE(window->asmOption()->isChecked());
-    QTest::mouseClick(window->cOption(), Qt::LeftButton);
+    EXPECT_FALSE(named<QRadioButton>(*window, "Option2")->isChecked());
+    QTest::mouseClick(named<QRadioButton>(*window, "Option3"), Qt::LeftButton);
     EXPECT_EQ(window->outputFormat(), OutputFormat::C);
     EXPECT_EQ(window->spriteKind(), SpriteKind::Graphlib) << "the groups are separate";
 
@@ -365,16 +370,16 @@ TEST_F(MainWindowTest, OutputFormatAndSpriteNameAreReadFromTheControls) {
 
 TEST_F(MainWindowTest, PictureReportsMovesInPixelsAndClicks) {
     openWithDialogAnswer(saved("small.bmp", greyPicture(16, 8)));
-    QSignalSpy moves(window->pictureBox(), &PictureBox::mouseMoved);
-    QSignalSpy clicks(window->pictureBox(), &PictureBox::clicked);
+    QSignalSpy moves(named<PictureBox>(*window, "Picture1"), &PictureBox::mouseMoved);
+    QSignalSpy clicks(named<PictureBox>(*window, "Picture1"), &PictureBox::clicked);
 
-    QTest::mouseMove(window->pictureBox(), QPoint(5, 3));  // no button held
+    QTest::mouseMove(named<PictureBox>(*window, "Picture1"), QPoint(5, 3));  // no button held
     ASSERT_GE(moves.count(), 1);
     EXPECT_EQ(moves.last().at(0).toInt(), 5);
     EXPECT_EQ(moves.last().at(1).toInt(), 3);
     EXPECT_TRUE(clicks.isEmpty());
 
-    QTest::mouseClick(window->pictureBox(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(named<PictureBox>(*window, "Picture1"), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(clicks.count(), 1);
 }
 
@@ -394,13 +399,13 @@ TEST_F(MainWindowTest, ConversionHostDrivesTheWindows) {
     host.processEvents();
     EXPECT_TRUE(ran) << "pending events are processed";
 
-    window->outputWindow().unload();  // as "Do BIN" leaves it
+    window->group().output().unload();  // as "Do BIN" leaves it
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(window->outputWindow().isLoaded());
+    ASSERT_FALSE(window->group().output().isLoaded());
     host.setOutputText("a:\r\n");
-    ASSERT_TRUE(window->outputWindow().isLoaded());
-    EXPECT_FALSE(window->outputWindow().get().isVisible()) << "loaded hidden";
-    EXPECT_EQ(window->outputWindow().get().text(), "a:\r\n");
+    ASSERT_TRUE(window->group().output().isLoaded());
+    EXPECT_FALSE(window->outputWindow().isVisible()) << "loaded hidden";
+    EXPECT_EQ(window->outputWindow().text(), "a:\r\n");
 
     const std::string path = pathOf(QStringLiteral("sprite.bin")).toStdString();
     const std::uint8_t bytes[] = {1, 2, 3};
@@ -420,7 +425,7 @@ TEST_F(MainWindowTest, AnEncoderReadsThePictureAndFillsTheOutputWindow) {
                window->spriteName());
     const std::string expected = spriteText(SpriteKind::Graphlib, window->picture(),
                                             PaletteSlots::defaults(), OutputFormat::Asm, "sprite");
-    EXPECT_EQ(window->outputWindow().get().text(), expected);
+    EXPECT_EQ(window->outputWindow().text(), expected);
     EXPECT_FALSE(window->statusText().isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "palette/palette_window.h"
 #include "shell/label_button.h"
 #include "shell/title_bar.h"
+#include "support/controls.h"
 #include "support/scripted_platform_services.h"
 
 #include <memory>
@@ -20,6 +21,8 @@
 
 namespace grivane {
 namespace {
+
+using testing::named;
 
 // Where the group stands, by the rules: the title bar 24 pixels above the main window, the
 // output window level with it and 7 pixels right of the main window, the palette 7 pixels
@@ -50,9 +53,9 @@ public:  // the steps of the tables below take the fixture's actions
         flushUnloads();
     }
 
-    TitleBar& titleBar() { return window->titleBar().get(); }
-    OutputWindow& output() { return window->outputWindow().get(); }
-    PaletteWindow& palette() { return window->paletteWindow().get(); }
+    TitleBar& titleBar() { return window->group().titleBar().get(); }
+    OutputWindow& output() { return window->outputWindow(); }
+    PaletteWindow& palette() { return window->paletteWindow(); }
 
     void expectPlaces(const GroupPlaces& places, const char* when) {
         EXPECT_EQ(titleBar().pos(), places.titleBar) << when;
@@ -62,20 +65,20 @@ public:  // the steps of the tables below take the fixture's actions
     }
 
     void drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
-        QLabel* caption = titleBar().caption();
+        QLabel* caption = named<QLabel>(titleBar(), "Label2");
         QTest::mousePress(caption, button, {}, from);
         QTest::mouseMove(caption, to);
         QTest::mouseRelease(caption, button, {}, to);
     }
 
     void minimise() {
-        QTest::mouseClick(titleBar().minimiseButton(), Qt::LeftButton);
+        QTest::mouseClick(named<LabelButton>(titleBar(), "Label3"), Qt::LeftButton);
         flushUnloads();
     }
     // What the task bar does: the platform puts the window back to its normal state.
     void restore() { window->setWindowState(window->windowState() & ~Qt::WindowMinimized); }
 
-    void clickToggle() { QTest::mouseClick(window->paletteToggle(), Qt::LeftButton); }
+    void clickToggle() { QTest::mouseClick(named<LabelButton>(*window, "Label4"), Qt::LeftButton); }
     void clickPaletteClose() {
         QTest::mouseClick(palette().findChild<LabelButton*>(QStringLiteral("Label14")),
                           Qt::LeftButton);
@@ -88,24 +91,24 @@ public:  // the steps of the tables below take the fixture's actions
 TEST_F(WindowGroupTest, LoadBuildsTheGroupAndTheFirstShowBringsTheOutputWindow) {
     // Load alone: the title bar is up, the others are loaded hidden at their places.
     MainWindow loaded(services);
-    ASSERT_TRUE(loaded.titleBar().isLoaded());
-    EXPECT_TRUE(loaded.titleBar().get().isVisible());
-    ASSERT_TRUE(loaded.outputWindow().isLoaded());
-    ASSERT_TRUE(loaded.paletteWindow().isLoaded());
-    EXPECT_FALSE(loaded.outputWindow().get().isVisible());
-    EXPECT_FALSE(loaded.paletteWindow().get().isVisible());
+    ASSERT_TRUE(loaded.group().titleBar().isLoaded());
+    EXPECT_TRUE(loaded.group().titleBar().get().isVisible());
+    ASSERT_TRUE(loaded.group().output().isLoaded());
+    ASSERT_TRUE(loaded.group().palette().isLoaded());
+    EXPECT_FALSE(loaded.outputWindow().isVisible());
+    EXPECT_FALSE(loaded.paletteWindow().isVisible());
     EXPECT_FALSE(loaded.isVisible());
     EXPECT_EQ(loaded.pos(), kStart.mainWindow) << "the design place";
-    EXPECT_EQ(loaded.titleBar().get().pos(), kStart.titleBar);
-    EXPECT_EQ(loaded.outputWindow().get().pos(), kStart.output);
-    EXPECT_EQ(loaded.paletteWindow().get().pos(), kStart.palette);
+    EXPECT_EQ(loaded.group().titleBar().get().pos(), kStart.titleBar);
+    EXPECT_EQ(loaded.outputWindow().pos(), kStart.output);
+    EXPECT_EQ(loaded.paletteWindow().pos(), kStart.palette);
 
     // Shown: Resize and Paint show the output window, as "Do ASM" is selected.
     expectPlaces(kStart, "after the start");
     EXPECT_TRUE(titleBar().isVisible());
     EXPECT_TRUE(output().isVisible());
     EXPECT_FALSE(palette().isVisible());
-    EXPECT_EQ(window->paletteToggle()->text(), QStringLiteral("Open Palette"));
+    EXPECT_EQ(named<LabelButton>(*window, "Label4")->text(), QStringLiteral("Open Palette"));
 
     // Distinct titles, for tools that find windows by them; only the main window in the task
     // bar.
@@ -142,11 +145,11 @@ TEST_F(WindowGroupTest, DraggingTheTitleBarMovesTheGroupPixelForPixel) {
 }
 
 TEST_F(WindowGroupTest, ADragWhileTheOutputWindowIsUnloadedLoadsItHiddenAndEmpty) {
-    QTest::mouseClick(window->binOption(), Qt::LeftButton);
+    QTest::mouseClick(named<QRadioButton>(*window, "Option1"), Qt::LeftButton);
     flushUnloads();
-    ASSERT_FALSE(window->outputWindow().isLoaded());
+    ASSERT_FALSE(window->group().output().isLoaded());
     drag({200, 8}, {180, 28});
-    ASSERT_TRUE(window->outputWindow().isLoaded());
+    ASSERT_TRUE(window->group().output().isLoaded());
     EXPECT_FALSE(output().isVisible());
     EXPECT_TRUE(output().text().empty());
     expectPlaces(placesForMainAt({59, 182}), "after the drag");
@@ -157,18 +160,19 @@ TEST_F(WindowGroupTest, DoBinUnloadsTheOutputWindowAndDoAsmBringsItBackEmptyAtIt
     drag({100, 8}, {150, 58});
     const GroupPlaces dragged = placesForMainAt({129, 212});
 
-    QTest::mouseClick(window->binOption(), Qt::LeftButton);
+    QTest::mouseClick(named<QRadioButton>(*window, "Option1"), Qt::LeftButton);
     flushUnloads();
-    EXPECT_FALSE(window->outputWindow().isLoaded()) << "unloaded with its text";
+    EXPECT_FALSE(window->group().output().isLoaded()) << "unloaded with its text";
     window->repaint();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(window->outputWindow().isLoaded()) << "repaints leave it alone with BIN";
+    EXPECT_FALSE(window->group().output().isLoaded()) << "repaints leave it alone with BIN";
 
-    for (QRadioButton* option : {window->asmOption(), window->cOption()}) {
-        QTest::mouseClick(window->binOption(), Qt::LeftButton);
+    for (QRadioButton* option :
+         {named<QRadioButton>(*window, "Option2"), named<QRadioButton>(*window, "Option3")}) {
+        QTest::mouseClick(named<QRadioButton>(*window, "Option1"), Qt::LeftButton);
         flushUnloads();
         QTest::mouseClick(option, Qt::LeftButton);
-        ASSERT_TRUE(window->outputWindow().isLoaded());
+        ASSERT_TRUE(window->group().output().isLoaded());
         EXPECT_TRUE(output().isVisible()) << option->text().toStdString();
         EXPECT_TRUE(output().text().empty()) << option->text().toStdString();
         expectPlaces(dragged, "back beside the main window");
@@ -180,22 +184,20 @@ TEST_F(WindowGroupTest, DoBinUnloadsTheOutputWindowAndDoAsmBringsItBackEmptyAtIt
 TEST_F(WindowGroupTest, MinimiseHidesTheGroupAndTheRestoreBringsItBack) {
     struct Case {
         const char* what;
-        QRadioButton* (MainWindow::*format)() const;
+        const char* format;  // the output-form option
         bool paletteOpen;
     };
     const Case cases[] = {
-        {"ASM, palette closed", &MainWindow::asmOption, false},
-        {"ASM, palette open", &MainWindow::asmOption, true},
-        {"C, palette open", &MainWindow::cOption, true},
-        {"BIN, palette open", &MainWindow::binOption, true},
-        {"BIN, palette closed", &MainWindow::binOption, false},
+        {"ASM, palette closed", "Option2", false}, {"ASM, palette open", "Option2", true},
+        {"C, palette open", "Option3", true},      {"BIN, palette open", "Option1", true},
+        {"BIN, palette closed", "Option1", false},
     };
     QPoint main = kStart.mainWindow;
     for (const Case& c : cases) {
-        QRadioButton* format = (window.get()->*c.format)();
+        QRadioButton* format = named<QRadioButton>(*window, c.format);
         QTest::mouseClick(format, Qt::LeftButton);
         flushUnloads();
-        const bool text = format != window->binOption();
+        const bool text = format != named<QRadioButton>(*window, "Option1");
         if (text) output().setText("kept:\r\n");
         if (palette().isVisible() != c.paletteOpen) clickToggle();
         drag({100, 8}, {103, 10});
@@ -203,17 +205,17 @@ TEST_F(WindowGroupTest, MinimiseHidesTheGroupAndTheRestoreBringsItBack) {
 
         minimise();
         EXPECT_TRUE(window->isMinimized()) << c.what;
-        EXPECT_FALSE(window->titleBar().isLoaded()) << c.what;
+        EXPECT_FALSE(window->group().titleBar().isLoaded()) << c.what;
         EXPECT_FALSE(output().isVisible()) << c.what;
         EXPECT_FALSE(palette().isVisible()) << c.what;
-        EXPECT_EQ(window->paletteToggle()->text(),
+        EXPECT_EQ(named<LabelButton>(*window, "Label4")->text(),
                   c.paletteOpen ? QStringLiteral("Close Palette") : QStringLiteral("Open Palette"))
             << c.what;
 
         restore();
         QCoreApplication::processEvents();
         EXPECT_FALSE(window->isMinimized()) << c.what;
-        ASSERT_TRUE(window->titleBar().isLoaded()) << c.what;
+        ASSERT_TRUE(window->group().titleBar().isLoaded()) << c.what;
         EXPECT_TRUE(titleBar().isVisible()) << c.what;
         EXPECT_EQ(output().isVisible(), text) << c.what;
         if (text) {
@@ -286,7 +288,8 @@ TEST_F(WindowGroupTest, TheToggleCaptionIsTheOnlyRecordOfThePalette) {
         step.act(*this);
         QCoreApplication::processEvents();
         const std::string at = std::to_string(++n) + ": " + step.event;
-        EXPECT_EQ(window->paletteToggle()->text(), QString::fromLatin1(step.caption)) << at;
+        EXPECT_EQ(named<LabelButton>(*window, "Label4")->text(), QString::fromLatin1(step.caption))
+            << at;
         EXPECT_EQ(palette().isVisible(), step.visible) << at;
     }
     EXPECT_EQ(palette().pos(), kStart.palette) << "shown where it was placed";
@@ -311,7 +314,7 @@ TEST_F(WindowGroupTest, XUnloadsEveryWindowAndEndsTheProgram) {
          true},
         {"output unloaded",
          [](WindowGroupTest& t) {
-             QTest::mouseClick(t.window->binOption(), Qt::LeftButton);
+             QTest::mouseClick(named<QRadioButton>(*t.window, "Option1"), Qt::LeftButton);
              flushUnloads();
          },
          true},
@@ -325,15 +328,15 @@ TEST_F(WindowGroupTest, XUnloadsEveryWindowAndEndsTheProgram) {
         QSignalSpy closed(window.get(), &MainWindow::closed);
 
         if (c.byTitleBar) {
-            QTest::mouseClick(titleBar().closeButton(), Qt::LeftButton);
+            QTest::mouseClick(named<LabelButton>(titleBar(), "Label1"), Qt::LeftButton);
         } else {
             window->close();
         }
         flushUnloads();
         EXPECT_EQ(closed.count(), 1) << c.what;
-        EXPECT_FALSE(window->titleBar().isLoaded()) << c.what;
-        EXPECT_FALSE(window->outputWindow().isLoaded()) << c.what;
-        EXPECT_FALSE(window->paletteWindow().isLoaded()) << c.what;
+        EXPECT_FALSE(window->group().titleBar().isLoaded()) << c.what;
+        EXPECT_FALSE(window->group().output().isLoaded()) << c.what;
+        EXPECT_FALSE(window->group().palette().isLoaded()) << c.what;
         for (QWidget* topLevel : QApplication::topLevelWidgets()) {
             EXPECT_FALSE(topLevel->isVisible())
                 << c.what << ": " << topLevel->objectName().toStdString() << " left";

@@ -6,6 +6,7 @@
 #include "shell/qt_platform_services.h"
 #include "shell/rectangle_shape.h"
 #include "shell/widget_color.h"
+#include "support/controls.h"
 #include "support/failing_file_system.h"
 #include "support/qt_printers.h"
 #include "support/scripted_platform_services.h"
@@ -26,6 +27,8 @@
 
 namespace grivane {
 namespace {
+
+using testing::named;
 
 using test::readFile;
 using test::writeFile;
@@ -56,7 +59,9 @@ protected:
         }
         return names;
     }
-    void clickHeaderButton() { QTest::mouseClick(window->headerButton(), Qt::LeftButton); }
+    void clickHeaderButton() {
+        QTest::mouseClick(named<LabelButton>(*window, "Label1"), Qt::LeftButton);
+    }
     std::vector<ScriptedPlatformServices::Call> errorBoxes() const {
         return services.callsOf(Kind::Exclamation);
     }
@@ -97,7 +102,7 @@ TEST_F(OutputWindowTest, LoadsHiddenWithEveryControlInPlace) {
             EXPECT_EQ(backgroundColor(*button), kButtonBackground) << c.name;
         }
     }
-    QTextEdit* text = window->textBox();
+    QTextEdit* text = named<QTextEdit>(*window, "Text1");
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->toPlainText().isEmpty());
     EXPECT_EQ(backgroundColor(*text), kButtonBackground);
@@ -110,21 +115,21 @@ TEST_F(OutputWindowTest, LoadsHiddenWithEveryControlInPlace) {
 TEST_F(OutputWindowTest, KeepsTheEncodersLineEndsAndShowsTheLines) {
     window->setText(kSpriteText);
     EXPECT_EQ(window->text(), kSpriteText);
-    EXPECT_EQ(window->textBox()->toPlainText(),
+    EXPECT_EQ(named<QTextEdit>(*window, "Text1")->toPlainText(),
               QStringLiteral("sprite:\n dc.b 1,1\n dc.w $0E0F,$0000\n"));
 
     window->setText("other:\r\n");
     EXPECT_EQ(window->text(), "other:\r\n") << "the whole text is replaced";
-    EXPECT_EQ(window->textBox()->toPlainText(), QStringLiteral("other:\n"));
+    EXPECT_EQ(named<QTextEdit>(*window, "Text1")->toPlainText(), QStringLiteral("other:\n"));
 }
 
 TEST_F(OutputWindowTest, CopyTextPutsTheExactTextOnTheClipboard) {
     window->setText(kSpriteText);
-    QTest::mouseClick(window->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(named<LabelButton>(*window, "Label4"), Qt::LeftButton);
     EXPECT_EQ(services.clipboardText(), QString::fromStdString(kSpriteText));
 
     window->setText("");
-    QTest::mouseClick(window->copyButton(), Qt::LeftButton);
+    QTest::mouseClick(named<LabelButton>(*window, "Label4"), Qt::LeftButton);
     EXPECT_EQ(services.clipboardText(), QString());
     EXPECT_TRUE(services.calls().empty()) << "no dialog, no message";
 }
@@ -134,7 +139,7 @@ TEST(OutputWindowClipboard, TheSystemClipboardGetsTheCrLfText) {
     OutputWindow window(services);
     window.setText(kSpriteText);
     QGuiApplication::clipboard()->clear();
-    QTest::mouseClick(window.copyButton(), Qt::LeftButton);
+    QTest::mouseClick(named<LabelButton>(window, "Label4"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(kSpriteText));
 }
 
@@ -224,7 +229,7 @@ TEST_F(OutputWindowTest, EveryFailureShowsTheErrorBoxAndLeavesTheOldFile) {
     onFullDisk.setText(kSpriteText);
     services.queueSave(pathOf("old.h"));
     services.queueAnswer(Answer::Yes);
-    QTest::mouseClick(onFullDisk.headerButton(), Qt::LeftButton);
+    QTest::mouseClick(named<LabelButton>(onFullDisk, "Label1"), Qt::LeftButton);
 
     const auto errors = errorBoxes();
     ASSERT_EQ(errors.size(), 3u);
@@ -251,7 +256,7 @@ TEST_F(OutputWindowTest, InjectedFailuresAtEveryStepShowTheErrorBoxAndKeepTheOld
         const std::size_t boxesBefore = errorBoxes().size();
         services.queueSave(path);
         services.queueAnswer(Answer::Yes);
-        QTest::mouseClick(failing.headerButton(), Qt::LeftButton);
+        QTest::mouseClick(named<LabelButton>(failing, "Label1"), Qt::LeftButton);
 
         const auto errors = errorBoxes();
         ASSERT_EQ(errors.size(), boxesBefore + 1);

@@ -3,6 +3,7 @@
 #include "mainwindow/picture_box.h"
 #include "palette/palette_window.h"
 #include "shell/label_button.h"
+#include "support/controls.h"
 #include "support/scripted_platform_services.h"
 
 #include <QImage>
@@ -13,6 +14,8 @@
 
 namespace grivane {
 namespace {
+
+using testing::named;
 
 // A 4 x 2 picture whose pixels all differ from each other and from the default slots.
 constexpr ColorValue kPixels[2][4] = {
@@ -35,9 +38,9 @@ protected:
         ASSERT_TRUE(image.save(picturePath));
 
         // The wiring the program makes between the two windows.
-        QObject::connect(main.pictureBox(), &PictureBox::mouseMoved, &palette,
+        QObject::connect(named<PictureBox>(main, "Picture1"), &PictureBox::mouseMoved, &palette,
                          &PaletteWindow::pickAt);
-        QObject::connect(main.pictureBox(), &PictureBox::clicked, &palette,
+        QObject::connect(named<PictureBox>(main, "Picture1"), &PictureBox::clicked, &palette,
                          &PaletteWindow::endPicking);
         main.setPaletteSource([this] { return palette.paletteSlots(); });
 
@@ -59,7 +62,9 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    void moveOverPicture(int x, int y) { QTest::mouseMove(main.pictureBox(), QPoint(x, y)); }
+    void moveOverPicture(int x, int y) {
+        QTest::mouseMove(named<PictureBox>(main, "Picture1"), QPoint(x, y));
+    }
 
     QTemporaryDir folder;
     QString picturePath;
@@ -77,7 +82,7 @@ TEST_F(PickingTest, SlotFollowsThePointerUntilTheClickSaysDone) {
         EXPECT_EQ(palette.paletteSlots().darkGray, kPixels[at.y()][at.x()])
             << at.x() << "," << at.y();
     }
-    QTest::mouseClick(main.pictureBox(), Qt::LeftButton, {}, QPoint(2, 0));
+    QTest::mouseClick(named<PictureBox>(main, "Picture1"), Qt::LeftButton, {}, QPoint(2, 0));
     EXPECT_EQ(main.statusText(), " Done!");
     moveOverPicture(3, 1);
     moveOverPicture(0, 0);
@@ -90,18 +95,18 @@ TEST_F(PickingTest, SlotFollowsThePointerUntilTheClickSaysDone) {
 TEST_F(PickingTest, DraggingOffThePictureKeepsTheLastColour) {
     openPicture();
     click("Label2");
-    QTest::mousePress(main.pictureBox(), Qt::LeftButton, {}, QPoint(3, 0));
+    QTest::mousePress(named<PictureBox>(main, "Picture1"), Qt::LeftButton, {}, QPoint(3, 0));
     moveOverPicture(3, 0);
     moveOverPicture(40, 30);  // the box holds the mouse: outside the picture, no colour
     EXPECT_EQ(palette.paletteSlots().white, kPixels[0][3]);
-    QTest::mouseRelease(main.pictureBox(), Qt::LeftButton, {}, QPoint(40, 30));
+    QTest::mouseRelease(named<PictureBox>(main, "Picture1"), Qt::LeftButton, {}, QPoint(40, 30));
     EXPECT_EQ(main.statusText(), " Choose color for White");
 }
 
 TEST_F(PickingTest, ClickAfterOpenChangesNothing) {
     openPicture();
     moveOverPicture(1, 1);
-    QTest::mouseClick(main.pictureBox(), Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseClick(named<PictureBox>(main, "Picture1"), Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(main.statusText(), " Image 4x2 (pixels).");
     EXPECT_EQ(palette.paletteSlots(), PaletteSlots::defaults());
 }

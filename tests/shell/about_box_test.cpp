@@ -22,6 +22,8 @@
 namespace grivane {
 namespace {
 
+using testing::named;
+
 using testing::control;
 using testing::moveOver;
 using testing::platformClick;
@@ -114,7 +116,7 @@ protected:
 
     // Drags the title bar's caption by the offset, as a user would.
     void dragGroup(QPoint offset) {
-        QLabel* caption = window.titleBar().get().caption();
+        QLabel* caption = named<QLabel>(window.group().titleBar().get(), "Label2");
         const QPoint grab(100, 8);
         QTest::mousePress(caption, Qt::LeftButton, {}, grab);
         QTest::mouseMove(caption, grab + offset);
@@ -131,7 +133,7 @@ protected:
             ASSERT_TRUE(box->isVisible()) << "only OK closes the box";
             platformClick(*box->okButton());
         });
-        platformClick(*window.aboutButton());
+        platformClick(*named<LabelButton>(window, "Label3"));
         EXPECT_TRUE(window.findChildren<AboutBox*>().isEmpty()) << "OK unloads the box";
     }
 
@@ -156,10 +158,10 @@ TEST_F(AboutFromMainWindow, OpensCentredWhereverTheGroupWasDraggedWithTheSameTex
 }
 
 TEST_F(AboutFromMainWindow, WhileOpenNoOtherWindowTakesInput) {
-    platformClick(*window.paletteToggle());
-    OutputWindow& output = window.outputWindow().get();
-    PaletteWindow& palette = window.paletteWindow().get();
-    TitleBar& titleBar = window.titleBar().get();
+    platformClick(*named<LabelButton>(window, "Label4"));
+    OutputWindow& output = window.outputWindow();
+    PaletteWindow& palette = window.paletteWindow();
+    TitleBar& titleBar = window.group().titleBar().get();
     ASSERT_TRUE(output.isVisible() && palette.isVisible() && titleBar.isVisible());
     moveOver(window, "Label3");
     const QPoint groupAt = window.pos();
@@ -170,21 +172,21 @@ TEST_F(AboutFromMainWindow, WhileOpenNoOtherWindowTakesInput) {
         QTest::mouseMove(&window, QPoint(3, 3));
         QTest::mouseMove(&window,
                          control(window, "Picture10").geometry().topLeft() + QPoint(4, 60));
-        EXPECT_TRUE(HoverHighlight::isLit(*window.aboutButton()));
+        EXPECT_TRUE(HoverHighlight::isLit(*named<LabelButton>(window, "Label3")));
 
         // Clicks on every other window do nothing; the scripted dialogs fail the test if
         // "Open" or "Create!" asks for a file.
-        platformClick(*window.openButton());
-        platformClick(*window.createButton());
-        platformClick(*window.paletteToggle());
-        platformClick(*output.copyButton());
+        platformClick(*named<LabelButton>(window, "Label1"));
+        platformClick(*named<LabelButton>(window, "Label2"));
+        platformClick(*named<LabelButton>(window, "Label4"));
+        platformClick(*named<LabelButton>(output, "Label4"));
         platformClick(control(palette, "Label14"));
-        platformClick(*titleBar.closeButton());
+        platformClick(*named<LabelButton>(titleBar, "Label1"));
         QWindow* bar = titleBar.windowHandle();
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(100, 8));
         QTest::mouseMove(bar, QPoint(150, 12));
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(150, 12));
-        EXPECT_EQ(window.paletteToggle()->text(), "Close Palette");
+        EXPECT_EQ(named<LabelButton>(window, "Label4")->text(), "Close Palette");
         EXPECT_FALSE(services.clipboardText().has_value());
         EXPECT_TRUE(palette.isVisible());
         EXPECT_TRUE(window.isVisible() && titleBar.isVisible());

@@ -27,6 +27,8 @@
 namespace grivane {
 namespace {
 
+using testing::named;
+
 using testing::control;
 using testing::moveOver;
 using testing::platformClick;
@@ -241,8 +243,8 @@ TEST(HoverRules, PaletteToggleKeepsItsHighlightWhenItsCaptionChanges) {
     showAt(window, {40, 40});
     moveOver(window, "Label4");
     for (const char* caption : {"Close Palette", "Open Palette"}) {
-        platformClick(*window.paletteToggle());
-        ASSERT_EQ(window.paletteToggle()->text(), caption);
+        platformClick(*named<LabelButton>(window, "Label4"));
+        ASSERT_EQ(named<LabelButton>(window, "Label4")->text(), caption);
         EXPECT_EQ(highlightOf(window, table), "Label4") << caption;
     }
     moveOver(window, "Label4");
@@ -253,8 +255,8 @@ TEST(HoverRules, GreyedMaskBoxHasNoEffect) {
     const HoverTable table = windowNamed("Form1").table;
     MainWindow window(services());
     showAt(window, {40, 40});
-    platformClick(*window.genlibOption());
-    ASSERT_FALSE(window.maskCheck()->isEnabled());
+    platformClick(*named<QRadioButton>(window, "Option4"));
+    ASSERT_FALSE(named<QCheckBox>(window, "Check1")->isEnabled());
     moveOver(window, "Label3");
     moveOver(window, "Check1");
     EXPECT_EQ(highlightOf(window, table), "Label3");
@@ -291,7 +293,7 @@ TEST(HoverRules, EachWindowKeepsItsOwnHighlight) {
     const HoverTable outputTable = windowNamed("Form3").table;
     MainWindow window(services());
     showAt(window, {40, 40});
-    OutputWindow& output = window.outputWindow().get();
+    OutputWindow& output = window.outputWindow();
     showAt(output, {40 + window.width() + 7, 16});
 
     moveOver(window, "Label3");
@@ -310,7 +312,7 @@ TEST(HoverRules, TheTextBoxScrollBarsAreTheTextBox) {
     for (int line = 0; line < 200; ++line) text += " dc.w $0000,$0000,$0000,$0000,$0000\r\n";
     window.setText(text);
     showAt(window, {40, 40});
-    QScrollBar* bar = window.textBox()->verticalScrollBar();
+    QScrollBar* bar = named<QTextEdit>(window, "Text1")->verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
 
     moveOver(window, "Label1");

@@ -5,6 +5,7 @@
 #include "shell/look.h"
 #include "shell/widget_color.h"
 #include "shell/window_group.h"
+#include "support/controls.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -14,6 +15,8 @@
 
 namespace grivane {
 namespace {
+
+using testing::named;
 
 TEST(WindowGroup, MembersSitAroundTheMainWindowAtFixedPixelGaps) {
     struct Case {
@@ -52,10 +55,10 @@ TEST(TitleBar, HasItsControlsAndLook) {
         bool framed;
     };
     const Control controls[] = {
-        {bar.iconBox(), "Picture1", QRect(0, 0, 16, 16), "", 0, false},
-        {bar.caption(), "Label2", QRect(0, 0, 465, 17), "Grivane", 8.25, true},
-        {bar.minimiseButton(), "Label3", QRect(432, 0, 17, 17), "-", 9.75, false},
-        {bar.closeButton(), "Label1", QRect(448, 2, 17, 17), "X", 8.25, false},
+        {named<QLabel>(bar, "Picture1"), "Picture1", QRect(0, 0, 16, 16), "", 0, false},
+        {named<QLabel>(bar, "Label2"), "Label2", QRect(0, 0, 465, 17), "Grivane", 8.25, true},
+        {named<LabelButton>(bar, "Label3"), "Label3", QRect(432, 0, 17, 17), "-", 9.75, false},
+        {named<LabelButton>(bar, "Label1"), "Label1", QRect(448, 2, 17, 17), "X", 8.25, false},
     };
     for (const Control& c : controls) {
         ASSERT_NE(c.label, nullptr) << c.name;
@@ -69,14 +72,15 @@ TEST(TitleBar, HasItsControlsAndLook) {
         EXPECT_TRUE(c.label->font().bold()) << c.name;
         EXPECT_EQ(c.label->alignment(), Qt::AlignCenter) << c.name;
     }
-    EXPECT_EQ(bar.iconBox()->pixmap().size(), QSize(16, 16));
-    EXPECT_EQ(bar.iconBox()->pixmap().toImage(), programIcon().pixmap(16, 16).toImage());
+    EXPECT_EQ(named<QLabel>(bar, "Picture1")->pixmap().size(), QSize(16, 16));
+    EXPECT_EQ(named<QLabel>(bar, "Picture1")->pixmap().toImage(),
+              programIcon().pixmap(16, 16).toImage());
 
     // Each control takes the clicks where it lies over the caption.
-    EXPECT_EQ(bar.childAt(440, 8), bar.minimiseButton());
-    EXPECT_EQ(bar.childAt(456, 8), bar.closeButton());
-    EXPECT_EQ(bar.childAt(8, 8), bar.iconBox());
-    EXPECT_EQ(bar.childAt(200, 8), bar.caption());
+    EXPECT_EQ(bar.childAt(440, 8), named<LabelButton>(bar, "Label3"));
+    EXPECT_EQ(bar.childAt(456, 8), named<LabelButton>(bar, "Label1"));
+    EXPECT_EQ(bar.childAt(8, 8), named<QLabel>(bar, "Picture1"));
+    EXPECT_EQ(bar.childAt(200, 8), named<QLabel>(bar, "Label2"));
 }
 
 TEST(TitleBar, MinusAndXOnlyReportTheirClicks) {
@@ -86,17 +90,18 @@ TEST(TitleBar, MinusAndXOnlyReportTheirClicks) {
     QSignalSpy minimised(&bar, &TitleBar::minimiseClicked);
     QSignalSpy closed(&bar, &TitleBar::closeClicked);
     QSignalSpy dragged(&bar, &TitleBar::dragged);
-    QTest::mouseClick(bar.minimiseButton(), Qt::LeftButton);
+    QTest::mouseClick(named<LabelButton>(bar, "Label3"), Qt::LeftButton);
     EXPECT_EQ(minimised.count(), 1);
     EXPECT_EQ(closed.count(), 0);
-    QTest::mouseClick(bar.closeButton(), Qt::LeftButton);
+    QTest::mouseClick(named<LabelButton>(bar, "Label1"), Qt::LeftButton);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(minimised.count(), 1);
     EXPECT_TRUE(bar.isVisible()) << "the group's owner closes it";
 
     // A press on "-", on "X" or on the icon starts no drag.
-    for (QLabel* label : {static_cast<QLabel*>(bar.minimiseButton()),
-                          static_cast<QLabel*>(bar.closeButton()), bar.iconBox()}) {
+    for (QLabel* label : {static_cast<QLabel*>(named<LabelButton>(bar, "Label3")),
+                          static_cast<QLabel*>(named<LabelButton>(bar, "Label1")),
+                          named<QLabel>(bar, "Picture1")}) {
         QTest::mousePress(label, Qt::LeftButton, {}, QPoint(4, 4));
         QTest::mouseMove(label, QPoint(30, 30));
         QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(30, 30));
@@ -116,7 +121,7 @@ TEST_P(TitleBarDrag, GrabbedPointStaysUnderThePointer) {
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     QSignalSpy dragged(&bar, &TitleBar::dragged);
-    QLabel* caption = bar.caption();
+    QLabel* caption = named<QLabel>(bar, "Label2");
 
     QTest::mousePress(caption, button, {}, QPoint(100, 8));
     EXPECT_TRUE(bar.dragging());

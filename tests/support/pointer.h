@@ -1,6 +1,8 @@
 // Pointer moves and clicks over real controls, delivered the way the platform delivers them.
 #pragma once
 
+#include "support/controls.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -11,14 +13,6 @@
 #include <QWidget>
 
 namespace grivane::testing {
-
-inline QWidget& control(QWidget& window, const QString& name) {
-    if (name == window.objectName()) return window;
-    for (QWidget* found : window.findChildren<QWidget*>(name)) {
-        if (found->window() == &window) return *found;
-    }
-    throw std::runtime_error("no control " + name.toStdString());
-}
 
 // A point of the window over the named control, as near its middle as the controls above it
 // allow, and not where the pointer already is (the platform sends no move for that). A shape
