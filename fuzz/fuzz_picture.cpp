@@ -2,19 +2,16 @@
 #include "conversion/preview.h"
 #include "conversion/sprite_layouts.h"
 #include "picture/picture_loader.h"
+#include "picture/qt_picture_decoder.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QString>
 
 using namespace grivane;
 
 namespace {
-
-QString scratchPath;
 
 // Any broken promise of the loader or the layouts is a crash for the fuzzer to report.
 void check(bool condition) {
@@ -26,25 +23,23 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Image plug-ins are found through the application object.
     static QCoreApplication application(*argc, *argv);
-    scratchPath =
-        QStringLiteral("/dev/shm/grivane-fuzz-%1.img").arg(QCoreApplication::applicationPid());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    {
-        QFile file(scratchPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    }
-    const PictureLoadResult result = loadPicture(scratchPath);
+    PictureLoadOptions options;
+    options.fallback = decodeWithQt;
+    const PictureLoadResult result = decodePicture({data, size}, "fuzzed", options);
     check(result.picture.has_value() != result.error.has_value());
     if (!result.picture) return 0;
 
     const PictureSurface& picture = result.picture->surface;
     check(picture.width() <= kMaxPictureWidth && picture.height() <= kMaxPictureHeight);
-    check(result.picture->image.width() == picture.width());
-    check(result.picture->image.height() == picture.height());
+    check(result.picture->pixels.width == picture.width());
+    check(result.picture->pixels.height == picture.height());
+    check(result.picture->pixels.bytes.size() == static_cast<std::size_t>(picture.width()) *
+                                                     static_cast<std::size_t>(picture.height()) *
+                                                     4);
 
     const PaletteSlots palette;
     for (SpriteKind kind : {SpriteKind::Genlib, SpriteKind::Graphlib, SpriteKind::GraphlibMasked}) {

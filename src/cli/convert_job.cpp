@@ -9,6 +9,7 @@
 #include "conversion/sprite_layouts.h"
 #include "conversion/status_texts.h"
 #include "picture/picture_loader.h"
+#include "picture/qt_picture_decoder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -99,13 +100,15 @@ std::optional<QByteArray> previewPng(SpriteKind kind, const PictureSurface& pict
 
 JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpener& openPicture) {
     JobReport report;
-    const PictureLoadResult loaded =
-        loadPicture(QFile::decodeName(QByteArray::fromStdString(job.picture)), openPicture);
+    PictureLoadOptions options;
+    options.fallback = decodeWithQt;
+    options.open = openPicture;
+    const PictureLoadResult loaded = loadPicture(job.picture, options);
     if (loaded.error) {
         if (loaded.error->kind == PictureError::Kind::TooLarge) {
             report.statusLines.emplace_back(kInvalidPictureText);
         }
-        report.problems.push_back({job.picture, loaded.error->reason.toStdString()});
+        report.problems.push_back({job.picture, loaded.error->reason});
         return report;
     }
     const PictureSurface& picture = loaded.picture->surface;

@@ -6,6 +6,7 @@
 #include "conversion/status_texts.h"
 #include "mainwindow/picture_box.h"
 #include "picture/picture_loader.h"
+#include "picture/qt_picture_decoder.h"
 #include "shell/about_box.h"
 #include "shell/busy_pointer.h"
 #include "shell/hover_highlight.h"
@@ -285,12 +286,15 @@ void MainWindow::open() {
     if (path.isEmpty()) return;
 
     fileLine_->setText(QStringLiteral(" ") + path);
-    PictureLoadResult loaded = loadPicture(path, openPicture_);
+    PictureLoadOptions options;
+    options.fallback = decodeWithQt;
+    options.open = openPicture_;
+    PictureLoadResult loaded = loadPicture(QFile::encodeName(path).toStdString(), options);
     openDialog_.fileName.clear();  // the next open dialog starts with no name filled in
     setStatusText(QString());
 
     if (loaded.picture) {
-        const QSize size = loaded.picture->image.size();
+        const QSize size(loaded.picture->surface.width(), loaded.picture->surface.height());
         pictureBox_->setPicture(std::move(*loaded.picture));
         setStatusText(QString::fromStdString(imageSizeText(size.width(), size.height())));
         return;
@@ -303,8 +307,8 @@ void MainWindow::open() {
     if (error.kind == PictureError::Kind::TooLarge) {
         setStatusText(qText(kInvalidPictureText));
     } else {
-        setStatusText(QString::fromStdString(loadFailureText(
-            QDir::toNativeSeparators(path).toStdString(), error.reason.toStdString())));
+        setStatusText(QString::fromStdString(
+            loadFailureText(QDir::toNativeSeparators(path).toStdString(), error.reason)));
     }
 }
 

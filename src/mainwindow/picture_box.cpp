@@ -1,6 +1,7 @@
 // PictureBox (Picture1): the loaded picture, shown at its own size, and the surface it samples.
 #include "mainwindow/picture_box.h"
 
+#include "picture/qt_picture_decoder.h"
 #include "shell/widget_color.h"
 
 #include <cmath>
@@ -18,7 +19,7 @@ PictureBox::PictureBox(const QString& objectName, QWidget* parent) : QWidget(par
 }
 
 void PictureBox::setPicture(LoadedPicture picture) {
-    image_ = std::move(picture.image);
+    image_ = imageOf(picture.surface);
     surface_ = std::move(picture.surface);
     resize(image_.size());
     update();

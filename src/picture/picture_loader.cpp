@@ -1,53 +1,90 @@
-// The picture loader: header size check, decode, and composition over the picture box's colour.
+// The picture loader: one bounded read, the format from the first bytes, one decode, and the
+// composition over the picture box's colour.
 #include "picture/picture_loader.h"
 
+#include "picture/picture_decoders.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace grivane {
 
 namespace {
 
-// Anything we accept decodes into well under a megabyte (240 x 128 at 64 bits a pixel is 240 KB);
-// the limit stops a plug-in that cannot tell the size before decoding from allocating more.
-constexpr int kAllocationLimitMb = 4;
+// What a header probe needs: every format's size lies within the first kilobyte, except a
+// JPEG's, whose frame header may follow any amount of metadata.
+constexpr std::size_t kHeaderBytes = 1024;
 
-// QImageReader's limit is process-wide; restore it so that other readers keep theirs.
-class AllocationLimitScope {
+PictureLoadResult failure(const std::filesystem::path& path, PictureError::Kind kind,
+                          std::string reason, int width = 0, int height = 0) {
+    return {std::nullopt, PictureError{kind, path, std::move(reason), width, height}};
+}
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+PictureLoadResult tooLarge(const std::filesystem::path& path, int width, int height,
+                           PictureSizeLimit limit) {
+    return failure(path, PictureError::Kind::TooLarge, tooLargeReason(width, height, limit), width,
+                   height);
+}
+
+std::string tooBigAFile(PictureSizeLimit limit) {
+    return "the file is larger than any picture of at most " + std::to_string(limit.width) + " x " +
+           std::to_string(limit.height) + " pixels can be";
+}
+
+// Closes a descriptor the loader opened, never standard input.
+class Descriptor {
 public:
-    explicit AllocationLimitScope(int megabytes) : previous_(QImageReader::allocationLimit()) {
-        QImageReader::setAllocationLimit(megabytes);
+    Descriptor(int fd, bool owned) : fd_(fd), owned_(owned) {}
+    ~Descriptor() {
+        if (owned_ && fd_ >= 0) ::close(fd_);
     }
-    ~AllocationLimitScope() { QImageReader::setAllocationLimit(previous_); }
-    AllocationLimitScope(const AllocationLimitScope&) = delete;
-    AllocationLimitScope& operator=(const AllocationLimitScope&) = delete;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd) {
+        if (owned_ && fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+        owned_ = true;
+    }
 
 private:
-    int previous_;
+    int fd_;
+    bool owned_;
 };
 
-PictureLoadResult failure(PictureError::Kind kind, QString reason, QSize size = {}) {
-    return {std::nullopt, PictureError{kind, std::move(reason), size}};
+// Appends up to `count` bytes; false with errno set on a read error. Stops early at the end.
+bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t count) {
+    const std::size_t target = bytes.size() + count;
+    while (bytes.size() < target) {
+        const std::size_t want = std::min<std::size_t>(target - bytes.size(), 1 << 16);
+        const std::size_t at = bytes.size();
+        bytes.resize(at + want);
+        const ssize_t got = ::read(fd, bytes.data() + at, want);
+        if (got < 0) {
+            bytes.resize(at);
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.resize(at + static_cast<std::size_t>(got));
+        if (got == 0) break;
+    }
+    return true;
 }
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-bool fitsPictureBox(QSize size) {
-    return size.width() <= kMaxPictureWidth && size.height() <= kMaxPictureHeight;
-}
-
-PictureLoadResult tooLarge(QSize size) {
-    return failure(PictureError::Kind::TooLarge,
-                   QStringLiteral("the picture is %1 x %2 pixels; at most %3 x %4 are accepted")
-                       .arg(size.width())
-                       .arg(size.height())
-                       .arg(kMaxPictureWidth)
-                       .arg(kMaxPictureHeight),
-                   size);
+std::string lowerExtension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension;
 }
 
 // Rounded a * c + (1 - a) * background per channel, alpha in 0..255.
@@ -55,99 +92,132 @@ int compose(int channel, int background, int alpha) {
     return (channel * alpha + background * (255 - alpha) + 127) / 255;
 }
 
-// Decodes into an image of the announced size and format whose bytes all hold fill; a reader
-// that knows both decodes into that image in place.
-QImage decodeOver(QImageReader& reader, QSize size, QImage::Format format, int fill) {
-    QImage image;
-    if (size.isValid() && format != QImage::Format_Invalid) {
-        image = QImage(size, format);
-        if (!image.isNull())
-            std::memset(image.bits(), fill, static_cast<size_t>(image.sizeInBytes()));
-    }
-    if (!reader.read(&image)) return {};
-    return image;
+}  // namespace
+
+OpenedFile openPictureFile(const std::filesystem::path& path) {
+    // Non-blocking, so that a file turned into a FIFO after it was looked at cannot hang the
+    // open; the loader looks again at what it opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    return fd < 0 ? OpenedFile{-1, errno} : OpenedFile{fd, 0};
 }
 
-// Qt's BMP reader stops at the end of a truncated file and still reports success, leaving the
-// rows it never reached as whatever the memory held. A second decode over the opposite bits
-// shows such pixels: a whole picture decodes the same over both.
-bool decodesCompletely(QIODevice& device, const QByteArray& format, const QImage& first, QSize size,
-                       QImage::Format imageFormat) {
-    if (device.isSequential() || !device.seek(0)) return true;
-    QImageReader again(&device, format);
-    again.setAutoTransform(false);
-    return decodeOver(again, size, imageFormat, 0xFF) == first;
+std::size_t pictureFileBound(PictureSizeLimit limit) {
+    // Room for 16 bytes a pixel (twice a 16-bit RGBA picture stored raw) and a megabyte of
+    // metadata, palettes and headers.
+    const auto pixels = static_cast<std::size_t>(std::max(limit.width, 1)) *
+                        static_cast<std::size_t>(std::max(limit.height, 1));
+    return (std::size_t{1} << 20) + pixels * 16;
 }
 
-LoadedPicture composeOverBackground(const QImage& decoded) {
-    const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
-    QImage shown(argb.size(), QImage::Format_RGB32);
-    PictureSurface surface(argb.width(), argb.height());
+PictureSurface composeOverBackground(const RgbaPixels& pixels) {
+    PictureSurface surface(pixels.width, pixels.height);
     const int backRed = redOf(kPictureBoxBackground);
     const int backGreen = greenOf(kPictureBoxBackground);
     const int backBlue = blueOf(kPictureBoxBackground);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(shown.scanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            const int alpha = qAlpha(in[x]);
-            const int red = compose(qRed(in[x]), backRed, alpha);
-            const int green = compose(qGreen(in[x]), backGreen, alpha);
-            const int blue = compose(qBlue(in[x]), backBlue, alpha);
-            out[x] = qRgb(red, green, blue);
-            surface.setPixel(x, y, colorFromRgb(red, green, blue));
+    const std::uint8_t* in = pixels.bytes.data();
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x, in += 4) {
+            const int alpha = in[3];
+            if (alpha == 255) {
+                surface.setPixel(x, y, colorFromRgb(in[0], in[1], in[2]));
+                continue;
+            }
+            surface.setPixel(
+                x, y,
+                colorFromRgb(compose(in[0], backRed, alpha), compose(in[1], backGreen, alpha),
+                             compose(in[2], backBlue, alpha)));
         }
     }
-    return {shown, std::move(surface)};
+    return surface;
 }
 
-}  // namespace
+PictureLoadResult decodePicture(std::span<const std::uint8_t> bytes,
+                                const std::filesystem::path& path,
+                                const PictureLoadOptions& options) {
+    using Kind = PictureError::Kind;
+    if (bytes.empty()) return failure(path, Kind::NotAPicture, "the file is empty");
+    if (bytes.size() > pictureFileBound(options.limit)) {
+        if (const auto size = announcedSize(bytes); size && !fitsLimit(*size, options.limit))
+            return tooLarge(path, size->width, size->height, options.limit);
+        return failure(path, Kind::NotAPicture, tooBigAFile(options.limit));
+    }
 
-std::unique_ptr<QIODevice> openPictureFile(const QString& path) {
-    auto file = std::make_unique<QFile>(path);
-    file->open(QIODevice::ReadOnly);
-    return file;
+    std::optional<DecodeOutcome> own =
+        decodeOwnFormat(pictureFormatOf(bytes), bytes, options.limit);
+    DecodeOutcome outcome;
+    if (own) {
+        outcome = std::move(*own);
+    } else if (options.fallback) {
+        outcome = options.fallback(bytes, lowerExtension(path), options.limit);
+    } else {
+        outcome.reason = "not a picture of a format this program reads";
+    }
+    if (!outcome.pixels) {
+        return failure(path, outcome.kind, std::move(outcome.reason), outcome.width,
+                       outcome.height);
+    }
+    if (!fitsLimit({outcome.pixels->width, outcome.pixels->height}, options.limit)) {
+        return tooLarge(path, outcome.pixels->width, outcome.pixels->height, options.limit);
+    }
+    LoadedPicture picture{composeOverBackground(*outcome.pixels), std::move(*outcome.pixels)};
+    return {std::move(picture), std::nullopt};
 }
 
-PictureLoadResult loadPicture(const QString& path, const PictureOpener& open) {
-    const QFileInfo info(path);
-    if (!info.exists()) return failure(PictureError::Kind::Unreadable, systemReason(ENOENT));
-    if (info.isDir()) return failure(PictureError::Kind::Unreadable, systemReason(EISDIR));
+PictureLoadResult loadPicture(const std::filesystem::path& path,
+                              const PictureLoadOptions& options) {
+    using Kind = PictureError::Kind;
+    const bool streams = options.sources == PictureSources::FilesAndStreams;
+    const bool standardInput = streams && path == "-";
 
-    const std::unique_ptr<QIODevice> device = open(path);
-    if (!device->isOpen()) return failure(PictureError::Kind::Unreadable, device->errorString());
-    if (device->size() == 0) {
-        return failure(PictureError::Kind::NotAPicture, QStringLiteral("the file is empty"));
+    Descriptor file(STDIN_FILENO, false);
+    if (!standardInput) {
+        // Looked at before it is opened: opening a FIFO or a device may have effects of its own.
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0)
+            return failure(path, Kind::Unreadable, systemReason(errno));
+        if (S_ISDIR(status.st_mode)) return failure(path, Kind::Unreadable, systemReason(EISDIR));
+        if (!S_ISREG(status.st_mode) && (!streams || S_ISSOCK(status.st_mode)))
+            return failure(path, Kind::Unreadable, "not a regular file");
+        const OpenedFile opened = options.open(path);
+        if (opened.fd < 0) return failure(path, Kind::Unreadable, systemReason(opened.error));
+        file.reset(opened.fd);
     }
 
-    QImageReader reader(device.get());
-    reader.setAutoTransform(false);  // the picture box shows the stored pixels, unrotated
-    const auto notAPicture = [&reader] {
-        return failure(PictureError::Kind::NotAPicture,
-                       QStringLiteral("not a picture Qt can read: ") + reader.errorString());
-    };
-
-    // The header's size, read before any pixel is decoded; a format that cannot tell it is
-    // checked after decoding instead.
-    const QSize announced = reader.size();
-    if (announced.isValid() && !fitsPictureBox(announced)) return tooLarge(announced);
-
-    QImage decoded;
-    bool complete = true;
-    {
-        const AllocationLimitScope limit(kAllocationLimitMb);
-        const QImage::Format format = reader.imageFormat();
-        const QByteArray formatName = reader.format();
-        decoded = decodeOver(reader, announced, format, 0x00);
-        if (decoded.isNull()) return notAPicture();
-        complete = decodesCompletely(*device, formatName, decoded, announced, format);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return failure(path, Kind::Unreadable, systemReason(errno));
+    if (S_ISDIR(status.st_mode)) return failure(path, Kind::Unreadable, systemReason(EISDIR));
+    const bool regular = S_ISREG(status.st_mode);
+    if (!regular && (!streams || S_ISSOCK(status.st_mode)))
+        return failure(path, Kind::Unreadable, "not a regular file");
+    if (!standardInput) {
+        if (S_ISFIFO(status.st_mode)) {
+            // A FIFO read as a Unix tool reads it: wait for a writer, then read to its end.
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) return failure(path, Kind::Unreadable, systemReason(errno));
+            file.reset(fd);
+        } else {
+            const int flags = ::fcntl(file.get(), F_GETFL);
+            if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+        }
     }
-    if (!fitsPictureBox(decoded.size())) return tooLarge(decoded.size());
-    if (!complete) {
-        return failure(PictureError::Kind::NotAPicture,
-                       QStringLiteral("the file ends before the picture does"));
-    }
-    return {composeOverBackground(decoded), std::nullopt};
+
+    // The header first, so that a forged huge size is refused having read only it; then the
+    // rest within the bound, one byte past it to tell a file that is too big.
+    const std::size_t bound = pictureFileBound(options.limit);
+    std::vector<std::uint8_t> bytes;
+    if (regular && status.st_size > 0)
+        bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size), bound + 1));
+    if (!readUpTo(file.get(), bytes, kHeaderBytes))
+        return failure(path, Kind::Unreadable, systemReason(errno));
+    if (const auto size = announcedSize(bytes); size && !fitsLimit(*size, options.limit))
+        return tooLarge(path, size->width, size->height, options.limit);
+    if (regular && static_cast<std::size_t>(status.st_size) > bound)
+        return failure(path, Kind::NotAPicture, tooBigAFile(options.limit));
+    if (bytes.size() == kHeaderBytes && !readUpTo(file.get(), bytes, bound + 1 - bytes.size()))
+        return failure(path, Kind::Unreadable, systemReason(errno));
+    if (bytes.size() > bound) return failure(path, Kind::NotAPicture, tooBigAFile(options.limit));
+    return decodePicture(bytes, path, options);
 }
 
 }  // namespace grivane

@@ -5,6 +5,7 @@
 #include "support/test_files.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,14 +104,7 @@ TEST_F(ConvertJobTest, APictureWithoutReadAccessWritesNothing) {
     job.output = path("ship.bin");
     job.preview = path("ship-look.png");
     writeFile(job.output, "old contents");
-    const auto refuse = [](const QString& file) -> std::unique_ptr<QIODevice> {
-        struct Refused : QFile {
-            explicit Refused(const QString& name) : QFile(name) {
-                setErrorString(QStringLiteral("Permission denied"));
-            }
-        };
-        return std::make_unique<Refused>(file);
-    };
+    const auto refuse = [](const std::filesystem::path&) { return OpenedFile{-1, EACCES}; };
 
     const JobReport report = runJob(job, FileSystem::system(), refuse);
     ASSERT_EQ(report.problems.size(), 1u);

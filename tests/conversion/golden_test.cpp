@@ -2,6 +2,7 @@
 // every expected file byte for byte.
 #include "conversion/sprite_layouts.h"
 #include "picture/picture_loader.h"
+#include "picture/qt_picture_decoder.h"
 #include "support/golden_cases.h"
 
 #include <string>
@@ -18,7 +19,9 @@ class GoldenTest : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenTest, EveryPinnedFormByteForByte) {
     const GoldenCase& golden = GetParam();
-    const PictureLoadResult loaded = loadPicture(QString::fromStdString(golden.picture().string()));
+    PictureLoadOptions options;
+    options.fallback = decodeWithQt;
+    const PictureLoadResult loaded = loadPicture(golden.picture(), options);
     ASSERT_TRUE(loaded.picture) << golden.picture();
     const PictureSurface& picture = loaded.picture->surface;
 

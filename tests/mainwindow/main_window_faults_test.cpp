@@ -11,6 +11,7 @@
 #include "support/test_files.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -168,14 +169,9 @@ TEST_F(MainWindowFaultsTest, DamagedAndForgedPicturesThroughOpen) {
 TEST_F(MainWindowFaultsTest, APictureWithoutReadAccessLeavesNoPictureAndSaysWhy) {
     const QString locked = pathOf("locked.bmp");
     ASSERT_TRUE(stripes(8, 4).save(locked));
-    build(FileSystem::system(), [locked](const QString& path) -> std::unique_ptr<QIODevice> {
-        if (path != locked) return openPictureFile(path);
-        struct Refused : QFile {
-            explicit Refused(const QString& name) : QFile(name) {
-                setErrorString(QStringLiteral("Permission denied"));
-            }
-        };
-        return std::make_unique<Refused>(path);
+    const std::filesystem::path lockedPath = QFile::encodeName(locked).toStdString();
+    build(FileSystem::system(), [lockedPath](const std::filesystem::path& path) {
+        return path == lockedPath ? OpenedFile{-1, EACCES} : openPictureFile(path);
     });
     openWithDialogAnswer(pathOf("good.bmp"));
     openWithDialogAnswer(locked);

@@ -1,13 +1,17 @@
 // The picture loader: formats, transparency over the picture box colour, size limits, bad files.
 #include "picture/picture_loader.h"
 
+#include "picture/qt_picture_decoder.h"
 #include "support/picture_files.h"
 #include "support/test_files.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include <QByteArray>
@@ -23,6 +27,20 @@ namespace {
 
 using namespace test;
 
+std::filesystem::path encoded(const QString& file) { return QFile::encodeName(file).toStdString(); }
+
+// The loader as the windows run it: Qt's readers behind the loader's own decoders.
+PictureLoadResult loadPicture(const QString& file, PictureOpener open = openPictureFile) {
+    PictureLoadOptions options;
+    options.fallback = decodeWithQt;
+    options.open = std::move(open);
+    return grivane::loadPicture(encoded(file), options);
+}
+
+QSize sizeOf(const PictureError& error) {
+    return error.width == 0 && error.height == 0 ? QSize() : QSize(error.width, error.height);
+}
+
 class PictureLoaderTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -35,7 +53,7 @@ protected:
 
     LoadedPicture loaded(const QString& file) const {
         PictureLoadResult result = loadPicture(file);
-        EXPECT_FALSE(result.error) << result.error->reason.toStdString();
+        EXPECT_FALSE(result.error) << result.error->reason;
         EXPECT_TRUE(result.picture);
         return result.picture ? *result.picture : LoadedPicture{};
     }
@@ -64,9 +82,10 @@ TEST_F(PictureLoaderTest, OpaquePicturesReadAsBgrValuesInEveryFormat) {
         EXPECT_EQ(picture.surface.Point(2, 1), 0x00808080);
         EXPECT_EQ(picture.surface.Point(3, 0), kNoColor);
         EXPECT_EQ(picture.surface.Point(0, 2), kNoColor);
-        EXPECT_EQ(picture.image.size(), QSize(3, 2));
-        EXPECT_FALSE(picture.image.hasAlphaChannel());
-        EXPECT_EQ(picture.image.pixel(0, 0), qRgb(0x12, 0x34, 0x56));
+        const QImage image = imageOf(picture.surface);
+        EXPECT_EQ(image.size(), QSize(3, 2));
+        EXPECT_FALSE(image.hasAlphaChannel());
+        EXPECT_EQ(image.pixel(0, 0), qRgb(0x12, 0x34, 0x56));
     }
 }
 
@@ -87,8 +106,8 @@ TEST_F(PictureLoaderTest, TranslucentPixelsAreComposedOverThePictureBoxBackgroun
     EXPECT_EQ(translucent.surface.Point(1, 0), kPictureBoxBackground);
     EXPECT_EQ(translucent.surface.Point(2, 0), 0x007F6060);
     EXPECT_EQ(translucent.surface.Point(3, 0), 0x00FFC0C0);
-    EXPECT_EQ(translucent.image.pixel(1, 0), qRgb(0xC0, 0xC0, 0xFF));
-    EXPECT_EQ(translucent.image.pixel(2, 0), qRgb(0x60, 0x60, 0x7F));
+    EXPECT_EQ(imageOf(translucent.surface).pixel(1, 0), qRgb(0xC0, 0xC0, 0xFF));
+    EXPECT_EQ(imageOf(translucent.surface).pixel(2, 0), qRgb(0x60, 0x60, 0x7F));
 
     const LoadedPicture keyed = loaded(saved("keyed.png", indexed));
     EXPECT_EQ(keyed.surface.Point(0, 0), 0x00FFC0C0);
@@ -119,14 +138,13 @@ TEST_F(PictureLoaderTest, SizeLimitIsInclusiveAndReportsTheAnnouncedSize) {
             EXPECT_EQ(result.picture->surface.height(), c.height);
         } else {
             EXPECT_EQ(result.error->kind, PictureError::Kind::TooLarge);
-            EXPECT_EQ(result.error->size, QSize(c.width, c.height));
+            EXPECT_EQ(sizeOf(*result.error), QSize(c.width, c.height));
         }
     }
 }
 
 // Headers announcing a huge picture with no data behind them. Refused as too large with the
-// announced size, which shows that nothing was decoded (decoding would fail instead); Qt's own BMP
-// reader already refuses a 60000 x 60000 BMP header, which must not get through either.
+// announced size, which shows that nothing was decoded (decoding would fail instead).
 TEST_F(PictureLoaderTest, ForgedHugeHeaderIsRefusedBeforeDecoding) {
     using Kind = PictureError::Kind;
     const struct {
@@ -138,7 +156,7 @@ TEST_F(PictureLoaderTest, ForgedHugeHeaderIsRefusedBeforeDecoding) {
         {"huge.png", forgedPngHeader(60000, 60000), Kind::TooLarge, QSize(60000, 60000)},
         {"wide.png", forgedPngHeader(60000, 1), Kind::TooLarge, QSize(60000, 1)},
         {"large.bmp", forgedBmpHeader(16000, 16000), Kind::TooLarge, QSize(16000, 16000)},
-        {"huge.bmp", forgedBmpHeader(60000, 60000), Kind::NotAPicture, QSize()},
+        {"huge.bmp", forgedBmpHeader(60000, 60000), Kind::TooLarge, QSize(60000, 60000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,9 +165,9 @@ TEST_F(PictureLoaderTest, ForgedHugeHeaderIsRefusedBeforeDecoding) {
         ASSERT_TRUE(result.error);
         EXPECT_FALSE(result.picture);
         EXPECT_EQ(result.error->kind, c.kind);
-        EXPECT_EQ(result.error->size, c.size);
+        EXPECT_EQ(sizeOf(*result.error), c.size);
     }
-    EXPECT_EQ(loadPicture(path("huge.png")).error->reason.toStdString(),
+    EXPECT_EQ(loadPicture(path("huge.png")).error->reason,
               "the picture is 60000 x 60000 pixels; at most 240 x 128 are accepted");
 }
 
@@ -183,7 +201,7 @@ TEST_F(PictureLoaderTest, BadFilesAreRefusedWithTheirReason) {
         ASSERT_TRUE(result.error);
         EXPECT_FALSE(result.picture);
         EXPECT_EQ(result.error->kind, c.kind);
-        const std::string reason = result.error->reason.toStdString();
+        const std::string reason = result.error->reason;
         const std::string expected = c.reason;
         if (expected.ends_with(": ")) {
             EXPECT_TRUE(reason.starts_with(expected)) << reason;
@@ -208,54 +226,41 @@ TEST_F(PictureLoaderTest, DamagedFilesOfEachFormat) {
             EXPECT_EQ(result.error->kind, damaged.announced.isValid()
                                               ? PictureError::Kind::TooLarge
                                               : PictureError::Kind::NotAPicture);
-            EXPECT_EQ(result.error->reason.toStdString(), damaged.reason);
-            EXPECT_EQ(result.error->size, damaged.announced);
+            EXPECT_EQ(result.error->reason, damaged.reason);
+            EXPECT_EQ(sizeOf(*result.error), damaged.announced);
             continue;
         }
-        ASSERT_TRUE(result.picture) << result.error->reason.toStdString();
-        EXPECT_EQ(result.picture->image.size(), QSize(40, 20));
+        ASSERT_TRUE(result.picture) << result.error->reason;
+        EXPECT_EQ(result.picture->surface.width(), 40);
+        EXPECT_EQ(result.picture->surface.height(), 20);
         EXPECT_EQ(loadPicture(file).picture->surface, result.picture->surface);
     }
     EXPECT_EQ(loadPicture(path("truncated.gif")).picture->surface.Point(39, 19), 0x00000000);
 }
 
 // Hands the loader a file that refuses to open, as a file without read access does for any
-// user but root, or one that counts the bytes the decoder asks for.
+// user but root, or one whose offset tells afterwards how many bytes the loader read.
 class FileOpener {
 public:
-    class File : public QFile {
-    public:
-        File(const QString& path, qint64& bytesRead) : QFile(path), bytesRead_(bytesRead) {}
-        void refuse(int error) { setErrorString(QString::fromLocal8Bit(std::strerror(error))); }
-
-    protected:
-        qint64 readData(char* data, qint64 size) override {
-            const qint64 got = QFile::readData(data, size);
-            if (got > 0) bytesRead_ += got;
-            return got;
-        }
-
-    private:
-        qint64& bytesRead_;
-    };
+    ~FileOpener() {
+        if (watched_ >= 0) ::close(watched_);
+    }
 
     PictureOpener refusing(int error) {
-        return [this, error](const QString& path) {
-            auto file = std::make_unique<File>(path, bytesRead);
-            file->refuse(error);
-            return file;
-        };
+        return [error](const std::filesystem::path&) { return OpenedFile{-1, error}; };
     }
-    // Unbuffered, so that the count is what the reader asked for and not a read-ahead.
+    // The loader reads with read(), so the shared offset of a duplicate is its count.
     PictureOpener counting() {
-        return [this](const QString& path) {
-            auto file = std::make_unique<File>(path, bytesRead);
-            file->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-            return file;
+        return [this](const std::filesystem::path& path) {
+            const OpenedFile opened = openPictureFile(path);
+            if (opened.fd >= 0) watched_ = ::fcntl(opened.fd, F_DUPFD_CLOEXEC, 0);
+            return opened;
         };
     }
+    qint64 bytesRead() const { return watched_ < 0 ? 0 : ::lseek(watched_, 0, SEEK_CUR); }
 
-    qint64 bytesRead = 0;
+private:
+    int watched_ = -1;
 };
 
 TEST_F(PictureLoaderTest, AFileWithoutReadAccessGivesTheSystemsReason) {
@@ -265,8 +270,8 @@ TEST_F(PictureLoaderTest, AFileWithoutReadAccessGivesTheSystemsReason) {
     ASSERT_TRUE(result.error);
     EXPECT_FALSE(result.picture);
     EXPECT_EQ(result.error->kind, PictureError::Kind::Unreadable);
-    EXPECT_EQ(result.error->reason.toStdString(), "Permission denied");
-    EXPECT_EQ(opener.bytesRead, 0);
+    EXPECT_EQ(result.error->reason, "Permission denied");
+    EXPECT_EQ(opener.bytesRead(), 0);
 }
 
 // A huge size announced ahead of a megabyte of data: refused on what the header says, having
@@ -291,8 +296,8 @@ TEST_F(PictureLoaderTest, AForgedHugeHeaderIsRefusedHavingReadOnlyTheHeader) {
         const PictureLoadResult result = loadPicture(path(c.name), opener.counting());
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->kind, PictureError::Kind::TooLarge);
-        EXPECT_EQ(result.error->size, c.size);
-        EXPECT_LT(opener.bytesRead, 4096) << "of " << c.bytes.size();
+        EXPECT_EQ(sizeOf(*result.error), c.size);
+        EXPECT_LT(opener.bytesRead(), 4096) << "of " << c.bytes.size();
     }
 }
 

@@ -1,0 +1,39 @@
+// The loader's own decoders and what they share: the format from the first bytes, the size from
+// the header, and the words for a picture beyond the limit.
+#pragma once
+
+#include "picture/picture_loader.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace grivane {
+
+enum class PictureFormat { Png, Gif, Jpeg, Bmp, Other };
+
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// By the signature alone; the file name plays no part.
+PictureFormat pictureFormatOf(std::span<const std::uint8_t> bytes);
+
+// The size a PNG, GIF or BMP header announces, or a JPEG's frame header when it lies within
+// the bytes given; nothing for other formats or a header cut short.
+std::optional<PictureSize> announcedSize(std::span<const std::uint8_t> bytes);
+
+bool fitsLimit(PictureSize size, PictureSizeLimit limit);
+std::string tooLargeReason(int width, int height, PictureSizeLimit limit);
+DecodeOutcome tooLargeOutcome(PictureSize size, PictureSizeLimit limit);
+DecodeOutcome failedOutcome(std::string reason);
+
+// The decoder made for the format; nothing when the format has none of its own and goes to the
+// fallback instead.
+std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
+                                             std::span<const std::uint8_t> bytes,
+                                             PictureSizeLimit limit);
+
+}  // namespace grivane

@@ -1,0 +1,152 @@
+// QImageReader as the loader's fallback: header size check, one decode, straight RGBA out.
+#include "picture/qt_picture_decoder.h"
+
+#include "picture/picture_decoders.h"
+
+#include <cstring>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QtGlobal>
+
+namespace grivane {
+
+namespace {
+
+// QImageReader's limit is process-wide; restore it so that other readers keep theirs.
+class AllocationLimitScope {
+public:
+    explicit AllocationLimitScope(int megabytes) : previous_(QImageReader::allocationLimit()) {
+        QImageReader::setAllocationLimit(megabytes);
+    }
+    ~AllocationLimitScope() { QImageReader::setAllocationLimit(previous_); }
+    AllocationLimitScope(const AllocationLimitScope&) = delete;
+    AllocationLimitScope& operator=(const AllocationLimitScope&) = delete;
+
+private:
+    int previous_;
+};
+
+// A plug-in's warnings tell the user nothing the reason does not, and would reach stderr
+// without the file's name.
+class QuietMessages {
+public:
+    QuietMessages() : previous_(qInstallMessageHandler(drop)) {}
+    ~QuietMessages() { qInstallMessageHandler(previous_); }
+    QuietMessages(const QuietMessages&) = delete;
+    QuietMessages& operator=(const QuietMessages&) = delete;
+
+private:
+    static void drop(QtMsgType, const QMessageLogContext&, const QString&) {}
+    QtMessageHandler previous_;
+};
+
+// Enough for a picture at the limit at 64 bits a pixel, twice over; at least 4 MB.
+int allocationLimitMb(PictureSizeLimit limit) {
+    const qint64 bytes = qint64{limit.width} * limit.height * 16;
+    return static_cast<int>(std::max<qint64>(4, bytes / (1 << 20) + 1));
+}
+
+// Decodes into an image of the announced size and format whose bytes all hold fill; a reader
+// that knows both decodes into that image in place.
+QImage decodeOver(QImageReader& reader, QSize size, QImage::Format format, int fill) {
+    QImage image;
+    if (size.isValid() && format != QImage::Format_Invalid) {
+        image = QImage(size, format);
+        if (!image.isNull())
+            std::memset(image.bits(), fill, static_cast<size_t>(image.sizeInBytes()));
+    }
+    if (!reader.read(&image)) return {};
+    return image;
+}
+
+// Some of Qt's readers stop at the end of a truncated file and still report success, leaving
+// the rows they never reached as whatever the memory held. A second decode over the opposite
+// bits shows such pixels: a whole picture decodes the same over both.
+bool decodesCompletely(const QByteArray& bytes, const QByteArray& format, const QImage& first,
+                       QSize size, QImage::Format imageFormat) {
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader again(&device, format);
+    again.setAutoTransform(false);
+    return decodeOver(again, size, imageFormat, 0xFF) == first;
+}
+
+RgbaPixels straightPixels(const QImage& decoded) {
+    const QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
+    RgbaPixels pixels;
+    pixels.width = argb.width();
+    pixels.height = argb.height();
+    pixels.bytes.resize(static_cast<std::size_t>(pixels.width) * pixels.height * 4);
+    std::uint8_t* out = pixels.bytes.data();
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x, out += 4) {
+            out[0] = static_cast<std::uint8_t>(qRed(in[x]));
+            out[1] = static_cast<std::uint8_t>(qGreen(in[x]));
+            out[2] = static_cast<std::uint8_t>(qBlue(in[x]));
+            out[3] = static_cast<std::uint8_t>(qAlpha(in[x]));
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
+
+DecodeOutcome decodeWithQt(std::span<const std::uint8_t> bytes, const std::string& formatHint,
+                           PictureSizeLimit limit) {
+    const QuietMessages quiet;
+    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<qsizetype>(bytes.size()));
+    QBuffer device;
+    device.setData(data);
+    device.open(QIODevice::ReadOnly);
+    // The extension's reader is asked first, and used when it takes the file: a TGA has no
+    // signature, and its first bytes can pass for a cursor's. Otherwise the content decides.
+    QByteArray hintedFormat;
+    if (!formatHint.empty()) {
+        QImageReader hinted(&device, QByteArray::fromStdString(formatHint));
+        hinted.setAutoDetectImageFormat(false);
+        if (hinted.canRead()) hintedFormat = hinted.format();
+        device.seek(0);
+    }
+    QImageReader reader(&device, hintedFormat);
+    reader.setAutoDetectImageFormat(hintedFormat.isEmpty());
+    reader.setAutoTransform(false);  // the picture box shows the stored pixels, unrotated
+    const auto notAPicture = [&reader] {
+        return failedOutcome("not a picture Qt can read: " + reader.errorString().toStdString());
+    };
+
+    const QSize announced = reader.size();
+    if (announced.isValid() && !fitsLimit({announced.width(), announced.height()}, limit))
+        return tooLargeOutcome({announced.width(), announced.height()}, limit);
+
+    const AllocationLimitScope allocationLimit(allocationLimitMb(limit));
+    const QImage::Format format = reader.imageFormat();
+    const QByteArray formatName = reader.format();
+    const QImage decoded = decodeOver(reader, announced, format, 0x00);
+    if (decoded.isNull()) return notAPicture();
+    if (!fitsLimit({decoded.width(), decoded.height()}, limit))
+        return tooLargeOutcome({decoded.width(), decoded.height()}, limit);
+    if (!decodesCompletely(data, formatName, decoded, announced, format))
+        return failedOutcome("the file ends before the picture does");
+    DecodeOutcome outcome;
+    outcome.pixels = straightPixels(decoded);
+    return outcome;
+}
+
+QImage imageOf(const PictureSurface& surface) {
+    QImage image(surface.width(), surface.height(), QImage::Format_RGB32);
+    for (int y = 0; y < surface.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const std::span<const ColorValue> row = surface.row(y);
+        for (int x = 0; x < surface.width(); ++x) {
+            line[x] = qRgb(redOf(row[x]), greenOf(row[x]), blueOf(row[x]));
+        }
+    }
+    return image;
+}
+
+}  // namespace grivane
