@@ -284,7 +284,10 @@ void MainWindow::open() {
     openDialog_.filterIndex = kOpenFilterIndex;
     const QString path = services_.runOpenDialog(this, openDialog_);
     if (path.isEmpty()) return;
+    openFile(path);
+}
 
+void MainWindow::openFile(const QString& path) {
     fileLine_->setText(QStringLiteral(" ") + path);
     PictureLoadOptions options;
     options.fallback = decodeWithQt;

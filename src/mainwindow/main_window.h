@@ -71,6 +71,9 @@ public:
 public slots:
     // "Open": asks for a picture, loads and checks it, reports it in the status line.
     void open();
+    // What "Open" does once the dialog has returned a path: the picture given at start and a
+    // dropped file take the same steps, texts and rules.
+    void openFile(const QString& path);
     // "About": the About box, centred on this window and modal until its "OK".
     void about();
     // "Create!": one conversion with the options as they stand; a second press while one is
