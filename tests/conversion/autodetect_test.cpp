@@ -1,5 +1,6 @@
 // Autodetection over small generated pictures: which colour lands in which slot, and the status.
 #include "conversion/autodetect.h"
+
 #include "conversion/status_texts.h"
 
 #include <ostream>
