@@ -5,6 +5,7 @@
 #include "mainwindow/main_window.h"
 #include "mainwindow/picture_box.h"
 #include "shell/label_button.h"
+#include "support/controls.h"
 #include "support/picture_files.h"
 #include "support/scripted_platform_services.h"
 #include "support/test_files.h"
@@ -149,9 +150,9 @@ protected:
         QSize pictureSize;
         bool hasPicture;
     };
-    static Outcome outcomeOf(const MainWindow& window) {
-        return {window.fileLine(), window.statusText(), window.pictureBox()->size(),
-                window.pictureBox()->hasPicture()};
+    static Outcome outcomeOf(MainWindow& window) {
+        auto* box = testing::named<PictureBox>(window, "Picture1");
+        return {window.fileLine(), window.statusText(), box->size(), box->hasPicture()};
     }
 
     Outcome startedWith(const QString& argument) {
@@ -169,7 +170,7 @@ protected:
         MainWindow window(services);
         window.show();
         services.queueOpen(path);
-        QTest::mouseClick(window.openButton(), Qt::LeftButton);
+        QTest::mouseClick(testing::named<LabelButton>(window, "Label1"), Qt::LeftButton);
         return outcomeOf(window);
     }
 
