@@ -45,6 +45,10 @@ Shape shapeOf(SpriteKind kind) {
 
 std::string spriteLabel(std::size_t index) { return "sprite " + std::to_string(index); }
 
+std::string counted(std::uint64_t count, const char* unit) {
+    return std::to_string(count) + " " + unit + (count == 1 ? "" : "s");
+}
+
 // The counts of a head as a picture could give them; the reason when they cannot be.
 std::optional<std::string> checkHead(const Shape& shape, const Head& head) {
     if (head.height == 0) return "the height is 0";
@@ -293,10 +297,10 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readAll(const Shape& sha
         if (!(darkHead == head)) {
             return SpriteDataError{
                 darkAt, "the dark sprite's header (height " + std::to_string(darkHead.height) +
-                            ", " + std::to_string(darkHead.count) +
-                            " bytes a row) disagrees with the light sprite's (height " +
-                            std::to_string(head.height) + ", " + std::to_string(head.count) +
-                            " bytes a row)" + label};
+                            ", " + counted(darkHead.count, "byte") +
+                            " a row) disagrees with the light sprite's (height " +
+                            std::to_string(head.height) + ", " + counted(head.count, "byte") +
+                            " a row)" + label};
         }
         if (auto error = planes("dark plane", head.height, perRow, dark)) return *error;
         if (shape.masked) {
