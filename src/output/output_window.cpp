@@ -10,7 +10,7 @@
 #include "shell/widget_color.h"
 
 #include <QFile>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 namespace grivane {
 
@@ -19,6 +19,7 @@ namespace {
 const QString kHeaderFilter =
     QStringLiteral("All files (*.*)|*.*|text (*.txt)|*.txt|header (*.h)|*.h");
 constexpr int kHeaderFilterIndex = 3;
+constexpr qreal kTabStopPixels = 80;
 
 }  // namespace
 
@@ -35,13 +36,16 @@ OutputWindow::OutputWindow(PlatformServices& services, FileSystem& fileSystem)
     auto* outline = new RectangleShape(QStringLiteral("Shape1"), this);
     outline->fitToContainer();
 
-    textBox_ = new QTextEdit(this);
+    // A plain text box lays out only the lines in view, so the largest sprite's text shows at
+    // once; it draws them as a rich text box would: the same font, margin and colours, and a
+    // tab stop every 80 pixels.
+    textBox_ = new QPlainTextEdit(this);
     textBox_->setObjectName(QStringLiteral("Text1"));
     placeControl(*textBox_, twipsRect(120, 120, 3975, 3255));
     textBox_->setReadOnly(true);
-    textBox_->setAcceptRichText(false);
-    textBox_->setLineWrapMode(QTextEdit::NoWrap);
+    textBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
     textBox_->setFont(designFont(8.5, false));
+    textBox_->setTabStopDistance(kTabStopPixels);
     setBackgroundColor(*textBox_, kButtonBackground);
 
     copyButton_ = new LabelButton(QStringLiteral("Label4"), QStringLiteral("Copy text"), this);

@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace grivane {
 
@@ -37,7 +37,7 @@ private:
     FileSystem& fileSystem_;
     FileDialogState saveDialog_;  // CMDialog1: the name is remembered while the window lives
     std::string text_;
-    QTextEdit* textBox_;
+    QPlainTextEdit* textBox_;
     LabelButton* copyButton_;
     LabelButton* headerButton_;
 };

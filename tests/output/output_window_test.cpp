@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -102,12 +103,13 @@ TEST_F(OutputWindowTest, LoadsHiddenWithEveryControlInPlace) {
             EXPECT_EQ(backgroundColor(*button), kButtonBackground) << c.name;
         }
     }
-    QTextEdit* text = named<QTextEdit>(*window, "Text1");
+    QPlainTextEdit* text = named<QPlainTextEdit>(*window, "Text1");
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->toPlainText().isEmpty());
     EXPECT_EQ(backgroundColor(*text), kButtonBackground);
     EXPECT_EQ(text->font().family(), QStringLiteral("MS Sans Serif"));
     EXPECT_DOUBLE_EQ(text->font().pointSizeF(), 8.5);
+    EXPECT_DOUBLE_EQ(text->tabStopDistance(), 80);
     EXPECT_TRUE(
         window->findChild<RectangleShape*>()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
@@ -115,12 +117,40 @@ TEST_F(OutputWindowTest, LoadsHiddenWithEveryControlInPlace) {
 TEST_F(OutputWindowTest, KeepsTheEncodersLineEndsAndShowsTheLines) {
     window->setText(kSpriteText);
     EXPECT_EQ(window->text(), kSpriteText);
-    EXPECT_EQ(named<QTextEdit>(*window, "Text1")->toPlainText(),
+    EXPECT_EQ(named<QPlainTextEdit>(*window, "Text1")->toPlainText(),
               QStringLiteral("sprite:\n dc.b 1,1\n dc.w $0E0F,$0000\n"));
 
     window->setText("other:\r\n");
     EXPECT_EQ(window->text(), "other:\r\n") << "the whole text is replaced";
-    EXPECT_EQ(named<QTextEdit>(*window, "Text1")->toPlainText(), QStringLiteral("other:\n"));
+    EXPECT_EQ(named<QPlainTextEdit>(*window, "Text1")->toPlainText(), QStringLiteral("other:\n"));
+}
+
+// The box draws the text exactly as a read-only rich text box with the design font, colours and
+// default margin and tab stops does, pixel for pixel: tabs, blanks and line ends included.
+TEST_F(OutputWindowTest, ShowsTheTextAsTheRichTextBoxDrewIt) {
+    const std::string text = "sprite:\r\n dc.w\t1,1\r\n\r\n dc.w $0E0F,$0000\t; end\r\n\tx\r\n";
+    window->setText(text);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    QWidget reference;
+    auto* drawn = new QTextEdit(&reference);
+    drawn->setGeometry(named<QPlainTextEdit>(*window, "Text1")->geometry());
+    drawn->setReadOnly(true);
+    drawn->setAcceptRichText(false);
+    drawn->setLineWrapMode(QTextEdit::NoWrap);
+    drawn->setFont(designFont(8.5, false));
+    setBackgroundColor(*drawn, kButtonBackground);
+    drawn->setPlainText(QString::fromStdString(text).replace(QStringLiteral("\r\n"), "\n"));
+    reference.resize(window->size());
+    reference.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reference));
+
+    const QImage shown = named<QPlainTextEdit>(*window, "Text1")->grab().toImage();
+    const QImage expected = drawn->grab().toImage();
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+              expected.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(OutputWindowTest, CopyTextPutsTheExactTextOnTheClipboard) {

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -312,7 +312,7 @@ TEST(HoverRules, TheTextBoxScrollBarsAreTheTextBox) {
     for (int line = 0; line < 200; ++line) text += " dc.w $0000,$0000,$0000,$0000,$0000\r\n";
     window.setText(text);
     showAt(window, {40, 40});
-    QScrollBar* bar = named<QTextEdit>(window, "Text1")->verticalScrollBar();
+    QScrollBar* bar = named<QPlainTextEdit>(window, "Text1")->verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
 
     moveOver(window, "Label1");
