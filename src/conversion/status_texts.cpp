@@ -70,7 +70,14 @@ std::string pickingText(std::string_view slotName) {
     return std::string(" Choose color for ") + std::string(slotName);
 }
 
+std::string tooManyColorsText(int colors) {
+    return " " + std::to_string(colors) +
+           " colors found: only four are used, check the palette before Create!";
+}
+
 std::string autodetectStatusText(const AutodetectResult& result) {
+    // The slots keep only four of them, and Create! would make the others White or transparent.
+    if (result.pictureColors > 4) return tooManyColorsText(result.pictureColors);
     if (result.distinctColors >= 4) return " Colors detected!";
     // With fewer colours one colour stands in two slots and "Create!" would give its pixels the
     // wrong grey level: say so instead of claiming success.

@@ -27,9 +27,13 @@ inline constexpr std::string_view kDoneText = " Done!";
 std::string pickingText(std::string_view slotName);
 inline constexpr std::string_view kPickingPrefix = " Choo";
 
-// Autodetection: " Colors detected!" with four or more colours; otherwise words saying how many
+// Autodetection: " Colors detected!" with exactly four colours; otherwise words saying how many
 // colours the picture has and that the palette needs checking.
 std::string autodetectStatusText(const AutodetectResult& result);
+
+// Autodetect on a picture of more than four colours: " N colors found: only four are used,
+// check the palette before Create!"
+std::string tooManyColorsText(int colors);
 
 // Every status text begins with a blank, except the masked Graphlib text form's creating text.
 // The width texts' trailing blank (or its absence in the Genlib BIN form) is deliberate: the

@@ -3,6 +3,7 @@
 
 #include "conversion/status_texts.h"
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -117,6 +118,91 @@ TEST(AutodetectTest, StatusTextSaysSuccessOnlyWithFourOrMoreColors) {
         EXPECT_EQ(autodetectStatusText(result), c.text) << c.distinctColors << " colors";
     }
 }
+
+TEST(AutodetectTest, CountsEveryColourOfThePicture) {
+    const struct {
+        const char* name;
+        std::vector<std::vector<ColorValue>> rows;
+        int pictureColors;
+    } cases[] = {
+        {"three", {{W, L, D}}, 3},
+        {"four with repeats", {{D, W, D}, {K, L, K}}, 4},
+        {"five", {{W, D, 0x20}, {L, 0x10, D}}, 5},
+        // Rule C overwrote 0x05 in candidate 4; it is still counted.
+        {"five, one lost from the slots", {{0x30, 0x10, 0x20, 0x05, 0x40}}, 5},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(autodetectPalette(pictureFromRows(c.rows)).pictureColors, c.pictureColors)
+            << c.name;
+    }
+    PictureSurface noisy(kMaxPictureWidth, kMaxPictureHeight, W);
+    for (int x = 0; x < kMaxPictureWidth; ++x) noisy.setPixel(x, 7, colorFromRgb(x, x, x));
+    EXPECT_EQ(autodetectPalette(noisy).pictureColors, 241);  // 240 greys and the white
+}
+
+TEST(AutodetectTest, MoreThanFourColoursSaySoAndKeepTheSlotsFound) {
+    const AutodetectResult result =
+        autodetectPalette(pictureFromRows({{W, D, 0x20}, {L, 0x10, D}}));
+    EXPECT_EQ(result.palette, (PaletteSlots{W, L, D, 0x20}));
+    EXPECT_EQ(autodetectStatusText(result),
+              " 5 colors found: only four are used, check the palette before Create!");
+}
+
+// Rows of colours with their alpha; frequency counts only pixels of alpha 128 and more.
+struct FrequencyCase {
+    std::string name;
+    std::vector<ColorValue> colors;
+    std::vector<std::uint8_t> alpha;
+    PaletteSlots expected;
+    int distinctColors;
+    int pictureColors;
+};
+
+void PrintTo(const FrequencyCase& c, std::ostream* out) { *out << c.name; }
+
+class FrequencyTable : public ::testing::TestWithParam<FrequencyCase> {};
+
+TEST_P(FrequencyTable, TakesTheFourMostFrequentColoursInDescendingOrder) {
+    const FrequencyCase& c = GetParam();
+    PictureSurface stored(static_cast<int>(c.colors.size()), 1);
+    for (std::size_t x = 0; x < c.colors.size(); ++x)
+        stored.setPixel(static_cast<int>(x), 0, c.colors[x]);
+    const AutodetectResult result = autodetectByFrequency(stored, c.alpha);
+    EXPECT_EQ(result.palette, c.expected);
+    EXPECT_EQ(result.distinctColors, c.distinctColors);
+    EXPECT_EQ(result.pictureColors, c.pictureColors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FrequencyTable,
+    ::testing::Values(
+        // A noisy picture: the four greys outnumber their noise, wherever it lies.
+        FrequencyCase{"NoiseLoses",
+                      {W, 0xFEFEFE, L, L, D, W, 0xFDFDFD, D, K, K, 0x010101, W},
+                      {},
+                      PaletteSlots::defaults(),
+                      4,
+                      7},
+        // The order of the slots is by value, not by count: the rarest kept colour may be White.
+        FrequencyCase{
+            "OrderedByValue", {K, K, K, K, D, D, D, L, L, W}, {}, PaletteSlots::defaults(), 4, 4},
+        // 0x40, 0x30 and 0x10 are seen twice each, 0x20 and 0x05 once: the larger of those wins.
+        FrequencyCase{"EqualCountsLargerFirst",
+                      {0x10, 0x05, 0x30, 0x10, 0x20, 0x30, 0x40, 0x40},
+                      {},
+                      {0x40, 0x30, 0x20, 0x10},
+                      4,
+                      5},
+        // Alpha 127 does not count, or 0x123456 would be the most frequent; 128 does.
+        FrequencyCase{"AlphaThreshold",
+                      {W, L, D, K, 0x123456, 0x123456, 0x123456, 0x654321, 0x654321},
+                      {255, 255, 255, 255, 127, 127, 127, 128, 128},
+                      {W, L, D, 0x654321},
+                      4,
+                      5},
+        FrequencyCase{
+            "FewerThanFour", {W, W, K, 0x123456}, {255, 255, 255, 0}, {W, K, K, K}, 2, 2}),
+    [](const ::testing::TestParamInfo<FrequencyCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace grivane

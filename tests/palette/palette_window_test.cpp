@@ -327,6 +327,20 @@ TEST_F(PaletteWindowTest, AutodetectWithTooFewColorsAsksForACheck) {
     EXPECT_EQ(host.statusText(), " Only 2 colors found: check the palette before Create!");
 }
 
+// A JPEG of the four greys: the three largest colours are near-whites, and the slots keep them.
+TEST_F(PaletteWindowTest, AutodetectWithMoreThanFourColorsKeepsTheSlotsAndAsksForACheck) {
+    const ColorValue row[] = {0x00FFFFFF, 0x00C0C0C0, 0x00808080,
+                              0x00000000, 0x00FEFEFE, 0x00FDFDFD};
+    PictureSurface noisy(6, 1);
+    for (int x = 0; x < 6; ++x) noisy.setPixel(x, 0, row[x]);
+    host.load(noisy);
+    click("Label15");
+    EXPECT_EQ(window.paletteSlots(),
+              (PaletteSlots{0x00FFFFFF, 0x00FEFEFE, 0x00FDFDFD, 0x00C0C0C0}));
+    EXPECT_EQ(host.statusText(),
+              " 6 colors found: only four are used, check the palette before Create!");
+}
+
 TEST_F(PaletteWindowTest, CloseHidesAndTheHiddenPaletteKeepsWorking) {
     host.load(threeColorStrip());
     services.queueColor(kLightBlue);
