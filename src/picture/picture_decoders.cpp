@@ -1,6 +1,9 @@
 // Format detection, header sizes and the dispatch to the loader's own decoders.
 #include "picture/picture_decoders.h"
 
+#include "picture/png_decoder.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace grivane {
@@ -119,9 +122,15 @@ DecodeOutcome failedOutcome(std::string reason) {
 std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
                                              std::span<const std::uint8_t> bytes,
                                              PictureSizeLimit limit) {
-    (void)format;
-    (void)bytes;
-    (void)limit;
+    switch (format) {
+        case PictureFormat::Png:
+            return decodePng(bytes, limit);
+        case PictureFormat::Gif:
+        case PictureFormat::Jpeg:
+        case PictureFormat::Bmp:
+        case PictureFormat::Other:
+            break;
+    }
     return std::nullopt;
 }
 

@@ -264,7 +264,7 @@ TEST_F(GrivaneConvertTest, BadPicturesAreReportedAndWriteNothing) {
         const char* message;  // after "grivane-convert: PICTURE: "
     } cases[] = {
         {"empty.png", "the file is empty"},
-        {"truncated.png", "not a picture Qt can read: Unable to read image data"},
+        {"truncated.png", "the file ends before the picture does"},
         {"text.bmp", "not a picture Qt can read: Unsupported image format"},
         {"huge.png", "the picture is 60000 x 60000 pixels; at most 240 x 128 are accepted"},
         {"folder.png", "Is a directory"},

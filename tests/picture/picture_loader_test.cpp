@@ -189,8 +189,8 @@ TEST_F(PictureLoaderTest, BadFilesAreRefusedWithTheirReason) {
         const char* reason;  // the whole reason, or its start when it ends in ": "
     } cases[] = {
         {"empty.png", Kind::NotAPicture, "the file is empty"},
-        {"truncated.png", Kind::NotAPicture, "not a picture Qt can read: "},
-        {"signature-only.png", Kind::NotAPicture, "not a picture Qt can read: "},
+        {"truncated.png", Kind::NotAPicture, "the file ends before the picture does"},
+        {"signature-only.png", Kind::NotAPicture, "the file ends before the picture does"},
         {"text.bmp", Kind::NotAPicture, "not a picture Qt can read: "},
         {"folder.png", Kind::Unreadable, "Is a directory"},
         {"missing.png", Kind::Unreadable, "No such file or directory"},

@@ -176,11 +176,10 @@ inline std::vector<DamagedPicture> damagedPictures() {
     for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<int>(i % 4);
     const QByteArray gif = gifOf(40, 20, indices, /*transparentIndex=*/-1);
 
-    const char* const unreadable = "not a picture Qt can read: Unable to read image data";
     const char* const cutShort = "the file ends before the picture does";
     return {
-        {"truncated.png", png.left(png.size() / 2), unreadable, {}},
-        {"corrupted.png", corrupted(png), unreadable, {}},
+        {"truncated.png", png.left(png.size() / 2), cutShort, {}},
+        {"corrupted.png", corrupted(png), "damaged PNG data: PNG unsigned integer out of range", {}},
         {"truncated.bmp", bmp.left(bmp.size() / 2), cutShort, {}},
         {"truncated-alpha.bmp", alphaBmp.left(alphaBmp.size() - 100), cutShort, {}},
         {"corrupted.bmp", corrupted(bmp), nullptr, {}},

@@ -1,0 +1,17 @@
+// PNG through libpng: every colour type and depth to straight 8-bit RGBA, within bounds.
+#pragma once
+
+#include "picture/picture_loader.h"
+
+#include <cstdint>
+#include <span>
+
+namespace grivane {
+
+// The size is checked before any pixel is decoded; image data beyond what a picture of that
+// size can take (the deflate format's worst case included) is refused unread, ancillary chunks
+// are skipped, and libpng's warnings are dropped. 16-bit samples are rounded to the nearest
+// 8-bit value, as Qt's conversion rounds them.
+DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit limit);
+
+}  // namespace grivane

@@ -1,0 +1,124 @@
+// The loader's own decoders against Qt's readers: every picture of the generated corpus, the
+// tests' pictures and the fuzz seeds give the same colours over the picture box's background,
+// and the same alpha, as QImage gives them.
+#include "picture/corpus_pictures.h"
+#include "picture/picture_loader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+namespace grivane {
+namespace {
+
+using test::CorpusPicture;
+
+// The pixels as QImage reads them, converted to straight ARGB, as the windows had them.
+std::optional<QImage> readByQt(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    QImage image;
+    if (!reader.read(&image)) return std::nullopt;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+int composed(int channel, int background, int alpha) {
+    return (channel * alpha + background * (255 - alpha) + 127) / 255;
+}
+
+std::vector<CorpusPicture> filesIn(const std::filesystem::path& folder, const std::string& only) {
+    std::vector<CorpusPicture> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || (!only.empty() && entry.path().filename() != only))
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        files.push_back({entry.path().lexically_relative(folder).string(),
+                         QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))});
+    }
+    return files;
+}
+
+// The first difference, or nothing when every pixel agrees.
+std::optional<std::string> firstDifference(const QImage& qt, const LoadedPicture& ours) {
+    if (qt.width() != ours.surface.width() || qt.height() != ours.surface.height()) {
+        std::ostringstream out;
+        out << "Qt " << qt.width() << "x" << qt.height() << ", ours " << ours.surface.width() << "x"
+            << ours.surface.height();
+        return out.str();
+    }
+    for (int y = 0; y < qt.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(qt.constScanLine(y));
+        for (int x = 0; x < qt.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            const ColorValue expected =
+                colorFromRgb(composed(qRed(line[x]), redOf(kPictureBoxBackground), alpha),
+                             composed(qGreen(line[x]), greenOf(kPictureBoxBackground), alpha),
+                             composed(qBlue(line[x]), blueOf(kPictureBoxBackground), alpha));
+            if (ours.surface.Point(x, y) == expected && ours.pixels.alphaAt(x, y) == alpha)
+                continue;
+            std::ostringstream out;
+            out << std::hex << "at " << std::dec << x << "," << y << std::hex << ": Qt " << line[x]
+                << " shown as " << expected << ", ours " << ours.surface.Point(x, y) << " alpha "
+                << int(ours.pixels.alphaAt(x, y));
+            return out.str();
+        }
+    }
+    return std::nullopt;
+}
+
+// Where Qt's reader is plainly wrong, the loader gives the pixels the file holds: Qt reads a
+// 16-bit RGB PNG with a transparent colour (tRNS) with its channels shifted, each pixel's alpha
+// taken from its neighbour's red. These must differ, so that a mended Qt shows here.
+bool qtMisreads(const std::string& name) {
+    return name == "png-type2-depth16-trns" || name == "png-type2-depth16-interlaced-trns";
+}
+
+void expectSamePixels(const std::vector<CorpusPicture>& corpus, bool everyOneLoads) {
+    for (const CorpusPicture& picture : corpus) {
+        SCOPED_TRACE(picture.name);
+        const std::optional<QImage> qt = readByQt(picture.bytes);
+        const PictureLoadResult ours =
+            decodePicture({reinterpret_cast<const std::uint8_t*>(picture.bytes.constData()),
+                           static_cast<std::size_t>(picture.bytes.size())},
+                          picture.name);
+        if (everyOneLoads) {
+            ASSERT_TRUE(qt) << "Qt cannot read the corpus picture";
+            ASSERT_TRUE(ours.picture) << ours.error->reason;
+        }
+        if (!qt || !ours.picture) continue;  // a seed refused by either: the bad-file tables
+        if (qtMisreads(picture.name)) {
+            EXPECT_NE(firstDifference(*qt, *ours.picture), std::nullopt);
+            EXPECT_EQ(ours.picture->pixels.alphaAt(0, 0), 0) << "the first pixel is the key";
+            continue;
+        }
+        EXPECT_EQ(firstDifference(*qt, *ours.picture), std::nullopt);
+    }
+}
+
+TEST(SamePixelsTest, GeneratedPng) { expectSamePixels(test::pngCorpus(), true); }
+
+TEST(SamePixelsTest, TheTestsPicturesAndTheFuzzSeeds) {
+    const std::vector<CorpusPicture> golden =
+        filesIn(std::filesystem::path(GRIVANE_TEST_DATA) / "golden", "picture.png");
+    ASSERT_FALSE(golden.empty());
+    expectSamePixels(golden, true);
+    const std::vector<CorpusPicture> seeds =
+        filesIn(std::filesystem::path(GRIVANE_SOURCE_DIR) / "fuzz" / "corpus" / "picture", "");
+    ASSERT_FALSE(seeds.empty());
+    expectSamePixels(seeds, false);
+}
+
+}  // namespace
+}  // namespace grivane
