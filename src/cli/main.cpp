@@ -1,4 +1,5 @@
 // grivane-convert: pictures to sprite data from a command line, on the windows' own core.
+#include "cli/batch.h"
 #include "cli/command_line.h"
 #include "cli/convert_job.h"
 
@@ -57,17 +58,18 @@ int main(int argc, char* argv[]) {
     const auto planned = grivane::planJobs(options);
     if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
     int status = 0;
-    for (const grivane::ConvertJob& job : std::get<std::vector<grivane::ConvertJob>>(planned)) {
-        const grivane::JobReport report = grivane::runJob(job);
-        if (options.verbose) {
-            for (const std::string& line : report.statusLines) {
-                print(stderr, job.picture + ':' + line + '\n');
+    grivane::runBatch(
+        std::get<std::vector<grivane::ConvertJob>>(planned),
+        [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
+            if (options.verbose) {
+                for (const std::string& line : report.statusLines) {
+                    print(stderr, job.picture + ':' + line + '\n');
+                }
             }
-        }
-        for (const grivane::JobProblem& problem : report.problems) {
-            print(stderr, "grivane-convert: " + problem.path + ": " + problem.reason + '\n');
-            status = 1;
-        }
-    }
+            for (const grivane::JobProblem& problem : report.problems) {
+                print(stderr, "grivane-convert: " + problem.path + ": " + problem.reason + '\n');
+                status = 1;
+            }
+        });
     return status;
 }
