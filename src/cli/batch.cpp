@@ -1,47 +1,74 @@
-// The batch: a fixed pool of threads taking jobs in order, and renames kept in that order.
+// The batch: threads taking jobs in order, as many converting at once as there are cores,
+// and renames kept in the jobs' order.
 #include "cli/batch.h"
 
+#include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <thread>
 
 namespace grivane {
 
 namespace {
 
-// Which jobs have finished, as the length of the leading run of finished ones.
+// Threads beyond the cores only wait: for a file's fsync, or for their turn to rename. The
+// more fsyncs are in flight, the more files each journal commit carries.
+constexpr unsigned kThreadsPerCore = 4;
+constexpr unsigned kMaxThreads = 64;
+
+// Which jobs have finished, as the length of the leading run of finished ones. Each length
+// has its own flag, so that a finished job wakes only those waiting for the lengths it
+// completes, not every thread that waits.
 class Progress {
 public:
-    explicit Progress(std::size_t jobs) : finished_(jobs, false) {}
+    explicit Progress(std::size_t jobs)
+        : finished_(jobs, false), reached_(std::make_unique<std::atomic<int>[]>(jobs + 1)) {
+        reached_[0] = 1;
+    }
 
     void finish(std::size_t index) {
-        {
-            const std::lock_guard lock(mutex_);
-            finished_[index] = true;
-            while (done_ < finished_.size() && finished_[done_]) ++done_;
+        const std::lock_guard lock(mutex_);
+        finished_[index] = true;
+        while (done_ < finished_.size() && finished_[done_]) {
+            ++done_;
+            reached_[done_].store(1);
+            reached_[done_].notify_all();
         }
-        changed_.notify_all();
     }
     // Returns once jobs 0 to count - 1 have all finished.
-    void waitForFirst(std::size_t count) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return done_ >= count; });
-    }
+    void waitForFirst(std::size_t count) { reached_[count].wait(0); }
 
 private:
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::vector<bool> finished_;
     std::size_t done_ = 0;
+    std::unique_ptr<std::atomic<int>[]> reached_;
 };
 
-// The system's calls, except that a job's renames wait for its turn. Every job before it is
-// already taken by a thread and never waits on a later one, so the wait always ends.
-class InTurnFileSystem final : public FileSystem {
+using Cores = std::counting_semaphore<kMaxThreads>;
+
+// Gives the thread's core to another job for as long as it lives.
+class CoreHandedOver {
 public:
-    InTurnFileSystem(Progress& progress, std::size_t index) : progress_(progress), index_(index) {}
+    explicit CoreHandedOver(Cores& cores) : cores_(cores) { cores_.release(); }
+    ~CoreHandedOver() { cores_.acquire(); }
+    CoreHandedOver(const CoreHandedOver&) = delete;
+    CoreHandedOver& operator=(const CoreHandedOver&) = delete;
+
+private:
+    Cores& cores_;
+};
+
+// The system's calls, except that a job hands its core over while it waits, and its renames
+// wait for its turn. Every job before it is already taken by a thread and never waits on a
+// later one, so the wait always ends.
+class BatchFileSystem final : public FileSystem {
+public:
+    BatchFileSystem(Progress& progress, Cores& cores, std::size_t index)
+        : progress_(progress), cores_(cores), index_(index) {}
 
     int createTemporary(const std::string& directory, int& fd, std::string& tempPath) override {
         return system_.createTemporary(directory, fd, tempPath);
@@ -49,9 +76,13 @@ public:
     int write(int fd, const std::uint8_t* data, std::size_t size, std::size_t& written) override {
         return system_.write(fd, data, size, written);
     }
-    int sync(int fd) override { return system_.sync(fd); }
+    int sync(int fd) override {
+        const CoreHandedOver waiting(cores_);
+        return system_.sync(fd);
+    }
     int close(int fd) override { return system_.close(fd); }
     int rename(const std::string& from, const std::string& to) override {
+        const CoreHandedOver waiting(cores_);
         progress_.waitForFirst(index_);
         return system_.rename(from, to);
     }
@@ -65,14 +96,17 @@ public:
 private:
     FileSystem& system_ = FileSystem::system();
     Progress& progress_;
+    Cores& cores_;
     std::size_t index_;
 };
 
 }  // namespace
 
-void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned threads) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    if (threads > jobs.size()) threads = static_cast<unsigned>(jobs.size());
+void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned cores) {
+    if (cores == 0) cores = std::max(1u, std::thread::hardware_concurrency());
+    cores = std::min(cores, kMaxThreads);
+    const std::size_t threads =
+        std::min<std::size_t>(jobs.size(), std::min(kMaxThreads, cores * kThreadsPerCore));
     if (threads <= 1) {
         for (const ConvertJob& job : jobs) report(job, runJob(job));
         return;
@@ -80,17 +114,20 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
 
     std::vector<std::optional<JobReport>> reports(jobs.size());
     Progress progress(jobs.size());
+    Cores running(cores);
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t index = next++; index < jobs.size(); index = next++) {
-            InTurnFileSystem fileSystem(progress, index);
+            BatchFileSystem fileSystem(progress, running, index);
+            running.acquire();
             reports[index] = runJob(jobs[index], fileSystem);
+            running.release();
             progress.finish(index);
         }
     };
     std::vector<std::jthread> pool;
     pool.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
+    for (std::size_t i = 0; i < threads; ++i) pool.emplace_back(work);
     for (std::size_t index = 0; index < jobs.size(); ++index) {
         progress.waitForFirst(index + 1);
         report(jobs[index], *reports[index]);

@@ -12,11 +12,12 @@ namespace grivane {
 // every one before it have finished.
 using JobReporter = std::function<void(const ConvertJob& job, const JobReport& report)>;
 
-// Runs the jobs on up to `threads` threads (0: one per core). Each output is still written
+// Runs the jobs with at most `cores` of them converting at once (0: the processor's cores);
+// a job that waits for its fsync or its turn hands its core to another, so that many fsyncs
+// are in flight and the file system can commit them together. Each output is still written
 // whole or not at all by its own job, and the files take their places in the order of the
-// jobs: a job's rename waits until every earlier job has finished, so a batch that is stopped
-// part way leaves the outputs of a leading run of its pictures, as one thread would. The fsyncs
-// of the jobs in flight overlap, so the file system can commit them together.
-void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned threads = 0);
+// jobs: a job renames only once every earlier job has finished, so a batch stopped part way
+// leaves the outputs of a leading run of its pictures, as one thread would.
+void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned cores = 0);
 
 }  // namespace grivane

@@ -1,0 +1,131 @@
+// The batch on several threads: the same reports and files as one thread, in the jobs' order.
+#include "cli/batch.h"
+
+#include "support/test_files.h"
+
+#include <climits>
+#include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
+#include <vector>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace grivane {
+namespace {
+
+class BatchTest : public ::testing::Test {
+protected:
+    // Pictures of growing sizes, every seventh one missing, so that jobs finish out of order
+    // and some fail; the outputs replace files already there.
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+        for (int i = 0; i < kJobs; ++i) {
+            const std::string name = "p" + std::to_string(100 + i);
+            ConvertJob job;
+            job.picture = path(name + ".png");
+            job.kind = SpriteKind::GraphlibMasked;
+            job.format = i % 2 ? OutputFormat::Bin : OutputFormat::C;
+            job.palette = PaletteSlots::defaults();
+            job.spriteName = name;
+            job.output = path("out/" + name + (i % 2 ? ".bin" : ".h"));
+            test::writeFile(QString::fromStdString(job.output), "old");
+            if (i % 7 != 3) {
+                const int size = 8 + (i * 37) % 200;
+                QImage image(size, 1 + size % 120, QImage::Format_RGB32);
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        image.setPixel(x, y, (x * y + i) % 3 ? 0xFF000000 : 0xFFC0C0C0);
+                    }
+                }
+                ASSERT_TRUE(image.save(QString::fromStdString(job.picture)));
+            }
+            jobs.push_back(job);
+        }
+    }
+    std::string path(const std::string& name) const {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    static constexpr int kJobs = 60;
+    QTemporaryDir dir;
+    std::vector<ConvertJob> jobs;
+};
+
+std::vector<std::string> problemLines(const JobReport& report) {
+    std::vector<std::string> lines;
+    for (const JobProblem& problem : report.problems)
+        lines.push_back(problem.path + ": " + problem.reason);
+    return lines;
+}
+
+TEST_F(BatchTest, ReportsAndFilesAreThoseOfOneThreadInTheJobsOrder) {
+    std::vector<JobReport> alone;
+    std::vector<QByteArray> aloneFiles;
+    for (const ConvertJob& job : jobs) {
+        alone.push_back(runJob(job));
+        aloneFiles.push_back(test::readFile(QString::fromStdString(job.output)));
+    }
+    for (const unsigned cores : {1u, 3u, 8u}) {
+        for (const ConvertJob& job : jobs)
+            test::writeFile(QString::fromStdString(job.output), "old");
+        std::size_t next = 0;
+        runBatch(
+            jobs,
+            [&](const ConvertJob& job, const JobReport& report) {
+                ASSERT_LT(next, jobs.size());
+                EXPECT_EQ(job.picture, jobs[next].picture);
+                EXPECT_EQ(report.statusLines, alone[next].statusLines) << job.picture;
+                EXPECT_EQ(problemLines(report), problemLines(alone[next])) << job.picture;
+                ++next;
+            },
+            cores);
+        EXPECT_EQ(next, jobs.size()) << cores << " cores";
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            EXPECT_EQ(test::readFile(QString::fromStdString(jobs[i].output)), aloneFiles[i])
+                << jobs[i].output << ", " << cores << " cores";
+        }
+        EXPECT_TRUE(QDir(dir.filePath("out"))
+                        .entryList(QStringList{".grivane-*"}, QDir::Files | QDir::Hidden)
+                        .isEmpty());
+    }
+    // The missing pictures fail and leave their old files; the others are written.
+    EXPECT_FALSE(alone[3].problems.empty());
+    EXPECT_EQ(aloneFiles[3], "old");
+    EXPECT_TRUE(alone[4].problems.empty());
+}
+
+// What the folder sees: each output renamed into place once, in the order of the jobs.
+TEST_F(BatchTest, FilesTakeTheirPlacesInTheJobsOrder) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.filePath("out").toLocal8Bit().constData(), IN_MOVED_TO),
+              0);
+    runBatch(
+        jobs, [](const ConvertJob&, const JobReport&) {}, 8);
+
+    std::vector<std::string> renamed;
+    alignas(inotify_event) char buffer[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            renamed.emplace_back(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    std::vector<std::string> expected;
+    for (int i = 0; i < kJobs; ++i) {
+        if (i % 7 == 3) continue;
+        expected.push_back(QDir(QString::fromStdString(jobs[i].output)).dirName().toStdString());
+    }
+    EXPECT_EQ(renamed, expected);
+}
+
+}  // namespace
+}  // namespace grivane
