@@ -97,7 +97,9 @@ constexpr OptionRow kOptions[] = {
     {'a', "autodetect", nullptr,
      "fill the palette from each picture, exactly as the\n"
      "palette window's Autodetect does (not with -p); a\n"
-     "picture of fewer than four colours is refused",
+     "picture of fewer or more than four colours is\n"
+     "refused; with --nearest, the four most frequent\n"
+     "colours of pixels of alpha 128 or more",
      [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
          options.autodetect = true;
          return std::nullopt;
@@ -123,6 +125,25 @@ constexpr OptionRow kOptions[] = {
      [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
          if (value.empty()) return "--preview needs a file name";
          options.preview = value;
+         return std::nullopt;
+     }},
+    {'\0', "nearest", nullptr,
+     "every pixel of alpha 128 or more takes the palette\n"
+     "colour nearest to its colour as stored (ties: Black,\n"
+     "Light Gray, Dark Gray, White); every pixel below is\n"
+     "White, or transparent with graphlib-masked: then\n"
+     "transparency comes from alpha only",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.nearest = true;
+         return std::nullopt;
+     }},
+    {'\0', "preview-changes", "PNG",
+     "one picture: also write a PNG of the sprite with\n"
+     "every pixel that matched no palette colour (or,\n"
+     "with --nearest, that moved) in red",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         if (value.empty()) return "--preview-changes needs a file name";
+         options.previewChanges = value;
          return std::nullopt;
      }},
     {'v', "verbose", nullptr,
@@ -299,6 +320,7 @@ std::optional<std::string> checkCombinations(const ConvertOptions& options,
     if (options.pictures.size() > 1) {
         if (options.outputDir.empty()) return "several pictures need -d DIR";
         if (!options.preview.empty()) return "--preview takes one picture";
+        if (!options.previewChanges.empty()) return "--preview-changes takes one picture";
     }
     return std::nullopt;
 }
@@ -347,9 +369,13 @@ std::string helpText() {
             names += row.longName;
         }
         if (row.valueName) names += std::string(" ") + row.valueName;
-        if (names.size() < kHelpColumn - 1) names.resize(kHelpColumn - 1, ' ');
+        // Names too long for the column stand on a line of their own.
+        bool first = names.size() < kHelpColumn - 1;
+        if (first)
+            names.resize(kHelpColumn - 1, ' ');
+        else
+            text += names + '\n';
         std::string_view help = row.help;
-        bool first = true;
         for (;;) {
             const std::size_t end = help.find('\n');
             text += first ? names + ' ' : std::string(kHelpColumn, ' ');

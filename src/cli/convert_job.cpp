@@ -2,8 +2,10 @@
 #include "cli/convert_job.h"
 
 #include "cli/cli_host.h"
+#include "cli/colour_matching.h"
 #include "conversion/autodetect.h"
 #include "conversion/file_output.h"
+#include "conversion/nearest_match.h"
 #include "conversion/preview.h"
 #include "conversion/sprite_encoder.h"
 #include "conversion/sprite_layouts.h"
@@ -111,12 +113,22 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         report.problems.push_back({job.picture, loaded.error->reason});
         return report;
     }
-    const PictureSurface& picture = loaded.picture->surface;
-    report.statusLines.push_back(imageSizeText(picture.width(), picture.height()));
+    const PictureSurface& shown = loaded.picture->surface;
+    report.statusLines.push_back(imageSizeText(shown.width(), shown.height()));
+    // The nearest-colour matching reads the colours as stored, not as shown.
+    const StoredPicture stored =
+        job.nearest ? storedPicture(loaded.picture->pixels) : StoredPicture{};
 
     PaletteSlots palette = job.palette.value_or(PaletteSlots::defaults());
     if (!job.palette) {
-        const AutodetectResult detected = autodetectPalette(picture);
+        AutodetectResult detected;
+        if (job.nearest) {
+            detected = autodetectByFrequency(stored.colors, stored.alpha);
+            // Every other colour moves to one of the four, so none is left out.
+            detected.pictureColors = detected.distinctColors;
+        } else {
+            detected = autodetectPalette(shown);
+        }
         report.statusLines.push_back(autodetectStatusText(detected));
         // With fewer colours one colour lands in two slots and its pixels get the wrong grey.
         if (detected.distinctColors < 4) {
@@ -126,8 +138,21 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
                                   " found; autodetection needs four, give the palette with -p"});
             return report;
         }
+        // With more, the colours left out of the slots would silently turn White.
+        if (detected.pictureColors > 4) {
+            report.problems.push_back({job.picture, tooManyColoursReason(detected.pictureColors)});
+            return report;
+        }
         palette = detected.palette;
     }
+
+    std::optional<NearestMatch> matched;
+    if (job.nearest) {
+        matched = matchNearest(stored.colors, stored.alpha, palette);
+        report.statusLines.push_back(movedPixelsText(matched->movedPixels));
+    }
+    // What the exact conversion runs on: the picture as shown, or its pixels moved onto the slots.
+    const PictureSurface& picture = matched ? matched->picture : shown;
 
     const OutputTarget target{job.output};
     CliHost host(picture, palette, target, fileSystem);
@@ -154,6 +179,20 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
             report.problems.push_back(problemFor(job.preview, *previewError));
         }
     }
+
+    if (!job.previewChanges.empty()) {
+        const std::vector<bool> flags = matched
+                                            ? movedPixelMap(stored.colors, stored.alpha, picture)
+                                            : unmatchedPixelMap(picture, palette);
+        const std::optional<std::vector<std::uint8_t>> png =
+            changesPng(job.kind, picture, palette, flags);
+        if (!png) {
+            report.problems.push_back(
+                {job.previewChanges, "the changes picture could not be made"});
+        } else if (auto changesError = writeFileAtomically(job.previewChanges, *png, fileSystem)) {
+            report.problems.push_back(problemFor(job.previewChanges, *changesError));
+        }
+    }
     return report;
 }
 
@@ -167,6 +206,8 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         job.format = options.format;
         if (!options.autodetect) job.palette = options.palette.value_or(PaletteSlots::defaults());
         job.preview = options.preview;
+        job.previewChanges = options.previewChanges;
+        job.nearest = options.nearest;
         const std::string baseName = baseNameOf(picture);
         if (options.outputDir.empty()) {
             job.output = options.output;

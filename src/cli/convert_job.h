@@ -23,6 +23,8 @@ struct ConvertJob {
     std::optional<PaletteSlots> palette;  // nothing: autodetected from the picture
     std::string output;                   // empty: standard output
     std::string preview;                  // empty: no preview
+    std::string previewChanges;           // empty: no changes picture
+    bool nearest = false;                 // nearest-colour matching instead of exact
 };
 
 // Errors are data here; main() puts them into "grivane-convert: PATH: reason".

@@ -1,0 +1,57 @@
+// grivane-convert's nearest-colour words and the changes picture through the PNG writer.
+#include "cli/colour_matching.h"
+
+#include "conversion/changes_image.h"
+#include "conversion/preview.h"
+#include "conversion/sprite_layouts.h"
+#include "picture/png_writer.h"
+
+namespace grivane {
+
+StoredPicture storedPicture(const RgbaPixels& pixels) {
+    StoredPicture stored{PictureSurface(pixels.width, pixels.height), {}};
+    stored.alpha.reserve(static_cast<std::size_t>(pixels.width) *
+                         static_cast<std::size_t>(pixels.height));
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            stored.colors.setPixel(x, y, pixels.colorAt(x, y));
+            stored.alpha.push_back(pixels.alphaAt(x, y));
+        }
+    }
+    return stored;
+}
+
+std::string movedPixelsText(int moved) {
+    return " " + std::to_string(moved) + (moved == 1 ? " pixel" : " pixels") +
+           " moved to the nearest palette colour";
+}
+
+std::string tooManyColoursReason(int colours) {
+    return std::to_string(colours) +
+           " colours found; autodetection needs exactly four; give the palette with -p, or add "
+           "--nearest";
+}
+
+std::optional<std::vector<std::uint8_t>> changesPng(SpriteKind kind,
+                                                    const PictureSurface& converted,
+                                                    const PaletteSlots& palette,
+                                                    const std::vector<bool>& flags) {
+    const std::optional<PreviewImage> preview =
+        decodeSprite(kind, spriteBytes(kind, converted, palette));
+    if (!preview) return std::nullopt;
+    const PreviewImage image = changesImage(*preview, converted.width(), converted.height(), flags);
+    // Opaque for the plain kinds, as --preview writes them; the masked kind keeps its alpha.
+    const bool withAlpha = kind == SpriteKind::GraphlibMasked;
+    std::vector<std::uint8_t> samples;
+    samples.reserve(image.pixels.size() * (withAlpha ? 4 : 3));
+    for (const std::uint32_t pixel : image.pixels) {
+        samples.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        samples.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        samples.push_back(static_cast<std::uint8_t>(pixel));
+        if (withAlpha) samples.push_back(static_cast<std::uint8_t>(pixel >> 24));
+    }
+    return encodePng(image.width, image.height, withAlpha ? PngChannels::Rgba : PngChannels::Rgb,
+                     samples);
+}
+
+}  // namespace grivane

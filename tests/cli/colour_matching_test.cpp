@@ -1,0 +1,287 @@
+// grivane-convert on pictures whose colours are not all in the palette: exact matching with its
+// warnings and --strict, --nearest with and without -a, and the changes picture.
+#include "support/test_files.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using grivane::test::readFile;
+using grivane::test::writeFile;
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    std::string err;
+};
+
+constexpr QRgb kGreys[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000};
+
+// A picture of the four default greys in bands, as drawn, and the same after a lossy save: a
+// pixel in five a level or two off in one or more channels, which no palette colour matches.
+struct NoisyGreys {
+    QImage clean;
+    QImage noisy;
+    int noisyPixels = 0;
+    QPoint firstNoisy{-1, -1};
+    QRgb firstColour = 0;
+};
+
+NoisyGreys noisyGreys(int width, int height) {
+    std::mt19937 random(95);
+    NoisyGreys picture{QImage(width, height, QImage::Format_RGB32), {}, 0};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) picture.clean.setPixel(x, y, kGreys[(x / 3 + y) % 4]);
+    }
+    picture.noisy = picture.clean.copy();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (random() % 5 != 0) continue;
+            const QRgb grey = picture.clean.pixel(x, y);
+            const auto off = [&](int value) {
+                const int step = static_cast<int>(random() % 5) - 2;
+                return std::clamp(value + step, 0, 255);
+            };
+            const QRgb moved = qRgb(off(qRed(grey)), off(qGreen(grey)), off(qBlue(grey)));
+            if (moved == grey) continue;
+            picture.noisy.setPixel(x, y, moved);
+            if (picture.noisyPixels++ == 0) {
+                picture.firstNoisy = {x, y};
+                picture.firstColour = moved;
+            }
+        }
+    }
+    return picture;
+}
+
+class ColourMatchingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "colour_matching_test";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication application(argc, argv);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString save(const QString& name, const QImage& image) const {
+        EXPECT_TRUE(image.save(path(name))) << name.toStdString();
+        return name;
+    }
+
+    ToolRun run(const QStringList& arguments) const {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(GRIVANE_CONVERT), arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the tool crashed";
+        return {process.exitCode(), process.readAllStandardOutput(),
+                process.readAllStandardError().toStdString()};
+    }
+
+    // The sprite bytes of a picture through the tool, which must succeed.
+    QByteArray converted(const QStringList& arguments) const {
+        const ToolRun result = run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return result.out;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ColourMatchingTest, NearestGivesTheBytesOfTheCleanPicture) {
+    const NoisyGreys picture = noisyGreys(21, 9);
+    ASSERT_GT(picture.noisyPixels, 10);
+    save("clean.png", picture.clean);
+    save("noisy.png", picture.noisy);
+    for (const char* kind : {"genlib", "graphlib", "graphlib-masked"}) {
+        for (const char* format : {"bin", "asm", "c"}) {
+            SCOPED_TRACE(std::string(kind) + " " + format);
+            const QByteArray clean = converted({"-k", kind, "-f", format, "clean.png"});
+            EXPECT_EQ(converted({"-k", kind, "-f", format, "--nearest", "noisy.png"}), clean);
+            // The palette chosen by frequency is the four greys, so -a gives the same.
+            EXPECT_EQ(converted({"-k", kind, "-f", format, "-a", "--nearest", "noisy.png"}), clean);
+            EXPECT_NE(converted({"-k", kind, "-f", format, "noisy.png"}), clean);
+        }
+    }
+    const ToolRun verbose = run({"-v", "--nearest", "-f", "bin", "-o", "noisy.bin", "noisy.png"});
+    EXPECT_EQ(verbose.exitCode, 0);
+    EXPECT_EQ(verbose.err,
+              "noisy.png: Image 21x9 (pixels).\n"
+              "noisy.png: " +
+                  std::to_string(picture.noisyPixels) +
+                  " pixels moved to the nearest palette colour\n"
+                  "noisy.png: Width is not n*8, sprite will be adapted.  Creating "
+                  "Graphlib sprite, Format: BIN in file noisy.bin...  Done!\n");
+    // One moved pixel is counted in the singular, no moved pixel as none.
+    QImage one = picture.clean.copy();
+    one.setPixel(0, 0, qRgb(0xFE, 0xFF, 0xFF));
+    save("one.png", one);
+    EXPECT_NE(run({"-v", "--nearest", "one.png"})
+                  .err.find("one.png: 1 pixel moved to the nearest palette colour\n"),
+              std::string::npos);
+    EXPECT_NE(run({"-v", "--nearest", "clean.png"})
+                  .err.find("clean.png: 0 pixels moved to the nearest palette colour\n"),
+              std::string::npos);
+}
+
+// Alpha decides alone under --nearest: below 128 transparent (White in the plain kinds),
+// from 128 the stored colour, whatever the picture box would show.
+TEST_F(ColourMatchingTest, NearestTakesAlphaFrom128) {
+    QImage image(8, 1, QImage::Format_ARGB32);
+    const QRgb pixels[] = {qRgba(0, 0, 0, 127),          qRgba(0, 0, 0, 128),
+                           qRgba(0x80, 0x80, 0x80, 0),   qRgba(0x81, 0x80, 0x7F, 255),
+                           qRgba(0xC0, 0xC0, 0xC0, 200), qRgba(0xFF, 0xC0, 0xC0, 255),
+                           qRgba(0xFF, 0xFF, 0xFF, 255), qRgba(0, 0, 0, 255)};
+    for (int x = 0; x < 8; ++x) image.setPixel(x, 0, pixels[x]);
+    save("alpha.png", image);
+    // Transparent, Black, transparent, Dark Gray, Light Gray twice (FFC0C0 is nearer C0C0C0
+    // than white), White, Black. Masked: light plane 01001101 (4D), mask 01011111 (5F), dark
+    // plane 01010001 (51).
+    EXPECT_EQ(converted({"-k", "graphlib-masked", "-f", "bin", "--nearest", "alpha.png"}).toHex(),
+              "000100014d5f00010001515f");
+    // Plain: the same planes, the transparent pixels White.
+    EXPECT_EQ(converted({"-f", "bin", "--nearest", "alpha.png"}).toHex(), "000100014d0001000151");
+}
+
+TEST_F(ColourMatchingTest, AutodetectRefusesMoreThanFourColoursUnlessNearest) {
+    // Five colours; 0x404040 is the rarest, so --nearest leaves it out.
+    QImage image(8, 2, QImage::Format_RGB32);
+    const QRgb row[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000,
+                        0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000};
+    for (int x = 0; x < 8; ++x) {
+        image.setPixel(x, 0, row[x]);
+        image.setPixel(x, 1, row[x]);
+    }
+    image.setPixel(7, 1, qRgb(0x40, 0x40, 0x40));
+    save("five.png", image);
+    writeFile(path("five.bin"), "old");
+
+    const ToolRun refused = run({"-a", "-v", "-f", "bin", "-o", "five.bin", "five.png"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              "five.png: Image 8x2 (pixels).\n"
+              "five.png: 5 colors found: only four are used, check the palette before Create!\n"
+              "grivane-convert: five.png: 5 colours found; autodetection needs exactly four; "
+              "give the palette with -p, or add --nearest\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(readFile(path("five.bin")), "old");
+
+    // 0x404040 lies as near black as dark grey; the tie goes to Black, tested first.
+    const ToolRun nearest = run({"-a", "--nearest", "-f", "bin", "five.png"});
+    EXPECT_EQ(nearest.exitCode, 0) << nearest.err;
+    EXPECT_EQ(nearest.out.toHex(),
+              "000200015555"
+              "000200013333");
+
+    // Fewer than four colours among the pixels of alpha 128 or more are refused as before.
+    QImage few(4, 1, QImage::Format_ARGB32);
+    few.setPixel(0, 0, qRgba(0xFF, 0xFF, 0xFF, 255));
+    few.setPixel(1, 0, qRgba(0, 0, 0, 255));
+    few.setPixel(2, 0, qRgba(0x80, 0x80, 0x80, 255));
+    few.setPixel(3, 0, qRgba(0xC0, 0xC0, 0xC0, 127));
+    save("few.png", few);
+    const ToolRun tooFew = run({"-a", "--nearest", "few.png"});
+    EXPECT_EQ(tooFew.exitCode, 1);
+    EXPECT_EQ(tooFew.err,
+              "grivane-convert: few.png: only 3 colours found; autodetection needs "
+              "four, give the palette with -p\n");
+    EXPECT_EQ(tooFew.out, "");
+}
+
+// Red where the exact matching found no slot, or where --nearest moved a pixel; the other
+// pixels in the preview's greys, transparent where the masked sprite is.
+TEST_F(ColourMatchingTest, PreviewChangesMarksThePixelsInRed) {
+    const NoisyGreys picture = noisyGreys(13, 5);
+    save("noisy.png", picture.noisy);
+    const QRgb previewGreys[] = {0xFFFFFFFF, 0xFFAAAAAA, 0xFF555555, 0xFF000000};
+    for (const bool nearest : {false, true}) {
+        SCOPED_TRACE(nearest ? "nearest" : "exact");
+        QStringList arguments = {"-f",
+                                 "bin",
+                                 "-o",
+                                 "noisy.bin",
+                                 "--preview",
+                                 "look.png",
+                                 "--preview-changes",
+                                 "changes.png",
+                                 "noisy.png"};
+        if (nearest) arguments.prepend("--nearest");
+        const ToolRun result = run(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const QImage changes(path("changes.png"));
+        const QImage look(path("look.png"));
+        ASSERT_EQ(changes.size(), QSize(13, 5));
+        int red = 0;
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 13; ++x) {
+                const QRgb clean = picture.clean.pixel(x, y);
+                const bool noisy = picture.noisy.pixel(x, y) != clean;
+                const int level = static_cast<int>(std::find(kGreys, kGreys + 4, clean) - kGreys);
+                // Exact matching makes the noisy pixels White; --nearest their clean grey.
+                const QRgb shown = noisy && !nearest ? 0xFFFFFFFF : previewGreys[level];
+                ASSERT_EQ(look.pixel(x, y), shown) << x << "," << y;
+                ASSERT_EQ(changes.pixel(x, y), noisy ? 0xFFFF0000 : shown) << x << "," << y;
+                red += noisy;
+            }
+        }
+        EXPECT_EQ(red, picture.noisyPixels);
+    }
+
+    // The masked kind keeps its transparency; its key colour matched no slot either.
+    QImage keyed(3, 1, QImage::Format_RGB32);
+    keyed.setPixel(0, 0, qRgb(0xFF, 0, 0xFF));
+    keyed.setPixel(1, 0, qRgb(0, 0, 0));
+    keyed.setPixel(2, 0, qRgb(0xC0, 0xC0, 0xC0));
+    save("keyed.png", keyed);
+    ASSERT_EQ(run({"-k", "graphlib-masked", "--preview-changes", "keyed-changes.png", "keyed.png"})
+                  .exitCode,
+              0);
+    const QImage keyedChanges(path("keyed-changes.png"));
+    EXPECT_TRUE(keyedChanges.hasAlphaChannel());
+    EXPECT_EQ(keyedChanges.pixel(0, 0), 0xFFFF0000);
+    EXPECT_EQ(keyedChanges.pixel(1, 0), 0xFF000000);
+    EXPECT_EQ(keyedChanges.pixel(2, 0), 0xFFAAAAAA);
+
+    QImage seeThrough(2, 1, QImage::Format_ARGB32);
+    seeThrough.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    seeThrough.setPixel(1, 0, qRgba(0, 0, 0, 255));
+    save("see-through.png", seeThrough);
+    ASSERT_EQ(run({"-k", "graphlib-masked", "--nearest", "--preview-changes", "st.png",
+                   "see-through.png"})
+                  .exitCode,
+              0);
+    const QImage seeThroughChanges(path("st.png"));
+    EXPECT_EQ(qAlpha(seeThroughChanges.pixel(0, 0)), 0);
+    EXPECT_EQ(seeThroughChanges.pixel(1, 0), 0xFF000000);
+}
+
+TEST_F(ColourMatchingTest, PreviewChangesIsGivenOnceForOnePicture) {
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--preview-changes", "", "a.png"}, "--preview-changes needs a file name"},
+        {{"--preview-changes", "c.png", "-d", "out", "a.png", "b.png"},
+         "--preview-changes takes one picture"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, std::string("grivane-convert: ") + c.message + "; try --help\n");
+    }
+}
+
+}  // namespace
