@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversion/file_output.h"
+#include "conversion/palette_coverage.h"
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
 
@@ -16,7 +17,8 @@ namespace grivane {
 // The main window supplies this to the encoders (the command line supplies its own), so the
 // encoders depend on no window code. The encoders call it in a fixed order: status replaced,
 // creating text appended, events processed once, palette read once, output built in full, then
-// written (writeSpriteFile) or handed on (setOutputText).
+// written (writeSpriteFile) or handed on (setOutputText). The coverage report of the walk is
+// handed over (reportCoverage) once the output is built, before it is written or handed on.
 class ConversionHost {
 public:
     virtual ~ConversionHost() = default;
@@ -29,6 +31,8 @@ public:
     virtual void setOutputText(std::string text) = 0;
     virtual std::optional<FileError> writeSpriteFile(const std::string& path,
                                                      std::span<const std::uint8_t> bytes) = 0;
+    // How the picture's pixels fell on the palette; hosts that do not report it ignore it.
+    virtual void reportCoverage(const PaletteCoverage& coverage) { (void)coverage; }
 };
 
 }  // namespace grivane

@@ -1,12 +1,14 @@
-// The plane walk: visits the padded picture row by row and hands on each complete group.
+// The plane walk as groups: every complete group of each plane with its row and index.
 #pragma once
 
 #include "conversion/bit_group.h"
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
+#include "conversion/plane_kernels.h"
 #include "conversion/plane_set.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace grivane {
 
@@ -21,46 +23,40 @@ struct GroupStep {
 
 // Rows from the top, columns 0 to paddedWidth - 1 from the left; columns beyond the picture
 // sample as kNoColor. onGroup(const GroupStep&) runs for every complete group, onRowEnd(int row)
-// after the last group of each row. paddedWidth must be a multiple of groupSize.
+// after the last group of each row. paddedWidth must be a multiple of groupSize (8 or 16).
+// The layouts write their planes straight from the plane kernels; this is the same walk, read
+// back group by group for callers that want the groups themselves.
 template <typename OnGroup, typename OnRowEnd>
 void walkPlanes(const PictureSurface& picture, const PaletteSlots& palette, PlaneSet set,
                 int groupSize, int paddedWidth, OnGroup&& onGroup, OnRowEnd&& onRowEnd) {
-    // Each slot is compared with every pixel of a group into a bitmap (first pixel highest),
-    // and the test order is then applied to the group's bitmaps at once. Added columns sample
-    // as kNoColor, so their matches are the same for every column and taken once.
-    const PaletteSlots colors = palette;
-    const unsigned outsideBlack = kNoColor == colors.black;
-    const unsigned outsideLight = kNoColor == colors.lightGray;
-    const unsigned outsideDark = kNoColor == colors.darkGray;
-    const unsigned outsideWhite = kNoColor == colors.white;
-    const int width = picture.width();
+    const int bytesPerRow = paddedWidth / 8;
+    const std::size_t planeSize =
+        static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(picture.height());
+    std::vector<std::uint8_t> planes(3 * planeSize + 1);
+    PlaneTarget target;
+    target.dark = planes.data();
+    target.light = planes.data() + planeSize;
+    target.mask = planes.data() + 2 * planeSize;
+    target.rowStride = static_cast<std::size_t>(bytesPerRow);
+    target.groupsPerRow = bytesPerRow;
+    buildPlanes(picture, palette, target, fastestPlanePath());
+
+    const int bytesPerGroup = groupSize / 8;
+    const auto groupOf = [&](const std::uint8_t* plane, std::size_t at) {
+        std::uint16_t bits = plane[at];
+        if (bytesPerGroup == 2) bits = static_cast<std::uint16_t>(bits << 8 | plane[at + 1]);
+        return BitGroup(bits, groupSize);
+    };
     GroupStep step;
     for (int y = 0; y < picture.height(); ++y) {
-        const ColorValue* const pixels = picture.row(y).data();
         step.row = y;
-        for (int start = 0, index = 0; start < paddedWidth; start += groupSize, ++index) {
-            unsigned black = 0, light = 0, dark = 0, white = 0;
-            const int end = std::min(start + groupSize, std::max(width, start));
-            for (int x = start; x < end; ++x) {
-                const ColorValue color = pixels[x];
-                black = black << 1 | (color == colors.black);
-                light = light << 1 | (color == colors.lightGray);
-                dark = dark << 1 | (color == colors.darkGray);
-                white = white << 1 | (color == colors.white);
-            }
-            for (int x = end; x < start + groupSize; ++x) {
-                black = black << 1 | outsideBlack;
-                light = light << 1 | outsideLight;
-                dark = dark << 1 | outsideDark;
-                white = white << 1 | outsideWhite;
-            }
-            const PlaneMasks masks = planeMasks(black, light, dark, white, set);
+        for (int index = 0; index < paddedWidth / groupSize; ++index) {
+            const std::size_t at = static_cast<std::size_t>(y) * target.rowStride +
+                                   static_cast<std::size_t>(index * bytesPerGroup);
             step.index = index;
-            step.dark = BitGroup(static_cast<std::uint16_t>(masks.dark), groupSize);
-            step.light = BitGroup(static_cast<std::uint16_t>(masks.light), groupSize);
-            step.mask = set == PlaneSet::Masked
-                            ? BitGroup(static_cast<std::uint16_t>(masks.mask), groupSize)
-                            : BitGroup();
+            step.dark = groupOf(target.dark, at);
+            step.light = groupOf(target.light, at);
+            step.mask = set == PlaneSet::Masked ? groupOf(target.mask, at) : BitGroup();
             onGroup(static_cast<const GroupStep&>(step));
         }
         onRowEnd(y);

@@ -3,6 +3,7 @@
 
 #include "conversion/plane_set.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_text.h"
 #include "conversion/status_texts.h"
 #include "conversion/width_padding.h"
 
@@ -24,8 +25,9 @@ PaletteSlots announce(ConversionHost& host, SpriteKind kind, OutputFormat format
 
 std::optional<FileError> encodeBin(ConversionHost& host, SpriteKind kind, const std::string& path) {
     const PaletteSlots slots = announce(host, kind, OutputFormat::Bin, path);
-    const std::vector<std::uint8_t> bytes = spriteBytes(kind, host.picture(), slots);
-    std::optional<FileError> error = host.writeSpriteFile(path, bytes);
+    const Sprite sprite = buildSprite(kind, host.picture(), slots);
+    host.reportCoverage(sprite.coverage);
+    std::optional<FileError> error = host.writeSpriteFile(path, sprite.bytes);
     if (error) host.setStatus(writeFailureText(*error));
     return error;
 }
@@ -35,7 +37,10 @@ void encodeText(ConversionHost& host, SpriteKind kind, OutputFormat format,
     // The text forms have two dialects; anything but C is taken as ASM.
     const OutputFormat dialect = format == OutputFormat::C ? OutputFormat::C : OutputFormat::Asm;
     const PaletteSlots slots = announce(host, kind, dialect, {});
-    host.setOutputText(spriteText(kind, host.picture(), slots, dialect, spriteName));
+    const Sprite sprite = buildSprite(kind, host.picture(), slots);
+    std::string text = printSpriteText(sprite, textDialectFor(dialect), spriteName);
+    host.reportCoverage(sprite.coverage);
+    host.setOutputText(std::move(text));
 }
 
 }  // namespace grivane

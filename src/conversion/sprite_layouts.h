@@ -1,8 +1,11 @@
-// The three sprite layouts: a picture and a palette to the finished BIN bytes or ASM/C text.
+// The three sprite layouts: a picture and a palette to the BIN bytes, walked once; the ASM and C
+// texts are printed from those bytes (conversion/sprite_text.h).
 #pragma once
 
+#include "conversion/palette_coverage.h"
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
+#include "conversion/plane_kernels.h"
 #include "conversion/sprite_kind.h"
 
 #include <cstdint>
@@ -16,20 +19,32 @@ namespace grivane {
 // lie within kMaxPictureWidth x kMaxPictureHeight, so that the header counts fit one byte.
 // Text lines end in CR LF; the sprite name is used verbatim.
 
-std::vector<std::uint8_t> genlibBytes(const PictureSurface& picture, const PaletteSlots& palette);
-std::string genlibText(const PictureSurface& picture, const PaletteSlots& palette,
-                       OutputFormat format, std::string_view spriteName);
+struct SpriteGeometry {
+    int width = 0;         // the picture's own width in pixels
+    int height = 0;        // rows
+    int paddedWidth = 0;   // the width rounded up to whole groups (16 Genlib, 8 Graphlib)
+    int groupsPerRow = 0;  // words (Genlib) or bytes (Graphlib) per row and plane
 
-std::vector<std::uint8_t> graphlibBytes(const PictureSurface& picture, const PaletteSlots& palette);
-std::string graphlibText(const PictureSurface& picture, const PaletteSlots& palette,
-                         OutputFormat format, std::string_view spriteName);
+    bool operator==(const SpriteGeometry&) const = default;
+};
 
-std::vector<std::uint8_t> graphlibMaskedBytes(const PictureSurface& picture,
-                                              const PaletteSlots& palette);
-std::string graphlibMaskedText(const PictureSurface& picture, const PaletteSlots& palette,
-                               OutputFormat format, std::string_view spriteName);
+SpriteGeometry spriteGeometry(SpriteKind kind, int width, int height);
 
-// The layout of the given kind.
+// One conversion's result: the BIN file's bytes, the geometry they were laid out in, and how the
+// picture's pixels fell on the palette.
+struct Sprite {
+    SpriteKind kind = SpriteKind::Graphlib;
+    SpriteGeometry geometry;
+    std::vector<std::uint8_t> bytes;
+    PaletteCoverage coverage;
+};
+
+// The single walk of a layout: the planes go straight into the BIN bytes. Every path gives the
+// same sprite; the default is the fastest this processor runs.
+Sprite buildSprite(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,
+                   PlanePath path = fastestPlanePath());
+
+// The BIN bytes, and the text printed from them, of the given kind.
 std::vector<std::uint8_t> spriteBytes(SpriteKind kind, const PictureSurface& picture,
                                       const PaletteSlots& palette);
 std::string spriteText(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,

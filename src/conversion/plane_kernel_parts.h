@@ -1,0 +1,102 @@
+// What the plane kernels share: the tally behind the coverage report, the per-group scalar
+// classification (the reference, and every kernel's partial groups) and the store into a layout.
+#pragma once
+
+#include "conversion/plane_kernels.h"
+#include "conversion/plane_set.h"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+#include <vector>
+
+namespace grivane::planes {
+
+// Counts of the picture's own pixels in each plane, and the unmatched pixels as they are met.
+// Colours are collected each time one differs from the last unmatched colour, which keeps the
+// usual case (one colour for transparency) to a comparison; finish() sorts out the repeats.
+struct CoverageTally {
+    explicit CoverageTally(const PaletteSlots& palette) : lastLost(palette.black) {}
+
+    void add(unsigned dark, unsigned light, unsigned mask) {
+        inDark += std::popcount(dark);
+        inLight += std::popcount(light);
+        inBoth += std::popcount(dark & light);
+        inMask += std::popcount(mask);
+    }
+    // lastLost starts as the Black slot, which no unmatched pixel can equal.
+    void lost(int x, int y, ColorValue color) {
+        if (!first) first = UnmatchedPixel{x, y, color};
+        if (color != lastLost) colors.push_back(color), lastLost = color;
+    }
+    PaletteCoverage finish(int pixels);
+
+    long inDark = 0, inLight = 0, inBoth = 0, inMask = 0;
+    std::optional<UnmatchedPixel> first;
+    std::vector<ColorValue> colors;
+    ColorValue lastLost;
+};
+
+struct GroupBits {
+    unsigned dark;
+    unsigned light;
+    unsigned mask;
+};
+
+// The 8 pixels from column x of row y, of which the first count (0 to 8) lie in the picture
+// and the rest are kNoColor padding, which is classified like any colour but never counted.
+inline GroupBits classifyGroup(const ColorValue* pixels, int count, const PaletteSlots& palette,
+                               int x, int y, CoverageTally& tally) {
+    unsigned black = 0, light = 0, dark = 0, white = 0;
+    for (int i = 0; i < 8; ++i) {
+        const ColorValue color = i < count ? pixels[i] : kNoColor;
+        black = black << 1 | (color == palette.black);
+        light = light << 1 | (color == palette.lightGray);
+        dark = dark << 1 | (color == palette.darkGray);
+        white = white << 1 | (color == palette.white);
+    }
+    const PlaneMasks masks = planeMasks(black, light, dark, white, PlaneSet::Masked);
+    const unsigned real = 0xFF00u >> count & 0xFFu;
+    tally.add(masks.dark & real, masks.light & real, masks.mask & real);
+    // Pixel i is bit 7 - i: the highest bit first keeps the pixels in row order.
+    for (unsigned lost = ~masks.mask & real; lost != 0;) {
+        const int i = std::countl_zero(lost) - 24;
+        tally.lost(x + i, y, pixels[i]);
+        lost &= ~(0x80u >> i);
+    }
+    return {masks.dark, masks.light, masks.mask};
+}
+
+inline std::size_t groupOffset(const PlaneTarget& target, int group) {
+    const auto g = static_cast<std::size_t>(group);
+    return target.wordPairs ? (g >> 1) * 4 + (g & 1) : g;
+}
+
+inline void storeGroup(const PlaneTarget& target, std::size_t at, GroupBits bits) {
+    target.dark[at] = static_cast<std::uint8_t>(bits.dark);
+    target.light[at] = static_cast<std::uint8_t>(bits.light);
+    if (target.mask) target.mask[at] = static_cast<std::uint8_t>(bits.mask);
+}
+
+// Groups first to groupsPerRow - 1 of row y through classifyGroup: the reference path's whole
+// row, and the vector paths' partial and padding groups.
+inline void scalarGroups(const PictureSurface& picture, const PaletteSlots& palette,
+                         const PlaneTarget& target, int y, int first, CoverageTally& tally) {
+    const int width = picture.width();
+    const ColorValue* const pixels = picture.row(y).data();
+    const std::size_t rowAt = static_cast<std::size_t>(y) * target.rowStride;
+    for (int group = first; group < target.groupsPerRow; ++group) {
+        const int x = group * 8;
+        const int count = std::clamp(width - x, 0, 8);
+        const GroupBits bits =
+            classifyGroup(count > 0 ? pixels + x : nullptr, count, palette, x, y, tally);
+        storeGroup(target, rowAt + groupOffset(target, group), bits);
+    }
+}
+
+void buildPlanesSse2(const PictureSurface& picture, const PaletteSlots& palette,
+                     const PlaneTarget& target, CoverageTally& tally);
+void buildPlanesAvx2(const PictureSurface& picture, const PaletteSlots& palette,
+                     const PlaneTarget& target, CoverageTally& tally);
+
+}  // namespace grivane::planes

@@ -1,0 +1,78 @@
+// The reference plane kernel, the choice of the fastest path, and the coverage report's tally.
+#include "conversion/plane_kernels.h"
+
+#include "conversion/plane_kernel_parts.h"
+
+#include <algorithm>
+#include <array>
+
+namespace grivane {
+
+namespace planes {
+
+PaletteCoverage CoverageTally::finish(int pixels) {
+    PaletteCoverage coverage;
+    coverage.black = static_cast<int>(inBoth);
+    coverage.lightGray = static_cast<int>(inLight - inBoth);
+    coverage.darkGray = static_cast<int>(inDark - inBoth);
+    coverage.white = static_cast<int>(inMask - inDark - inLight + inBoth);
+    coverage.unmatched = pixels - static_cast<int>(inMask);
+    coverage.firstUnmatched = first;
+    std::sort(colors.begin(), colors.end());
+    colors.erase(std::unique(colors.begin(), colors.end()), colors.end());
+    coverage.unmatchedColors = std::move(colors);
+    return coverage;
+}
+
+}  // namespace planes
+
+PaletteCoverage buildPlanes(const PictureSurface& picture, const PaletteSlots& palette,
+                            const PlaneTarget& target, PlanePath path) {
+    planes::CoverageTally tally(palette);
+    (void)path;
+    for (int y = 0; y < picture.height(); ++y)
+        planes::scalarGroups(picture, palette, target, y, 0, tally);
+    return tally.finish(picture.width() * picture.height());
+}
+
+namespace {
+
+struct PathList {
+    std::array<PlanePath, 3> paths{};
+    std::size_t size = 0;
+};
+
+const PathList& pathList() {
+    static const PathList list = [] {
+        PathList result;
+        result.paths[result.size++] = PlanePath::Scalar;
+        return result;
+    }();
+    return list;
+}
+
+}  // namespace
+
+std::span<const PlanePath> supportedPlanePaths() {
+    const PathList& list = pathList();
+    return {list.paths.data(), list.size};
+}
+
+PlanePath fastestPlanePath() {
+    static const PlanePath fastest = supportedPlanePaths().back();
+    return fastest;
+}
+
+std::string_view planePathName(PlanePath path) {
+    switch (path) {
+        case PlanePath::Scalar:
+            return "scalar";
+        case PlanePath::Sse2:
+            return "sse2";
+        case PlanePath::Avx2:
+            return "avx2";
+    }
+    return "";
+}
+
+}  // namespace grivane
