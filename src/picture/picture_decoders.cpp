@@ -1,6 +1,7 @@
 // Format detection, header sizes and the dispatch to the loader's own decoders.
 #include "picture/picture_decoders.h"
 
+#include "picture/bmp_decoder.h"
 #include "picture/png_decoder.h"
 
 #include <algorithm>
@@ -125,9 +126,10 @@ std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
     switch (format) {
         case PictureFormat::Png:
             return decodePng(bytes, limit);
+        case PictureFormat::Bmp:
+            return decodeBmp(bytes, limit);
         case PictureFormat::Gif:
         case PictureFormat::Jpeg:
-        case PictureFormat::Bmp:
         case PictureFormat::Other:
             break;
     }

@@ -208,13 +208,37 @@ struct BmpSpec {
     int width = 13;
     int height = 7;
     int paletteSize = 0;  // 0: the whole palette the depth allows
+    bool gaps = false;    // RLE: a jump in the second row, literal runs, an early end
 };
 
 // Runs of equal indices as RLE8 or RLE4 pairs, an end of line after each row, then the end.
-inline QByteArray rleRows(const std::vector<std::vector<int>>& rows, bool four) {
+// With gaps, the second row starts with a jump of 3 right and 1 up (the pixels passed over are
+// never written), the third is written as literal runs, and the data ends two rows early.
+inline QByteArray rleRows(const std::vector<std::vector<int>>& rows, bool four, bool gaps) {
     QByteArray out;
-    for (const std::vector<int>& row : rows) {
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        const std::vector<int>& row = rows[y];
+        if (gaps && y + 2 == rows.size()) break;
         std::size_t x = 0;
+        if (gaps && y == 1) {
+            out.append('\0').append('\2').append('\3').append('\1');
+            x = 3;
+        }
+        if (gaps && y == 2) {
+            const std::size_t count = std::min<std::size_t>(row.size(), 10);
+            out.append('\0').append(char(count));
+            QByteArray literal;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!four) {
+                    literal.append(char(row[i]));
+                } else if (i % 2 == 0) {
+                    literal.append(char(row[i] << 4 | (i + 1 < count ? row[i + 1] : 0)));
+                }
+            }
+            if (literal.size() % 2) literal.append('\0');
+            out.append(literal);
+            x = count;
+        }
         while (x < row.size()) {
             std::size_t run = 1;
             while (x + run < row.size() && row[x + run] == row[x] && run < 255) ++run;
@@ -248,7 +272,7 @@ inline QByteArray bmpOf(const BmpSpec& spec, std::uint32_t seed) {
                 row.push_back(value);
             }
         }
-        pixels = rleRows(indices, spec.compression == 2);
+        pixels = rleRows(indices, spec.compression == 2, spec.gaps);
     } else {
         const int rowBytes = ((spec.width * spec.bits + 31) / 32) * 4;
         for (int y = 0; y < spec.height; ++y) {
@@ -341,6 +365,14 @@ inline std::vector<CorpusPicture> bmpCorpus() {
             {header, 16, 3, false, {0x7C00, 0x03E0, 0x001F, 0x8000}});
     }
     add("40-8-short-palette", {40, 8, 0, false, {}, 13, 7, 200});
+    add("124-32-10-bits", {124, 32, 3, false, {0x3FF00000, 0x000FFC00, 0x000003FF, 0}});
+    add("124-16-wide-green", {124, 16, 3, false, {0xF000, 0x0FF8, 0x0007, 0}});
+    BmpSpec gaps{40, 8, 1};
+    gaps.gaps = true;
+    add("40-rle8-jumps", gaps);
+    gaps = {40, 4, 2};
+    gaps.gaps = true;
+    add("40-rle4-jumps", gaps);
     return corpus;
 }
 

@@ -78,12 +78,20 @@ std::optional<std::string> firstDifference(const QImage& qt, const LoadedPicture
     return std::nullopt;
 }
 
-// Where Qt's reader is plainly wrong, the loader gives the pixels the file holds: Qt reads a
-// 16-bit RGB PNG with a transparent colour (tRNS) with its channels shifted, each pixel's alpha
-// taken from its neighbour's red. These must differ, so that a mended Qt shows here.
+// Where Qt's reader is plainly wrong, the loader gives the pixels the file holds; these must
+// differ, so that a mended Qt shows here. Qt reads a 16-bit RGB PNG with a transparent colour
+// (tRNS) with its channels shifted, each pixel's alpha taken from its neighbour's red; reads
+// BMP bit fields wider than 8 bits as 0; and leaves the pixels an RLE jump or an early end of
+// a BMP passes over as whatever its memory held, where the loader gives them colour 0.
 bool qtMisreads(const std::string& name) {
-    return name == "png-type2-depth16-trns" || name == "png-type2-depth16-interlaced-trns";
+    return (name.starts_with("png-type2-depth16") && name.ends_with("trns")) ||
+           name.starts_with("bmp-124-32-10-bits") || name.starts_with("bmp-124-16-wide-green") ||
+           name.ends_with("-jumps");
 }
+
+// Qt refuses BMP information headers of 56 bytes (version 3, with an alpha mask), which the
+// loader reads.
+bool qtRefuses(const std::string& name) { return name.starts_with("bmp-56-"); }
 
 void expectSamePixels(const std::vector<CorpusPicture>& corpus, bool everyOneLoads) {
     for (const CorpusPicture& picture : corpus) {
@@ -94,13 +102,12 @@ void expectSamePixels(const std::vector<CorpusPicture>& corpus, bool everyOneLoa
                            static_cast<std::size_t>(picture.bytes.size())},
                           picture.name);
         if (everyOneLoads) {
-            ASSERT_TRUE(qt) << "Qt cannot read the corpus picture";
-            ASSERT_TRUE(ours.picture) << ours.error->reason;
+            EXPECT_EQ(qt.has_value(), !qtRefuses(picture.name));
+            EXPECT_TRUE(ours.picture) << ours.error->reason;
         }
         if (!qt || !ours.picture) continue;  // a seed refused by either: the bad-file tables
         if (qtMisreads(picture.name)) {
             EXPECT_NE(firstDifference(*qt, *ours.picture), std::nullopt);
-            EXPECT_EQ(ours.picture->pixels.alphaAt(0, 0), 0) << "the first pixel is the key";
             continue;
         }
         EXPECT_EQ(firstDifference(*qt, *ours.picture), std::nullopt);
@@ -108,6 +115,7 @@ void expectSamePixels(const std::vector<CorpusPicture>& corpus, bool everyOneLoa
 }
 
 TEST(SamePixelsTest, GeneratedPng) { expectSamePixels(test::pngCorpus(), true); }
+TEST(SamePixelsTest, GeneratedBmp) { expectSamePixels(test::bmpCorpus(), true); }
 
 TEST(SamePixelsTest, TheTestsPicturesAndTheFuzzSeeds) {
     const std::vector<CorpusPicture> golden =

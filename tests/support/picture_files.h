@@ -163,10 +163,8 @@ struct DamagedPicture {
     QSize announced;     // valid when refused as too large, on what the header says
 };
 
-// PNG checks itself. Qt's 24- and 32-bit BMP reader stops where a cut file ends and reports
-// success with the rest left as whatever memory held, which the loader refuses. The palette BMP
-// reader fills the rows it never reached with colour 0 and the GIF reader with black, and
-// overwritten BMP or GIF bytes are read as pixels: these load, 40 x 20.
+// A file whose data ends before its last pixel is refused in every format; overwritten BMP or
+// GIF bytes are read as pixels, since neither format checks itself: these load, 40 x 20.
 inline std::vector<DamagedPicture> damagedPictures() {
     const QByteArray png = encoded(stripes(40, 20), "PNG");
     const QByteArray bmp = encoded(stripes(40, 20), "BMP");
@@ -179,11 +177,14 @@ inline std::vector<DamagedPicture> damagedPictures() {
     const char* const cutShort = "the file ends before the picture does";
     return {
         {"truncated.png", png.left(png.size() / 2), cutShort, {}},
-        {"corrupted.png", corrupted(png), "damaged PNG data: PNG unsigned integer out of range", {}},
+        {"corrupted.png",
+         corrupted(png),
+         "damaged PNG data: PNG unsigned integer out of range",
+         {}},
         {"truncated.bmp", bmp.left(bmp.size() / 2), cutShort, {}},
         {"truncated-alpha.bmp", alphaBmp.left(alphaBmp.size() - 100), cutShort, {}},
         {"corrupted.bmp", corrupted(bmp), nullptr, {}},
-        {"truncated-palette.bmp", paletteBmp.left(paletteBmp.size() / 2), nullptr, {}},
+        {"truncated-palette.bmp", paletteBmp.left(paletteBmp.size() / 2), cutShort, {}},
         {"truncated.gif", gif.left(gif.size() / 2), nullptr, {}},
         {"corrupted.gif", corrupted(gif), nullptr, {}},
         {"huge.png",
