@@ -53,6 +53,18 @@ std::optional<Value> lookUp(const std::pair<const char*, Value> (&table)[N],
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// A count in plain decimal digits, no sign, within 1 to limit.
+std::optional<int> positiveCount(std::string_view text, int limit) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > limit) return std::nullopt;
+    return value;
+}
+
 // --help and --version are answered before any other option's value is looked at, so that
 // "-h -k nonsense" still shows the help.
 constexpr const char* kHelpName = "help";
@@ -151,6 +163,68 @@ constexpr OptionRow kOptions[] = {
      "on stderr",
      [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
          options.verbose = true;
+         return std::nullopt;
+     }},
+    {'\0', "frames", "WxH",
+     "each picture is a sheet of frames of W x H pixels\n"
+     "(up to 240 x 128; the sheet up to 4096 x 4096),\n"
+     "numbered row by row from 0 and named NAME_k",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         const std::size_t x = value.find('x');
+         const auto width = positiveCount(std::string_view(value).substr(0, x), kMaxPictureWidth);
+         const auto height =
+             x == std::string::npos
+                 ? std::nullopt
+                 : positiveCount(std::string_view(value).substr(x + 1), kMaxPictureHeight);
+         if (!width || !height) {
+             return "bad frame size " + quoted(value) + ": give WxH, 1x1 to " +
+                    std::to_string(kMaxPictureWidth) + "x" + std::to_string(kMaxPictureHeight);
+         }
+         options.frames = FrameSize{*width, *height};
+         return std::nullopt;
+     }},
+    {'\0', "skip-empty", nullptr,
+     "with --frames: leave out frames that draw nothing;\n"
+     "the others keep their numbers",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.skipEmpty = true;
+         return std::nullopt;
+     }},
+    {'\0', "check", "DATA",
+     "compare DATA with the picture's conversion and write\n"
+     "nothing: exit 0 when they are the same bytes, else 1",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         if (value.empty()) return "--check needs a data file";
+         options.check = value;
+         return std::nullopt;
+     }},
+    {'\0', "reverse", nullptr,
+     "read sprite data of the kind -k (BIN, or ASM or C\n"
+     "text, told apart by content) and write it as a PNG\n"
+     "in the palette's colours, mask 0 transparent",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.reverse = true;
+         return std::nullopt;
+     }},
+    {'w', "width", "WIDTH",
+     "with --reverse: cut each sprite to this width, which\n"
+     "lies in its last 16 (Genlib) or 8 pixels",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         const auto width = positiveCount(value, kMaxPictureWidth);
+         if (!width) {
+             return "bad width " + quoted(value) + ": give 1 to " +
+                    std::to_string(kMaxPictureWidth);
+         }
+         options.width = *width;
+         return std::nullopt;
+     }},
+    {'\0', "columns", "C",
+     "with --reverse: several sprites in rows of C\n"
+     "(default: all in one row)",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         const auto columns = positiveCount(value, 65536);
+         if (!columns) return "bad column count " + quoted(value) + ": give 1 to 65536";
+         options.columns = *columns;
          return std::nullopt;
      }},
     {'h', kHelpName, nullptr, "usage with an example",
@@ -315,6 +389,25 @@ std::optional<std::string> checkCombinations(const ConvertOptions& options,
         return scanned.values[rowNamed(longName)].has_value();
     };
     if (options.palette && options.autodetect) return "-p and -a cannot be combined";
+    if (options.reverse) {
+        for (const char* other : {"format", "name", "autodetect", "output-dir", "preview", "frames",
+                                  "skip-empty", "check"}) {
+            if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
+        }
+        if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
+        if (options.pictures.size() != 1) return "--reverse takes one data file";
+        return std::nullopt;
+    }
+    if (given("width")) return "-w needs --reverse";
+    if (given("columns")) return "--columns needs --reverse";
+    if (options.skipEmpty && !options.frames) return "--skip-empty needs --frames";
+    if (!options.check.empty()) {
+        for (const char* other : {"output", "output-dir", "preview", "preview-changes"}) {
+            if (given(other))
+                return "--check writes nothing: it cannot be combined with --" + std::string(other);
+        }
+        if (options.pictures.size() > 1) return "--check takes one picture";
+    }
     if (given("output-dir") && given("output")) return "-o and -d cannot be combined";
     if (options.pictures.empty()) return "no picture given";
     if (options.pictures.size() > 1) {

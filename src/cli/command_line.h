@@ -3,6 +3,7 @@
 
 #include "conversion/palette_slots.h"
 #include "conversion/sprite_kind.h"
+#include "conversion/sprite_sheet.h"
 
 #include <optional>
 #include <span>
@@ -31,7 +32,13 @@ struct ConvertOptions {
     bool strict = false;         // --strict: a picture that would draw a warning is an error
     bool quiet = false;          // -q: no warnings
     bool verbose = false;
-    std::vector<std::string> pictures;
+    std::optional<FrameSize> frames;    // --frames: each picture is a sheet of frames of this size
+    bool skipEmpty = false;             // --skip-empty
+    std::string check;                  // --check DATA; empty when not given
+    bool reverse = false;               // --reverse: the pictures are sprite data, read back
+    int width = 0;                      // -w, with --reverse; 0 when not given
+    int columns = 0;                    // --columns, with --reverse; 0 when not given
+    std::vector<std::string> pictures;  // with --reverse, the one data file
 };
 
 // What was wrong, in words without the program name or the hint ("unknown option '-x'").

@@ -3,6 +3,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/colour_matching.h"
+#include "cli/sheet_job.h"
 #include "conversion/autodetect.h"
 #include "conversion/file_output.h"
 #include "conversion/nearest_match.h"
@@ -105,6 +106,7 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
     PictureLoadOptions options;
     options.fallback = decodeWithQt;
     options.open = openPicture;
+    if (job.frames) options.limit = {kMaxSheetWidth, kMaxSheetHeight};
     const PictureLoadResult loaded = loadPicture(job.picture, options);
     if (loaded.error) {
         if (loaded.error->kind == PictureError::Kind::TooLarge) {
@@ -145,7 +147,6 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         }
         palette = detected.palette;
     }
-
     std::optional<NearestMatch> matched;
     if (job.nearest) {
         matched = matchNearest(stored.colors, stored.alpha, palette);
@@ -153,6 +154,15 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
     }
     // What the exact conversion runs on: the picture as shown, or its pixels moved onto the slots.
     const PictureSurface& picture = matched ? matched->picture : shown;
+    if (job.frames || !job.check.empty()) {
+        std::vector<bool> changes;
+        if (!job.previewChanges.empty()) {
+            changes = matched ? movedPixelMap(stored.colors, stored.alpha, picture)
+                              : unmatchedPixelMap(picture, palette);
+        }
+        finishSheetOrCheck(job, picture, palette, changes, report, fileSystem);
+        return report;
+    }
 
     const OutputTarget target{job.output};
     CliHost host(picture, palette, target, fileSystem);
@@ -208,6 +218,10 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         job.preview = options.preview;
         job.previewChanges = options.previewChanges;
         job.nearest = options.nearest;
+        job.frames = options.frames;
+        job.skipEmpty = options.skipEmpty;
+        job.check = options.check;
+        if (options.frames && options.format == OutputFormat::Bin) job.frameDir = options.outputDir;
         const std::string baseName = baseNameOf(picture);
         if (options.outputDir.empty()) {
             job.output = options.output;

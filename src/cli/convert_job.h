@@ -5,6 +5,7 @@
 #include "conversion/file_output.h"
 #include "conversion/palette_slots.h"
 #include "conversion/sprite_kind.h"
+#include "conversion/sprite_sheet.h"
 #include "picture/picture_loader.h"
 
 #include <optional>
@@ -25,6 +26,10 @@ struct ConvertJob {
     std::string preview;                  // empty: no preview
     std::string previewChanges;           // empty: no changes picture
     bool nearest = false;                 // nearest-colour matching instead of exact
+    std::optional<FrameSize> frames;      // the picture is a sheet of frames of this size
+    bool skipEmpty = false;               // frames that draw nothing are left out
+    std::string frameDir;                 // BIN frames: one file DIR/NAME_k.bin each
+    std::string check;                    // compare with this data file, write nothing
 };
 
 // Errors are data here; main() puts them into "grivane-convert: PATH: reason".

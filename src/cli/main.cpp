@@ -2,6 +2,7 @@
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "cli/convert_job.h"
+#include "cli/reverse_job.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -53,6 +54,24 @@ int main(int argc, char* argv[]) {
             return 0;
         case grivane::ConvertOptions::Request::Convert:
             break;
+    }
+
+    if (options.reverse) {
+        const auto planned = grivane::planReverse(options);
+        if (const auto* error = std::get_if<grivane::UsageError>(&planned)) {
+            return usageError(*error);
+        }
+        const auto& job = std::get<grivane::ReverseJob>(planned);
+        const grivane::JobReport report = grivane::runReverse(job);
+        if (options.verbose) {
+            for (const std::string& line : report.statusLines) {
+                print(stderr, job.data + ':' + line + '\n');
+            }
+        }
+        for (const grivane::JobProblem& problem : report.problems) {
+            print(stderr, "grivane-convert: " + problem.path + ": " + problem.reason + '\n');
+        }
+        return report.problems.empty() ? 0 : 1;
     }
 
     const auto planned = grivane::planJobs(options);

@@ -170,6 +170,57 @@ TEST(CommandLine, OptionsGetoptLongWouldTakeOrWordItsOwnWay) {
     EXPECT_EQ(parsed({"-k", "genlib", "a.png"}).kind, SpriteKind::Genlib);
 }
 
+TEST(CommandLine, SheetsReverseAndCheckTakeTheirValuesAndRules) {
+    const ConvertOptions sheet = parsed({"--frames", "16x8", "--skip-empty", "-d", "o", "a.png"});
+    EXPECT_EQ(sheet.frames, (FrameSize{16, 8}));
+    EXPECT_TRUE(sheet.skipEmpty);
+    const ConvertOptions reverse =
+        parsed({"--reverse", "-k", "genlib", "-w", "20", "--columns", "8", "-o", "a.png", "a.bin"});
+    EXPECT_TRUE(reverse.reverse);
+    EXPECT_EQ(reverse.width, 20);
+    EXPECT_EQ(reverse.columns, 8);
+    EXPECT_EQ(reverse.pictures, Arguments{"a.bin"});
+    EXPECT_EQ(parsed({"--check", "a.asm", "a.png"}).check, "a.asm");
+
+    const struct {
+        Arguments arguments;
+        const char* message;
+    } cases[] = {
+        {{"--frames", "16", "a.png"}, "bad frame size '16': give WxH, 1x1 to 240x128"},
+        {{"--frames", "0x8", "a.png"}, "bad frame size '0x8': give WxH, 1x1 to 240x128"},
+        {{"--frames", "241x8", "a.png"}, "bad frame size '241x8': give WxH, 1x1 to 240x128"},
+        {{"--frames", "8x129", "a.png"}, "bad frame size '8x129': give WxH, 1x1 to 240x128"},
+        {{"--frames", "+8x8", "a.png"}, "bad frame size '+8x8': give WxH, 1x1 to 240x128"},
+        {{"--skip-empty", "a.png"}, "--skip-empty needs --frames"},
+        {{"--reverse", "a.bin"}, "--reverse needs -k KIND, the kind of the data"},
+        {{"--reverse", "-k", "genlib", "-f", "c", "a.bin"},
+         "--reverse cannot be combined with --format"},
+        {{"--reverse", "-k", "genlib", "-a", "a.bin"},
+         "--reverse cannot be combined with --autodetect"},
+        {{"--reverse", "-k", "genlib", "--frames", "8x8", "a.bin"},
+         "--reverse cannot be combined with --frames"},
+        {{"--reverse", "-k", "genlib", "a.bin", "b.bin"}, "--reverse takes one data file"},
+        {{"--reverse", "-k", "genlib"}, "--reverse takes one data file"},
+        {{"-w", "16", "a.png"}, "-w needs --reverse"},
+        {{"--columns", "2", "a.png"}, "--columns needs --reverse"},
+        {{"--reverse", "-k", "genlib", "-w", "0", "a.bin"}, "bad width '0': give 1 to 240"},
+        {{"--reverse", "-k", "genlib", "--columns", "x", "a.bin"},
+         "bad column count 'x': give 1 to 65536"},
+        {{"--check", "a.asm", "-o", "b.asm", "a.png"},
+         "--check writes nothing: it cannot be combined with --output"},
+        {{"--check", "a.asm", "--preview", "p.png", "a.png"},
+         "--check writes nothing: it cannot be combined with --preview"},
+        {{"--check", "a.asm", "-d", "o", "a.png", "b.png"},
+         "--check writes nothing: it cannot be combined with --output-dir"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const auto result = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result));
+        EXPECT_EQ(std::get<UsageError>(result).message, c.message);
+    }
+}
+
 TEST(CommandLine, HelpAndVersionNeedNoPicture) {
     EXPECT_EQ(parsed({"--help"}).request, ConvertOptions::Request::Help);
     EXPECT_EQ(parsed({"-h", "-k", "nonsense"}).request, ConvertOptions::Request::Help);

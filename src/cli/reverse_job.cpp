@@ -1,0 +1,89 @@
+// Sprite data to a PNG: the reverse reader, the layout in rows, the PNG writer.
+#include "cli/reverse_job.h"
+
+#include "cli/cli_host.h"
+#include "cli/data_file.h"
+#include "conversion/sprite_reader.h"
+#include "conversion/status_texts.h"
+#include "picture/picture_loader.h"
+#include "picture/png_writer.h"
+
+#include <optional>
+#include <vector>
+
+namespace grivane {
+
+namespace {
+
+// Transparent pixels (no colour) get alpha 0; the plain kinds have none and need no alpha.
+std::optional<std::vector<std::uint8_t>> pngOf(const PictureSurface& picture, bool withAlpha) {
+    const std::size_t channels = withAlpha ? 4 : 3;
+    std::vector<std::uint8_t> samples;
+    samples.reserve(static_cast<std::size_t>(picture.width()) *
+                    static_cast<std::size_t>(picture.height()) * channels);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (const ColorValue color : picture.row(y)) {
+            const bool none = color == kNoColor;
+            samples.push_back(none ? 0 : static_cast<std::uint8_t>(redOf(color)));
+            samples.push_back(none ? 0 : static_cast<std::uint8_t>(greenOf(color)));
+            samples.push_back(none ? 0 : static_cast<std::uint8_t>(blueOf(color)));
+            if (withAlpha) samples.push_back(none ? 0 : 0xFF);
+        }
+    }
+    return encodePng(picture.width(), picture.height(),
+                     withAlpha ? PngChannels::Rgba : PngChannels::Rgb, samples);
+}
+
+}  // namespace
+
+std::variant<ReverseJob, UsageError> planReverse(const ConvertOptions& options) {
+    ReverseJob job;
+    job.data = options.pictures.front();
+    job.kind = options.kind;
+    job.palette = options.palette.value_or(PaletteSlots::defaults());
+    job.layout = {options.width, options.columns};
+    job.output = options.output;
+    // A transparent pixel of the PNG loads as the picture box's colour.
+    if (auto problem = reversePaletteProblem(job.kind, job.palette, kPictureBoxBackground)) {
+        return UsageError{"--reverse: " + *problem};
+    }
+    return job;
+}
+
+JobReport runReverse(const ReverseJob& job, FileSystem& fileSystem) {
+    JobReport report;
+    auto data = readDataFile(job.data);
+    if (auto* reason = std::get_if<std::string>(&data)) {
+        report.problems.push_back({job.data, *reason});
+        return report;
+    }
+    auto read = readSprites(job.kind, std::get<std::vector<std::uint8_t>>(data));
+    if (auto* error = std::get_if<SpriteDataError>(&read)) {
+        report.problems.push_back({job.data, describe(*error)});
+        return report;
+    }
+    const auto& sprites = std::get<std::vector<SpriteImage>>(read);
+    auto laid = layOutSprites(sprites, job.kind, job.palette, job.layout);
+    if (auto* reason = std::get_if<std::string>(&laid)) {
+        report.problems.push_back({job.data, *reason});
+        return report;
+    }
+    const PictureSurface& picture = std::get<PictureSurface>(laid);
+    report.statusLines.push_back(" " + std::to_string(sprites.size()) +
+                                 (sprites.size() == 1 ? " sprite" : " sprites") + " read, " +
+                                 imageSizeText(picture.width(), picture.height()).substr(1));
+    const auto png = pngOf(picture, job.kind == SpriteKind::GraphlibMasked);
+    if (!png) {
+        report.problems.push_back(
+            {job.output.empty() ? "standard output" : job.output, "the PNG could not be made"});
+        return report;
+    }
+    if (auto error = writeOutput({job.output}, *png, fileSystem)) {
+        report.problems.push_back({job.output.empty() ? error->path : job.output, error->reason});
+        return report;
+    }
+    report.statusLines.emplace_back(kDoneText);
+    return report;
+}
+
+}  // namespace grivane

@@ -1,0 +1,32 @@
+// --reverse: sprite data read back and written as a PNG in the palette's colours.
+#pragma once
+
+#include "cli/command_line.h"
+#include "cli/convert_job.h"
+#include "conversion/file_output.h"
+#include "conversion/palette_slots.h"
+#include "conversion/reverse_picture.h"
+#include "conversion/sprite_kind.h"
+
+#include <string>
+#include <variant>
+
+namespace grivane {
+
+struct ReverseJob {
+    std::string data;  // the data file; "-" for standard input
+    SpriteKind kind = SpriteKind::Graphlib;
+    PaletteSlots palette;
+    SpriteLayout layout;
+    std::string output;  // empty: standard output
+};
+
+// The job of a --reverse command line, or a usage error when its palette could not give
+// pictures that convert back to the same data.
+std::variant<ReverseJob, UsageError> planReverse(const ConvertOptions& options);
+
+// Reads the data, lays its sprites out and writes the PNG whole; bad data writes nothing and
+// is reported with the byte or line where it goes wrong.
+JobReport runReverse(const ReverseJob& job, FileSystem& fileSystem = FileSystem::system());
+
+}  // namespace grivane

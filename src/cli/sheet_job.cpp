@@ -1,0 +1,155 @@
+// Sheets cut into frames, their outputs and preview, and the comparison of --check.
+#include "cli/sheet_job.h"
+
+#include "cli/cli_host.h"
+#include "cli/data_file.h"
+#include "conversion/changes_image.h"
+#include "conversion/data_compare.h"
+#include "conversion/preview.h"
+#include "conversion/sprite_layouts.h"
+#include "conversion/sprite_sheet.h"
+#include "conversion/status_texts.h"
+#include "picture/png_writer.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace grivane {
+
+namespace {
+
+std::string pathIn(const std::string& directory, const std::string& name) {
+    return directory.ends_with('/') ? directory + name : directory + "/" + name;
+}
+
+// Each frame's sprite decoded from its BIN bytes, cropped to the frame and put in its place,
+// so that the preview shows what every frame's data will look like.
+std::optional<PreviewImage> sheetPreview(SpriteKind kind, const PictureSurface& sheet,
+                                         const SheetGrid& grid, const PaletteSlots& palette) {
+    PreviewImage image{sheet.width(), sheet.height(),
+                       std::vector<std::uint32_t>(static_cast<std::size_t>(sheet.width()) *
+                                                  static_cast<std::size_t>(sheet.height()))};
+    PictureSurface frame;
+    for (int index = 0; index < grid.count(); ++index) {
+        cutFrame(sheet, grid, index, frame);
+        const std::optional<PreviewImage> decoded =
+            decodeSprite(kind, spriteBytes(kind, frame, palette));
+        if (!decoded) return std::nullopt;
+        const int left = index % grid.columns * grid.frame.width;
+        const int top = index / grid.columns * grid.frame.height;
+        for (int y = 0; y < grid.frame.height; ++y) {
+            const auto from =
+                decoded->pixels.begin() + static_cast<std::ptrdiff_t>(y) * decoded->width;
+            std::copy(
+                from, from + grid.frame.width,
+                image.pixels.begin() + static_cast<std::ptrdiff_t>(top + y) * image.width + left);
+        }
+    }
+    return image;
+}
+
+// Opaque for the plain kinds, as --preview writes them; the masked kind keeps its alpha.
+std::optional<std::vector<std::uint8_t>> pngOf(const PreviewImage& image, SpriteKind kind) {
+    const bool withAlpha = kind == SpriteKind::GraphlibMasked;
+    std::vector<std::uint8_t> samples;
+    samples.reserve(image.pixels.size() * (withAlpha ? 4 : 3));
+    for (const std::uint32_t pixel : image.pixels) {
+        samples.push_back(static_cast<std::uint8_t>(pixel >> 16));
+        samples.push_back(static_cast<std::uint8_t>(pixel >> 8));
+        samples.push_back(static_cast<std::uint8_t>(pixel));
+        if (withAlpha) samples.push_back(static_cast<std::uint8_t>(pixel >> 24));
+    }
+    return encodePng(image.width, image.height, withAlpha ? PngChannels::Rgba : PngChannels::Rgb,
+                     samples);
+}
+
+JobProblem problemFor(const std::string& target, const FileError& error) {
+    return {target.empty() ? error.path : target, error.reason};
+}
+
+std::vector<std::uint8_t> bytesOfText(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+void finishSheetOrCheck(const ConvertJob& job, const PictureSurface& picture,
+                        const PaletteSlots& palette, const std::vector<bool>& changes,
+                        JobReport& report, FileSystem& fileSystem) {
+    std::optional<SheetGrid> grid;
+    std::vector<FrameOutput> frames;
+    std::vector<std::uint8_t> whole;
+    if (job.frames) {
+        std::string reason;
+        grid = sheetGrid(picture.width(), picture.height(), *job.frames, &reason);
+        if (!grid) {
+            report.problems.push_back({job.picture, reason});
+            return;
+        }
+        frames = convertFrames(picture, *grid, job.kind, job.format, palette, job.spriteName,
+                               job.skipEmpty);
+        report.statusLines.push_back(" Sheet of " + std::to_string(grid->count()) + " frames of " +
+                                     std::to_string(grid->frame.width) + "x" +
+                                     std::to_string(grid->frame.height) + " (pixels), " +
+                                     std::to_string(frames.size()) + " converted.");
+        if (job.frameDir.empty() || !job.check.empty()) whole = joinFrames(frames, job.format);
+    } else if (job.format == OutputFormat::Bin) {
+        whole = spriteBytes(job.kind, picture, palette);
+    } else {
+        whole = bytesOfText(spriteText(job.kind, picture, palette, job.format, job.spriteName));
+    }
+
+    if (!job.check.empty()) {
+        auto data = readDataFile(job.check);
+        if (auto* reason = std::get_if<std::string>(&data)) {
+            report.problems.push_back({job.check, *reason});
+            return;
+        }
+        if (const auto difference =
+                firstDifference(std::get<std::vector<std::uint8_t>>(data), whole, job.format)) {
+            report.problems.push_back({job.check, "differs from " + job.picture +
+                                                      "'s conversion, first at " +
+                                                      describe(*difference)});
+            return;
+        }
+        report.statusLines.emplace_back(kDoneText);
+        return;
+    }
+
+    bool failed = false;
+    if (!job.frameDir.empty()) {
+        for (const FrameOutput& frame : frames) {
+            const std::string path = pathIn(job.frameDir, frame.name + ".bin");
+            if (auto error = writeOutput({path}, frame.data, fileSystem)) {
+                report.problems.push_back(problemFor(path, *error));
+                failed = true;
+                break;
+            }
+        }
+    } else if (auto error = writeOutput({job.output}, whole, fileSystem)) {
+        report.problems.push_back(problemFor(job.output, *error));
+        failed = true;
+    }
+    if (!failed) report.statusLines.emplace_back(kDoneText);
+
+    if (job.preview.empty() && job.previewChanges.empty()) return;
+    const std::optional<PreviewImage> preview = sheetPreview(job.kind, picture, *grid, palette);
+    auto writePicture = [&](const std::string& path, const std::optional<PreviewImage>& image) {
+        const auto png = image ? pngOf(*image, job.kind) : std::nullopt;
+        if (!png) {
+            report.problems.push_back({path, "the preview could not be made"});
+        } else if (auto error = writeFileAtomically(path, *png, fileSystem)) {
+            report.problems.push_back(problemFor(path, *error));
+        }
+    };
+    if (!job.preview.empty()) writePicture(job.preview, preview);
+    if (!job.previewChanges.empty()) {
+        writePicture(job.previewChanges,
+                     preview ? std::optional(changesImage(*preview, picture.width(),
+                                                          picture.height(), changes))
+                             : std::nullopt);
+    }
+}
+
+}  // namespace grivane

@@ -1,0 +1,336 @@
+// grivane-convert --frames, --reverse and --check end to end: the built tool on pictures and
+// data made here, every output read back and converted again.
+#include "support/test_files.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using grivane::test::readFile;
+using grivane::test::writeFile;
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+constexpr QRgb kGreys[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000};
+constexpr QRgb kOther = 0xFF123456;
+
+const char* const kKinds[] = {"genlib", "graphlib", "graphlib-masked"};
+const char* const kFormats[] = {"bin", "asm", "c"};
+
+// The four default greys and a colour of no slot, from a fixed seed.
+QImage randomPicture(std::mt19937& random, int width, int height) {
+    const QRgb colours[] = {kGreys[0], kGreys[1], kGreys[2], kGreys[3], kOther};
+    std::uniform_int_distribution<int> pick(0, 4);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, colours[pick(random)]);
+    }
+    return image;
+}
+
+class SheetsReverseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "sheets_reverse_test";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication application(argc, argv);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    bool exists(const QString& name) const { return QFile::exists(path(name)); }
+    QByteArray bytes(const QString& name) const { return readFile(path(name)); }
+    QString save(const QString& name, const QImage& image) const {
+        EXPECT_TRUE(image.save(path(name))) << name.toStdString();
+        return name;
+    }
+
+    ToolRun run(const QStringList& arguments) const {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(GRIVANE_CONVERT), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the tool crashed";
+        return {process.exitCode(), process.readAllStandardOutput(),
+                process.readAllStandardError()};
+    }
+    // Standard output of a run that must succeed.
+    QByteArray output(const QStringList& arguments) const {
+        const ToolRun result = run(arguments);
+        EXPECT_EQ(result.exitCode, 0)
+            << arguments.join(' ').toStdString() << ": " << result.err.toStdString();
+        return result.out;
+    }
+
+    QTemporaryDir dir;
+};
+
+// Each frame's output is exactly what the frame alone gives, named NAME_k, and the texts stand
+// one empty line apart.
+TEST_F(SheetsReverseTest, FramesAreEachFrameConvertedAlone) {
+    std::mt19937 random(15);
+    const QImage sheet = randomPicture(random, 3 * 10, 2 * 5);  // 3 x 2 frames of 10 x 5
+    save("sheet.png", sheet);
+    for (int k = 0; k < 6; ++k)
+        save(QString("f%1.png").arg(k), sheet.copy(k % 3 * 10, k / 3 * 5, 10, 5));
+    for (const char* kind : kKinds) {
+        for (const char* format : kFormats) {
+            SCOPED_TRACE(std::string(kind) + " " + format);
+            QByteArray expected;
+            for (int k = 0; k < 6; ++k) {
+                if (k > 0 && std::string(format) != "bin") expected += "\r\n";
+                expected += output({"-k", kind, "-f", format, "-n", QString("walk_%1").arg(k),
+                                    QString("f%1.png").arg(k)});
+            }
+            EXPECT_EQ(
+                output({"--frames", "10x5", "-k", kind, "-f", format, "-n", "walk", "sheet.png"}),
+                expected);
+        }
+    }
+}
+
+// The done-when: a sheet of 64 frames of 16 x 16 in one command, back to a picture and forward
+// to the same bytes, and --check guarding the data.
+TEST_F(SheetsReverseTest, ASheetOf64FramesComesBackToTheSameBytes) {
+    std::mt19937 random(64);
+    save("sheet.png", randomPicture(random, 128, 128));
+    for (const char* kind : kKinds) {
+        for (const char* format : kFormats) {
+            SCOPED_TRACE(std::string(kind) + " " + format);
+            const QString data = QString("sheet.") + format;
+            ASSERT_EQ(run({"--frames", "16x16", "-k", kind, "-f", format, "-o", data, "sheet.png"})
+                          .exitCode,
+                      0);
+            const ToolRun reversed =
+                run({"--reverse", "-k", kind, "--columns", "8", "-o", "back.png", data});
+            ASSERT_EQ(reversed.exitCode, 0) << reversed.err.toStdString();
+            EXPECT_EQ(QImage(path("back.png")).size(), QSize(128, 128));
+            EXPECT_EQ(output({"--frames", "16x16", "-k", kind, "-f", format, "back.png"}),
+                      bytes(data));
+            const ToolRun check =
+                run({"--check", data, "--frames", "16x16", "-k", kind, "-f", format, "back.png"});
+            EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+            EXPECT_TRUE(check.out.isEmpty());
+        }
+    }
+}
+
+// Every pixel comes back in its slot's colour (a colour of no slot as White, or transparent
+// in the masked kind), cut to -w or at the padded width.
+TEST_F(SheetsReverseTest, ReverseWritesThePalettesColoursAndTransparency) {
+    const QRgb palette[] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF102030};
+    const QString paletteText = "0000FF,00FF00,FF0000,102030";
+    std::mt19937 random(3);
+    QImage picture(20, 3, QImage::Format_RGB32);
+    std::uniform_int_distribution<int> pick(0, 4);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            const int p = pick(random);
+            picture.setPixel(x, y, p < 4 ? palette[p] : kOther);
+        }
+    }
+    save("p.png", picture);
+    for (const char* kind : kKinds) {
+        const bool masked = std::string(kind) == "graphlib-masked";
+        const int padded = std::string(kind) == "genlib" ? 32 : 24;
+        for (const char* format : kFormats) {
+            SCOPED_TRACE(std::string(kind) + " " + format);
+            writeFile(path("p.data"),
+                      output({"-k", kind, "-f", format, "-p", paletteText, "p.png"}));
+            for (const int width : {0, 20}) {
+                QStringList arguments = {"--reverse", "-k", kind, "-p", paletteText, "p.data"};
+                if (width) arguments << "-w" << QString::number(width);
+                writeFile(path("back.png"), output(arguments));
+                const QImage back(path("back.png"));
+                ASSERT_EQ(back.size(), QSize(width ? width : padded, 3));
+                EXPECT_EQ(back.hasAlphaChannel(), masked);
+                int wrong = 0;
+                for (int y = 0; y < 3; ++y) {
+                    for (int x = 0; x < back.width(); ++x) {
+                        const QRgb original = x < 20 ? picture.pixel(x, y) : 0;
+                        const bool inSlot = std::find(std::begin(palette), std::end(palette),
+                                                      original) != std::end(palette);
+                        const QRgb expected = inSlot && (masked || original != palette[0])
+                                                  ? original
+                                                  : (masked ? 0x00000000 : palette[0]);
+                        wrong += back.pixel(x, y) != expected;
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << "width " << width;
+                EXPECT_EQ(output({"-k", kind, "-f", format, "-p", paletteText, "back.png"}),
+                          bytes("p.data"));
+            }
+        }
+    }
+}
+
+TEST_F(SheetsReverseTest, BadDataIsRefusedWithItsPlaceAndWritesNothing) {
+    writeFile(path("short.bin"), QByteArray("\x01\x01\xFF\xFF\xFF", 5));
+    writeFile(path("odd.asm"), "sprite_light:\r\n dc.w\t1,1\r\n dc.b\t$FF,$00\r\n");
+    writeFile(path("prose.txt"), "Just some words.\n");
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"-k", "genlib", "short.bin"},
+         "grivane-convert: short.bin: byte 5: the data ends in the words (sprite 0), 1 byte "
+         "short\n"},
+        {{"-k", "graphlib", "odd.asm"},
+         "grivane-convert: odd.asm: line 3: a row of this sprite holds 1 numbers, not 2 "
+         "(sprite 0)\n"},
+        {{"-k", "graphlib", "prose.txt"},
+         "grivane-convert: prose.txt: line 1: not one of Grivane's texts: it should open with a "
+         "label 'NAME:' or an initialiser 'NAME = {'\n"},
+        {{"-k", "graphlib", "missing.bin"},
+         "grivane-convert: missing.bin: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ToolRun result = run(QStringList{"--reverse", "-o", "out.png"} + c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.toStdString(), c.message);
+        EXPECT_FALSE(exists("out.png"));
+    }
+    writeFile(path("wide.bin"), QByteArray("\x01\x02", 2) + QByteArray(8, '\0'));
+    const ToolRun narrow =
+        run({"--reverse", "-k", "genlib", "-w", "16", "-o", "out.png", "wide.bin"});
+    EXPECT_EQ(narrow.exitCode, 1);
+    EXPECT_EQ(narrow.err.toStdString(),
+              "grivane-convert: wide.bin: -w 16 is not in the last group of sprite 0, which is 32 "
+              "pixels wide: give 17 to 32\n");
+    EXPECT_FALSE(exists("out.png"));
+
+    // Two slots of one colour would bring two greys back as one.
+    const ToolRun twice =
+        run({"--reverse", "-k", "genlib", "-p", "FFFFFF,000000,808080,000000", "wide.bin"});
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_EQ(twice.err.toStdString(),
+              "grivane-convert: --reverse: the palette's four colours must differ, or two grey "
+              "levels would come back as one; try --help\n");
+}
+
+TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
+    save("p.png", QImage(16, 2, QImage::Format_RGB32));
+    QImage picture(16, 2, QImage::Format_RGB32);
+    picture.fill(kGreys[3]);
+    save("p.png", picture);
+    writeFile(path("p.bin"), output({"-f", "bin", "p.png"}));
+    writeFile(path("p.asm"), output({"-f", "asm", "p.png"}));
+    QByteArray bin = bytes("p.bin");
+    bin[5] = 0;
+    writeFile(path("bad.bin"), bin);
+    QByteArray text = bytes("p.asm");
+    text.replace("$FF,$FF\r\n dc.b", "$FF,$FE\r\n dc.b");
+    writeFile(path("bad.asm"), text);
+    writeFile(path("long.bin"), bytes("p.bin") + "x");
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {{"--check", "p.bin", "-f", "bin", "p.png"}, 0, ""},
+        {{"--check", "p.asm", "p.png"}, 0, ""},
+        {{"--check", "bad.bin", "-f", "bin", "p.png"},
+         1,
+         "grivane-convert: bad.bin: differs from p.png's conversion, first at byte 5\n"},
+        {{"--check", "long.bin", "-f", "bin", "p.png"},
+         1,
+         "grivane-convert: long.bin: differs from p.png's conversion, first at byte 16\n"},
+        {{"--check", "bad.asm", "p.png"},
+         1,
+         "grivane-convert: bad.asm: differs from p.png's conversion, first at line 3\n"},
+        {{"--check", "p.asm", "-k", "genlib", "p.png"},
+         1,
+         "grivane-convert: p.asm: differs from p.png's conversion, first at line 1\n"},
+        {{"--check", "gone.asm", "p.png"},
+         1,
+         "grivane-convert: gone.asm: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ToolRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.err.toStdString(), c.message);
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6);  // nothing written
+}
+
+TEST_F(SheetsReverseTest, OutputFilesSkippedFramesPreviewAndSheetLimits) {
+    // Frames of 4 x 2: 0 Black, 1 White, 2 of no slot, 3 Light Gray.
+    QImage sheet(8, 4, QImage::Format_RGB32);
+    const QRgb frames[] = {kGreys[3], kGreys[0], kOther, kGreys[1]};
+    for (int k = 0; k < 4; ++k) {
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) sheet.setPixel(k % 2 * 4 + x, k / 2 * 2 + y, frames[k]);
+        }
+    }
+    save("walk.png", sheet);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    ASSERT_EQ(
+        run({"--frames", "4x2", "--skip-empty", "-f", "bin", "-d", "out", "walk.png"}).exitCode, 0);
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), (QStringList{"walk_0.bin", "walk_3.bin"}));
+    EXPECT_EQ(bytes("out/walk_3.bin"),
+              QByteArray("\x00\x02\x00\x01\xF0\xF0\x00\x02\x00\x01\x00\x00", 12));
+    ASSERT_EQ(run({"--frames", "4x2", "--skip-empty", "-k", "graphlib-masked", "-f", "asm", "-d",
+                   "out", "walk.png"})
+                  .exitCode,
+              0);
+    const QByteArray text = bytes("out/walk.asm");
+    EXPECT_TRUE(text.contains("walk_0_light:") && text.contains("walk_1_light:") &&
+                text.contains("walk_3_light:") && !text.contains("walk_2_light:"));
+
+    // The preview shows the whole sheet as its frames will look.
+    ASSERT_EQ(run({"--frames", "4x2", "-k", "graphlib-masked", "-f", "bin", "-o", "w.bin",
+                   "--preview", "look.png", "walk.png"})
+                  .exitCode,
+              0);
+    const QImage look(path("look.png"));
+    ASSERT_EQ(look.size(), QSize(8, 4));
+    EXPECT_EQ(look.pixel(0, 0), 0xFF000000);
+    EXPECT_EQ(look.pixel(4, 0), 0xFFFFFFFF);
+    EXPECT_EQ(qAlpha(look.pixel(0, 2)), 0);
+    EXPECT_EQ(look.pixel(4, 2), 0xFFAAAAAA);
+
+    // A sheet that is no whole number of frames, or larger than 4096 x 4096, writes nothing.
+    const ToolRun uneven = run({"--frames", "3x2", "-o", "x.asm", "walk.png"});
+    EXPECT_EQ(uneven.exitCode, 1);
+    EXPECT_EQ(uneven.err.toStdString(),
+              "grivane-convert: walk.png: the sheet is 8x4 pixels, not a whole number of 3x2 "
+              "frames\n");
+    save("huge.png", QImage(4097, 1, QImage::Format_RGB32));
+    const ToolRun huge = run({"--frames", "1x1", "-o", "x.asm", "huge.png"});
+    EXPECT_EQ(huge.exitCode, 1);
+    EXPECT_FALSE(exists("x.asm"));
+    save("edge.png", QImage(4096, 2, QImage::Format_RGB32));
+    EXPECT_EQ(run({"--frames", "64x2", "-f", "bin", "-o", "x.bin", "edge.png"}).exitCode, 0);
+    EXPECT_EQ(bytes("x.bin").size(), 64 * (8 + 2 * 8 * 2));
+}
+
+// -a reads the palette from the whole sheet, though no single frame holds all four greys.
+TEST_F(SheetsReverseTest, AutodetectReadsTheWholeSheet) {
+    QImage sheet(16, 1, QImage::Format_RGB32);
+    for (int x = 0; x < 16; ++x) sheet.setPixel(x, 0, kGreys[x / 4]);
+    save("greys.png", sheet);
+    const QByteArray detected = output({"--frames", "4x1", "-a", "-f", "bin", "greys.png"});
+    EXPECT_EQ(detected, output({"--frames", "4x1", "-f", "bin", "greys.png"}));
+    EXPECT_EQ(run({"-a", "-f", "bin", "--frames", "4x1", "greys.png"}).exitCode, 0);
+}
+
+}  // namespace
