@@ -29,9 +29,18 @@ PaletteCoverage CoverageTally::finish(int pixels) {
 PaletteCoverage buildPlanes(const PictureSurface& picture, const PaletteSlots& palette,
                             const PlaneTarget& target, PlanePath path) {
     planes::CoverageTally tally(palette);
-    (void)path;
-    for (int y = 0; y < picture.height(); ++y)
-        planes::scalarGroups(picture, palette, target, y, 0, tally);
+    switch (path) {
+        case PlanePath::Scalar:
+            for (int y = 0; y < picture.height(); ++y)
+                planes::scalarGroups(picture, palette, target, y, 0, tally);
+            break;
+        case PlanePath::Sse2:
+            planes::buildPlanesSse2(picture, palette, target, tally);
+            break;
+        case PlanePath::Avx2:
+            planes::buildPlanesAvx2(picture, palette, target, tally);
+            break;
+    }
     return tally.finish(picture.width() * picture.height());
 }
 
@@ -46,6 +55,11 @@ const PathList& pathList() {
     static const PathList list = [] {
         PathList result;
         result.paths[result.size++] = PlanePath::Scalar;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("sse2")) result.paths[result.size++] = PlanePath::Sse2;
+        if (__builtin_cpu_supports("avx2")) result.paths[result.size++] = PlanePath::Avx2;
+#endif
         return result;
     }();
     return list;

@@ -1,6 +1,7 @@
 // The golden cases through the core: each case's picture, loaded as the programs load it, gives
 // every expected file byte for byte.
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_text.h"
 #include "picture/picture_loader.h"
 #include "picture/qt_picture_decoder.h"
 #include "support/golden_cases.h"
@@ -30,6 +31,19 @@ TEST_P(GoldenTest, EveryPinnedFormByteForByte) {
         const std::optional<std::string> expected = golden.expected(format);
         if (!expected) continue;
         ++pinned;
+        // Every plane path this processor runs, the scalar reference included.
+        for (const PlanePath path : supportedPlanePaths()) {
+            SCOPED_TRACE(planePathName(path));
+            const Sprite sprite = buildSprite(golden.kind(), picture, golden.palette(), path);
+            if (format == OutputFormat::Bin) {
+                EXPECT_EQ(std::string(sprite.bytes.begin(), sprite.bytes.end()), *expected)
+                    << "BIN";
+            } else {
+                EXPECT_EQ(printSpriteText(sprite, textDialectFor(format), golden.spriteName()),
+                          *expected)
+                    << GoldenCase::expectedName(format);
+            }
+        }
         if (format == OutputFormat::Bin) {
             const std::vector<std::uint8_t> bytes =
                 spriteBytes(golden.kind(), picture, golden.palette());

@@ -1,0 +1,100 @@
+// The vector plane paths against the scalar reference: the same bytes and the same coverage.
+#include "conversion/plane_kernels.h"
+
+#include "conversion/sprite_layouts.h"
+#include "conversion/sprite_text.h"
+#include "conversion/test_pictures.h"
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+namespace grivane {
+namespace {
+
+constexpr SpriteKind kKinds[] = {SpriteKind::Genlib, SpriteKind::Graphlib,
+                                 SpriteKind::GraphlibMasked};
+
+void expectSamePaths(const PictureSurface& picture, const PaletteSlots& slots) {
+    for (const SpriteKind kind : kKinds) {
+        const Sprite reference = buildSprite(kind, picture, slots, PlanePath::Scalar);
+        for (const PlanePath path : supportedPlanePaths()) {
+            SCOPED_TRACE(testing::Message()
+                         << planePathName(path) << " kind " << static_cast<int>(kind) << " "
+                         << picture.width() << " x " << picture.height());
+            const Sprite sprite = buildSprite(kind, picture, slots, path);
+            EXPECT_EQ(sprite.bytes, reference.bytes);
+            EXPECT_EQ(sprite.coverage, reference.coverage);
+        }
+    }
+}
+
+TEST(PlanePaths, TheScalarReferenceIsAlwaysThereAndTheFastestIsChosen) {
+    const auto paths = supportedPlanePaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), PlanePath::Scalar);
+    EXPECT_EQ(fastestPlanePath(), paths.back());
+    for (const PlanePath path : paths) std::cout << "plane path " << planePathName(path) << "\n";
+}
+
+// Every width from 1 to 240 (full groups, partial groups and the padding of both group sizes),
+// pictures with other colours in runs and alone, and pixels of -1 inside the picture.
+TEST(PlanePaths, RandomPicturesOfEveryWidth) {
+    std::mt19937 random(4711);
+    std::uniform_int_distribution<int> heightOf(1, 6);
+    std::uniform_int_distribution<int> pick(0, 11);
+    const PaletteSlots slots = PaletteSlots::defaults();
+    const ColorValue colours[] = {slots.white,  slots.lightGray, slots.darkGray, slots.black,
+                                  slots.white,  slots.lightGray, slots.darkGray, slots.black,
+                                  test::kOther, 0x00010101,      kNoColor,       0x00C0C0C1};
+    for (int width = 1; width <= kMaxPictureWidth; ++width) {
+        PictureSurface picture(width, heightOf(random));
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < width; ++x) picture.setPixel(x, y, colours[pick(random)]);
+        }
+        expectSamePaths(picture, slots);
+    }
+}
+
+// The largest picture under palettes that share slots or hold -1, which the padding matches.
+TEST(PlanePaths, SharedSlotsAndTheNoColourSlot) {
+    std::mt19937 random(17);
+    const PictureSurface wide = test::randomPicture(random, 237, kMaxPictureHeight);
+    const PictureSurface narrow = test::randomPicture(random, 13, 5);
+    const PaletteSlots d = PaletteSlots::defaults();
+    const PaletteSlots palettes[] = {
+        d,
+        {d.white, d.black, d.darkGray, d.black},
+        {d.darkGray, d.lightGray, d.darkGray, d.black},
+        {d.white, d.lightGray, d.lightGray, d.black},
+        {kNoColor, d.lightGray, d.darkGray, d.black},
+        {d.white, kNoColor, d.darkGray, d.black},
+        {kNoColor, kNoColor, kNoColor, kNoColor},
+        {test::kOther, test::kOther, test::kOther, test::kOther},
+    };
+    for (const PaletteSlots& slots : palettes) {
+        expectSamePaths(wide, slots);
+        expectSamePaths(narrow, slots);
+    }
+}
+
+// Many distinct unmatched colours, and two alternating ones, in every path.
+TEST(PlanePaths, ManyUnmatchedColours) {
+    PictureSurface noisy(240, 20);
+    PictureSurface alternating(99, 3);
+    for (int y = 0; y < noisy.height(); ++y) {
+        for (int x = 0; x < noisy.width(); ++x) noisy.setPixel(x, y, 0x00400000 + x * 131 + y);
+    }
+    for (int y = 0; y < alternating.height(); ++y) {
+        for (int x = 0; x < alternating.width(); ++x)
+            alternating.setPixel(x, y, x % 2 ? test::kOther : 0x00010203);
+    }
+    expectSamePaths(noisy, PaletteSlots::defaults());
+    expectSamePaths(alternating, PaletteSlots::defaults());
+    EXPECT_EQ(paletteCoverage(noisy, PaletteSlots::defaults()).unmatchedColors.size(), 4800u);
+    EXPECT_EQ(paletteCoverage(alternating, PaletteSlots::defaults()).unmatchedColors,
+              (std::vector<ColorValue>{0x00010203, test::kOther}));
+}
+
+}  // namespace
+}  // namespace grivane
