@@ -9,6 +9,7 @@
 #include "picture/qt_picture_decoder.h"
 #include "shell/about_box.h"
 #include "shell/busy_pointer.h"
+#include "shell/file_drop.h"
 #include "shell/hover_highlight.h"
 #include "shell/label_button.h"
 #include "shell/look.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QShortcut>
 
 namespace grivane {
 
@@ -128,6 +130,8 @@ MainWindow::MainWindow(PlatformServices& services, FileSystem& fileSystem,
         *this, GroupControls{binOption_, asmOption_, cOption_, paletteToggle_},
         [this] { return std::make_unique<OutputWindow>(services_, fileSystem_); },
         [this] { return std::make_unique<PaletteWindow>(*this, services_); });
+    buildKeys();
+    new FileDrop([this](const QString& path) { openFile(path); }, this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -138,6 +142,9 @@ void MainWindow::buildControls() {
 
     fileLine_ = makeTextBox("Text1", this, twipsRect(120, 120, 6735, 285), kButtonBackground);
     fileLine_->setReadOnly(true);
+    // Neither read-only line takes the focus, so neither draws a focus frame; their text can
+    // still be selected with the mouse.
+    fileLine_->setFocusPolicy(Qt::NoFocus);
     openButton_ =
         makeButton("Label1", QStringLiteral("Open"), this, twipsRect(4080, 480, 1335, 255));
     aboutButton_ =
@@ -175,6 +182,7 @@ void MainWindow::buildControls() {
 
     statusLine_ = makeTextBox("Text2", this, twipsRect(120, 2760, 6735, 285), kButtonBackground);
     statusLine_->setReadOnly(true);
+    statusLine_->setFocusPolicy(Qt::NoFocus);
 
     Panel* nameStrip = makePanel("Picture5", this, twipsRect(120, 3120, 6735, 285));
     auto* nameCaption = makeControl<QLabel>("Label5", nameStrip, twipsRect(120, 30, 1095, 255));
@@ -212,10 +220,16 @@ const PictureSurface& MainWindow::picture() const { return pictureBox_->surface(
 
 QString MainWindow::statusText() const { return statusLine_->text(); }
 
-void MainWindow::setStatusText(const QString& text) { statusLine_->setText(text); }
+// A message's first words say what happened, so the line shows its start however long it is
+// (a line edit leaves its cursor, and its view, at the end), and the whole text as a tooltip.
+void MainWindow::setStatusText(const QString& text) {
+    statusLine_->setText(text);
+    statusLine_->setCursorPosition(0);
+    statusLine_->setToolTip(text);
+}
 
 void MainWindow::appendStatusText(const QString& text) {
-    statusLine_->setText(statusLine_->text() + text);
+    setStatusText(statusLine_->text() + text);
 }
 
 SpriteKind MainWindow::spriteKind() const {
@@ -241,6 +255,27 @@ OutputWindow& MainWindow::outputWindow() {
 
 PaletteWindow& MainWindow::paletteWindow() {
     return static_cast<PaletteWindow&>(group_->palette().get());
+}
+
+// The group's keys work from any of its windows, whichever control has the focus, and not
+// while a dialog is open; the label buttons keep their look and take no focus.
+void MainWindow::buildKeys() {
+    const struct {
+        QKeySequence key;
+        std::function<void()> command;
+    } keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { create(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { create(); }},  // on the keypad
+        {QKeySequence(Qt::CTRL | Qt::Key_P), [this] { group_->togglePalette(); }},
+        {QKeySequence(Qt::Key_F1), [this] { about(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); }},  // as "X"
+    };
+    for (const auto& [key, command] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, command);
+    }
 }
 
 void MainWindow::about() { AboutBox::run(*this); }

@@ -92,6 +92,7 @@ private:
     class Host;
 
     void buildControls();
+    void buildKeys();
 
     PlatformServices& services_;
     FileSystem& fileSystem_;

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QShortcut>
 
 namespace grivane {
 
@@ -56,6 +57,11 @@ OutputWindow::OutputWindow(PlatformServices& services, FileSystem& fileSystem)
 
     connect(copyButton_, &LabelButton::clicked, this, &OutputWindow::copyText);
     connect(headerButton_, &LabelButton::clicked, this, &OutputWindow::createHeaderFile);
+    // While this window is the active one, whichever control has the focus.
+    auto* copyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+    connect(copyKey, &QShortcut::activated, this, &OutputWindow::copyText);
+    auto* saveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(saveKey, &QShortcut::activated, this, &OutputWindow::createHeaderFile);
 
     new HoverHighlight(*this, {{QStringLiteral("Label4"), QStringLiteral("Label1")},
                                kButtonBackground,

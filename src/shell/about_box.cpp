@@ -97,12 +97,19 @@ void AboutBox::run(QWidget& mainWindow) {
 }
 
 void AboutBox::keyPressEvent(QKeyEvent* event) {
-    // A dialog closes on Escape; this box closes only with "OK".
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
+    // The keys a dialog's default button answers, and Escape, all do what "OK" does: the box
+    // has nothing to cancel. Any other key is the dialog's as usual.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Escape:
+            event->accept();
+            accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace grivane

@@ -21,8 +21,8 @@ QString aboutCreditsText();
 // twips, and only the result is rounded to the nearest pixel.
 QPoint centredOn(const QRect& window, const QSize& box);
 
-// Borderless, no task bar entry, no caption: "OK" is the only way to close it. The constructor
-// is its Load, which builds the credits text afresh.
+// Borderless, no task bar entry, no caption: "OK" closes it, and so do Return, Space and
+// Escape. The constructor is its Load, which builds the credits text afresh.
 class AboutBox : public QDialog {
     Q_OBJECT
 public:

@@ -198,8 +198,17 @@ TEST_F(AboutFromMainWindow, WhileOpenNoOtherWindowTakesInput) {
         QApplication::processEvents();
         EXPECT_EQ(QApplication::activeModalWidget(), &box);
 
-        QTest::keyClick(&box, Qt::Key_Escape);
-        EXPECT_TRUE(box.isVisible()) << "Escape does not close it";
+        // Neither another key nor the group's keys do anything; the scripted dialogs fail the
+        // test if Ctrl+O asks for a file.
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_A, Qt::NoModifier},
+                                             {Qt::Key_O, Qt::ControlModifier},
+                                             {Qt::Key_F1, Qt::NoModifier},
+                                             {Qt::Key_P, Qt::ControlModifier},
+                                             {Qt::Key_Q, Qt::ControlModifier}}) {
+            QTest::keyClick(&box, key, modifiers);
+        }
+        EXPECT_TRUE(box.isVisible()) << "no key but OK's closes it";
+        EXPECT_EQ(named<LabelButton>(window, "Label4")->text(), "Close Palette");
         // The box itself does take input. (The offscreen platform has no stacking order, so
         // the move goes to the box's window directly.)
         QTest::mouseMove(box.windowHandle(), pointOver(box, "Label4"));
@@ -207,6 +216,26 @@ TEST_F(AboutFromMainWindow, WhileOpenNoOtherWindowTakesInput) {
     });
     EXPECT_TRUE(services.calls().empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Return, the keypad's Enter, Space and Escape each do what "OK" does; F1 opens the box as
+// "About" does.
+TEST_F(AboutFromMainWindow, KeysCloseTheBoxAsOkDoes) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+        QPointer<AboutBox> shown;
+        int result = -1;
+        whenModal([&](QWidget* modal) {
+            shown = qobject_cast<AboutBox*>(modal);
+            ASSERT_NE(shown, nullptr);
+            QObject::connect(shown, &QDialog::finished, [&result](int code) { result = code; });
+            QTest::keyClick(shown, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        });
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_F1);
+        EXPECT_EQ(result, QDialog::Accepted) << "key " << key;
+        EXPECT_TRUE(shown.isNull()) << "key " << key << ": the box is unloaded";
+    }
 }
 
 }  // namespace
