@@ -40,7 +40,11 @@ public:
     std::optional<FileError> writeSpriteFile(const std::string& path,
                                              std::span<const std::uint8_t> bytes) override;
 
+    void reportCoverage(const PaletteCoverage& coverage) override { coverage_ = coverage; }
+
     const std::string& status() const { return status_; }
+    // How the picture fell on the palette, once the conversion has run.
+    const PaletteCoverage& coverage() const { return coverage_; }
     const std::string& outputText() const { return text_; }
 
 private:
@@ -50,6 +54,7 @@ private:
     FileSystem& fileSystem_;
     std::string status_;
     std::string text_;
+    PaletteCoverage coverage_;
 };
 
 }  // namespace grivane

@@ -6,7 +6,20 @@
 #include "conversion/sprite_layouts.h"
 #include "picture/png_writer.h"
 
+#include <cstdio>
+
 namespace grivane {
+
+namespace {
+
+// RRGGBB, red first as -p takes it.
+std::string webColour(ColorValue color) {
+    char text[7];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", redOf(color), greenOf(color), blueOf(color));
+    return text;
+}
+
+}  // namespace
 
 StoredPicture storedPicture(const RgbaPixels& pixels) {
     StoredPicture stored{PictureSurface(pixels.width, pixels.height), {}};
@@ -19,6 +32,23 @@ StoredPicture storedPicture(const RgbaPixels& pixels) {
         }
     }
     return stored;
+}
+
+std::optional<std::string> unmatchedWarning(SpriteKind kind, const PaletteCoverage& coverage) {
+    if (coverage.unmatched == 0 || !coverage.firstUnmatched) return std::nullopt;
+    const bool masked = kind == SpriteKind::GraphlibMasked;
+    const std::size_t colours = coverage.unmatchedColors.size();
+    if (masked && colours < 2) return std::nullopt;
+    const bool one = coverage.unmatched == 1;
+    std::string text = std::to_string(coverage.unmatched) + (one ? " pixel" : " pixels");
+    if (masked) text += " of " + std::to_string(colours) + " colours";
+    text +=
+        one ? " matches no palette colour and becomes " : " match no palette colour and become ";
+    text += masked ? "transparent" : "White";
+    const UnmatchedPixel& first = *coverage.firstUnmatched;
+    text += " (the first at " + std::to_string(first.x) + "," + std::to_string(first.y) + " is " +
+            webColour(first.color) + ")";
+    return text;
 }
 
 std::string movedPixelsText(int moved) {

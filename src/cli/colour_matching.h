@@ -2,6 +2,7 @@
 // words it and the autodetection refusals use, and the changes picture.
 #pragma once
 
+#include "conversion/palette_coverage.h"
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
 #include "conversion/sprite_kind.h"
@@ -20,6 +21,12 @@ struct StoredPicture {
     std::vector<std::uint8_t> alpha;
 };
 StoredPicture storedPicture(const RgbaPixels& pixels);
+
+// The words after "warning: " for the pixels the exact matching found in no slot, or nothing
+// when there is nothing to say: the plain kinds warn of any such pixel ("N pixels match no
+// palette colour and become White (the first at X,Y is RRGGBB)"); the masked kind only of such
+// pixels of two or more colours, one colour alone being the usual key for transparency.
+std::optional<std::string> unmatchedWarning(SpriteKind kind, const PaletteCoverage& coverage);
 
 // -v's line after --nearest: " N pixels moved to the nearest palette colour".
 std::string movedPixelsText(int moved);

@@ -158,6 +158,18 @@ constexpr OptionRow kOptions[] = {
          options.previewChanges = value;
          return std::nullopt;
      }},
+    {'q', "quiet", nullptr, "print no warnings",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.quiet = true;
+         return std::nullopt;
+     }},
+    {'\0', "strict", nullptr,
+     "a picture that would draw a warning is an error:\n"
+     "nothing is written for it",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.strict = true;
+         return std::nullopt;
+     }},
     {'v', "verbose", nullptr,
      "print the status line texts the windows would show,\n"
      "on stderr",
@@ -484,6 +496,9 @@ std::string helpText() {
         "Text output has CR LF line ends, exactly as the output window shows it. Files\n"
         "are written whole or not at all: after an error an existing file is left as it\n"
         "was.\n"
+        "\n"
+        "A pixel of a colour in no palette slot becomes White (transparent with\n"
+        "graphlib-masked) and draws a warning on stderr; see --nearest, --strict, -q.\n"
         "\n"
         "Exit status: 0 when every picture was converted; 1 when a picture could not be\n"
         "used or an output could not be written (the other pictures are still\n"

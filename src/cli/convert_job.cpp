@@ -7,6 +7,7 @@
 #include "conversion/autodetect.h"
 #include "conversion/file_output.h"
 #include "conversion/nearest_match.h"
+#include "conversion/palette_coverage.h"
 #include "conversion/preview.h"
 #include "conversion/sprite_encoder.h"
 #include "conversion/sprite_layouts.h"
@@ -163,6 +164,15 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         finishSheetOrCheck(job, picture, palette, changes, report, fileSystem);
         return report;
     }
+    // Under --nearest every pixel of alpha 128 or more has its slot and the others are meant to
+    // be White or transparent: there is nothing to warn of.
+    if (job.strict && !matched) {
+        if (std::optional<std::string> warning =
+                unmatchedWarning(job.kind, paletteCoverage(picture, palette))) {
+            report.problems.push_back({job.picture, std::move(*warning)});
+            return report;
+        }
+    }
 
     const OutputTarget target{job.output};
     CliHost host(picture, palette, target, fileSystem);
@@ -176,6 +186,11 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
     }
     report.statusLines.push_back(error ? host.status() : host.status() + std::string(kDoneText));
     if (error) report.problems.push_back(problemFor(job.output, *error));
+    if (!matched) {
+        if (std::optional<std::string> warning = unmatchedWarning(job.kind, host.coverage())) {
+            report.warnings.push_back(std::move(*warning));
+        }
+    }
 
     if (!job.preview.empty()) {
         const std::optional<QByteArray> png = previewPng(job.kind, picture, palette);
@@ -222,6 +237,7 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         job.skipEmpty = options.skipEmpty;
         job.check = options.check;
         if (options.frames && options.format == OutputFormat::Bin) job.frameDir = options.outputDir;
+        job.strict = options.strict;
         const std::string baseName = baseNameOf(picture);
         if (options.outputDir.empty()) {
             job.output = options.output;

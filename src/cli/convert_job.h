@@ -30,6 +30,7 @@ struct ConvertJob {
     bool skipEmpty = false;               // frames that draw nothing are left out
     std::string frameDir;                 // BIN frames: one file DIR/NAME_k.bin each
     std::string check;                    // compare with this data file, write nothing
+    bool strict = false;                  // a warning is an error, and nothing is written
 };
 
 // Errors are data here; main() puts them into "grivane-convert: PATH: reason".
@@ -40,6 +41,7 @@ struct JobProblem {
 
 struct JobReport {
     std::vector<std::string> statusLines;  // what the main window's status line would show
+    std::vector<std::string> warnings;     // words for "grivane-convert: PATH: warning: "
     std::vector<JobProblem> problems;      // empty exactly when everything asked was written
 };
 

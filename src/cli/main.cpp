@@ -85,6 +85,12 @@ int main(int argc, char* argv[]) {
                     print(stderr, job.picture + ':' + line + '\n');
                 }
             }
+            if (!options.quiet) {
+                for (const std::string& warning : report.warnings) {
+                    print(stderr,
+                          "grivane-convert: " + job.picture + ": warning: " + warning + '\n');
+                }
+            }
             for (const grivane::JobProblem& problem : report.problems) {
                 print(stderr, "grivane-convert: " + problem.path + ": " + problem.reason + '\n');
                 status = 1;

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -100,6 +102,118 @@ protected:
 
     QTemporaryDir dir;
 };
+
+std::string webColour(QRgb colour) {
+    return QString::asprintf("%02X%02X%02X", qRed(colour), qGreen(colour), qBlue(colour))
+        .toStdString();
+}
+
+// The exact matching of a noisy picture: the conversion is written, and the noisy pixels are
+// counted on stderr, the first one by its place and its colour.
+TEST_F(ColourMatchingTest, ExactMatchingWarnsOfEveryPixelInNoSlot) {
+    const NoisyGreys picture = noisyGreys(21, 9);
+    save("clean.png", picture.clean);
+    save("noisy.png", picture.noisy);
+    const std::string warning =
+        "grivane-convert: noisy.png: warning: " + std::to_string(picture.noisyPixels) +
+        " pixels match no palette colour and become White (the first at " +
+        std::to_string(picture.firstNoisy.x()) + "," + std::to_string(picture.firstNoisy.y()) +
+        " is " + webColour(picture.firstColour) + ")\n";
+    for (const char* kind : {"genlib", "graphlib"}) {
+        for (const char* format : {"bin", "asm"}) {
+            SCOPED_TRACE(std::string(kind) + " " + format);
+            const ToolRun exact = run({"-k", kind, "-f", format, "noisy.png"});
+            EXPECT_EQ(exact.exitCode, 0);
+            EXPECT_EQ(exact.err, warning);
+            EXPECT_EQ(exact.out, run({"-q", "-k", kind, "-f", format, "noisy.png"}).out);
+            // The padding a width of 21 needs is no picture pixel, and draws no warning.
+            EXPECT_EQ(run({"-k", kind, "-f", format, "clean.png"}).err, "");
+        }
+    }
+    const ToolRun quiet = run({"-q", "noisy.png"});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
+    // After the status lines of -v, in the singular for one pixel.
+    QImage one = picture.clean.copy();
+    one.setPixel(4, 2, qRgb(0x80, 0x80, 0x81));
+    save("one.png", one);
+    const ToolRun single = run({"-v", "-o", "one.asm", "one.png"});
+    EXPECT_EQ(single.exitCode, 0);
+    EXPECT_EQ(single.err,
+              "one.png: Image 21x9 (pixels).\n"
+              "one.png: Width is not n*8, sprite will be adapted.  Creating Graphlib sprite, "
+              "Format: ASM... Done!\n"
+              "grivane-convert: one.png: warning: 1 pixel matches no palette colour and becomes "
+              "White (the first at 4,2 is 808081)\n");
+}
+
+TEST_F(ColourMatchingTest, StrictRefusesAndKeepsTheOldFiles) {
+    const NoisyGreys picture = noisyGreys(16, 4);
+    save("clean.png", picture.clean);
+    save("noisy.png", picture.noisy);
+    writeFile(path("noisy.bin"), "old sprite");
+    writeFile(path("look.png"), "old preview");
+    const ToolRun refused = run({"--strict", "-f", "bin", "-o", "noisy.bin", "--preview",
+                                 "look.png", "--preview-changes", "changes.png", "noisy.png"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "grivane-convert: noisy.png: " + std::to_string(picture.noisyPixels) +
+                               " pixels match no palette colour and become White (the first at " +
+                               std::to_string(picture.firstNoisy.x()) + "," +
+                               std::to_string(picture.firstNoisy.y()) + " is " +
+                               webColour(picture.firstColour) + ")\n");
+    EXPECT_EQ(readFile(path("noisy.bin")), "old sprite");
+    EXPECT_EQ(readFile(path("look.png")), "old preview");
+    EXPECT_FALSE(QFile::exists(path("changes.png")));
+    // -q silences warnings, not errors; --nearest leaves nothing to refuse.
+    EXPECT_EQ(run({"-q", "--strict", "noisy.png"}).exitCode, 1);
+    const ToolRun nearest = run({"--strict", "--nearest", "-f", "bin", "noisy.png"});
+    EXPECT_EQ(nearest.exitCode, 0) << nearest.err;
+    EXPECT_EQ(nearest.out, converted({"-f", "bin", "clean.png"}));
+
+    // A batch goes on with the other pictures.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    const ToolRun batch = run({"--strict", "-f", "bin", "-d", "out", "noisy.png", "clean.png"});
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), QStringList{"clean.bin"});
+}
+
+// The masked kind: one colour in no slot is the transparency key and draws no warning; fully
+// transparent pixels, whatever colour they store, are one such colour.
+TEST_F(ColourMatchingTest, MaskedKindWarnsOnlyOfTwoOrMoreColoursInNoSlot) {
+    const QRgb key = qRgb(0xFF, 0x00, 0xFF);
+    const struct {
+        const char* name;
+        std::vector<QRgb> row;
+        const char* warning;  // after "grivane-convert: masked.png: warning: ", or nothing
+    } cases[] = {
+        {"one key colour", {key, 0xFF000000, key, 0xFFC0C0C0, key}, nullptr},
+        {"transparent pixels of two stored colours",
+         {qRgba(1, 2, 3, 0), 0xFF000000, qRgba(9, 9, 9, 0), 0xFF808080},
+         nullptr},
+        {"a key colour and noise",
+         {0xFF000000, key, qRgb(0x01, 0x00, 0x00), key, qRgb(0xFE, 0xFE, 0xFE)},
+         "4 pixels of 3 colours match no palette colour and become transparent (the first at 1,0 "
+         "is FF00FF)"},
+        // Over the picture box's background a transparent pixel shows as C0C0FF.
+        {"transparency and a key colour",
+         {0xFFFFFFFF, qRgba(0, 0, 0, 0), key},
+         "2 pixels of 2 colours match no palette colour and become transparent (the first at 1,0 "
+         "is C0C0FF)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(static_cast<int>(c.row.size()), 1, QImage::Format_ARGB32);
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, 0, c.row[x]);
+        save("masked.png", image);
+        const ToolRun result = run({"-k", "graphlib-masked", "-f", "bin", "masked.png"});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, c.warning ? std::string("grivane-convert: masked.png: warning: ") +
+                                              c.warning + "\n"
+                                        : std::string());
+        EXPECT_EQ(run({"--strict", "-k", "graphlib-masked", "masked.png"}).exitCode,
+                  c.warning ? 1 : 0);
+    }
+}
 
 TEST_F(ColourMatchingTest, NearestGivesTheBytesOfTheCleanPicture) {
     const NoisyGreys picture = noisyGreys(21, 9);

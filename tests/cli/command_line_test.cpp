@@ -155,7 +155,7 @@ TEST(CommandLine, OptionsGetoptLongWouldTakeOrWordItsOwnWay) {
         {{"a.png", "--kind"}, "missing value after '--kind'"},
         {{"-vk"}, "missing value after '-k'"},
         {{"--verbose=yes", "a.png"}, "unexpected value after '--verbose'"},
-        {{"-k", "x", "-q", "a.png", "-f"}, "unknown option '-q'"},
+        {{"-k", "x", "-j", "a.png", "-f"}, "unknown option '-j'"},
         {{"-k", "nonsense", "-f", "nonsense", "a.png"},
          "unknown kind 'nonsense' (genlib, graphlib or graphlib-masked)"},
     };
@@ -239,6 +239,9 @@ TEST(CommandLine, HelpListsEveryOptionInColumns) {
               std::string::npos);
     EXPECT_NE(help.find("\n  -a, --autodetect       fill the palette"), std::string::npos);
     EXPECT_NE(help.find("\n      --version          the program's name and version\n"),
+              std::string::npos);
+    // Names too long for the column stand on their own line.
+    EXPECT_NE(help.find("\n      --preview-changes PNG\n                         one picture: "),
               std::string::npos);
 }
 
