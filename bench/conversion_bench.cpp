@@ -1,8 +1,11 @@
 // Converting the largest picture in every kind and form; BIN builds the bytes without writing.
+#include "bench_picture.h"
 #include "conversion/file_output.h"
+#include "conversion/palette_coverage.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_text.h"
 
-#include <random>
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 
@@ -11,20 +14,8 @@
 namespace grivane {
 namespace {
 
-// Every grey level and some colours in no slot, from a fixed seed.
 const PictureSurface& largestPicture() {
-    static const PictureSurface picture = [] {
-        const PaletteSlots slots = PaletteSlots::defaults();
-        const ColorValue colours[] = {slots.white, slots.lightGray, slots.darkGray, slots.black,
-                                      0x00123456};
-        std::mt19937 random(1);
-        std::uniform_int_distribution<int> pick(0, 4);
-        PictureSurface result(kMaxPictureWidth, kMaxPictureHeight);
-        for (int y = 0; y < kMaxPictureHeight; ++y) {
-            for (int x = 0; x < kMaxPictureWidth; ++x) result.setPixel(x, y, colours[pick(random)]);
-        }
-        return result;
-    }();
+    static const PictureSurface picture = bench::largestPicture();
     return picture;
 }
 
@@ -44,6 +35,35 @@ void convert(benchmark::State& state, SpriteKind kind, OutputFormat format) {
         }
     }
     state.counters["bytes"] = static_cast<double>(size);
+}
+
+// One layout through each plane path this processor runs (0 scalar, 1 SSE2, 2 AVX2), with the
+// text printed from the bytes; skipped where the processor lacks the path.
+void convertOnPath(benchmark::State& state, SpriteKind kind, OutputFormat format) {
+    const auto path = static_cast<PlanePath>(state.range(0));
+    const auto paths = supportedPlanePaths();
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    state.SetLabel(std::string(planePathName(path)));
+    for (auto _ : state) {
+        Sprite sprite = buildSprite(kind, largestPicture(), PaletteSlots::defaults(), path);
+        if (format == OutputFormat::Bin) {
+            benchmark::DoNotOptimize(sprite.bytes.data());
+        } else {
+            std::string text = printSpriteText(sprite, textDialectFor(format), "sprite");
+            benchmark::DoNotOptimize(text.data());
+        }
+    }
+}
+
+// The coverage report alone, as a preview would ask for it.
+void coverageOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        PaletteCoverage coverage = paletteCoverage(largestPicture(), PaletteSlots::defaults());
+        benchmark::DoNotOptimize(coverage.unmatched);
+    }
 }
 
 // The BIN form as the user gets it: bytes built, then written and flushed atomically to /tmp.
@@ -66,6 +86,15 @@ BENCHMARK_CAPTURE(convert, GraphlibC, SpriteKind::Graphlib, OutputFormat::C);
 BENCHMARK_CAPTURE(convert, MaskedBin, SpriteKind::GraphlibMasked, OutputFormat::Bin);
 BENCHMARK_CAPTURE(convert, MaskedAsm, SpriteKind::GraphlibMasked, OutputFormat::Asm);
 BENCHMARK_CAPTURE(convert, MaskedC, SpriteKind::GraphlibMasked, OutputFormat::C);
+BENCHMARK_CAPTURE(convertOnPath, GenlibBin, SpriteKind::Genlib, OutputFormat::Bin)
+    ->DenseRange(0, 2);
+BENCHMARK_CAPTURE(convertOnPath, GraphlibBin, SpriteKind::Graphlib, OutputFormat::Bin)
+    ->DenseRange(0, 2);
+BENCHMARK_CAPTURE(convertOnPath, MaskedBin, SpriteKind::GraphlibMasked, OutputFormat::Bin)
+    ->DenseRange(0, 2);
+BENCHMARK_CAPTURE(convertOnPath, MaskedAsm, SpriteKind::GraphlibMasked, OutputFormat::Asm)
+    ->DenseRange(0, 2);
+BENCHMARK(coverageOnly);
 BENCHMARK(convertAndWrite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

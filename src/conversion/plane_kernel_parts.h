@@ -78,6 +78,24 @@ inline void storeGroup(const PlaneTarget& target, std::size_t at, GroupBits bits
     if (target.mask) target.mask[at] = static_cast<std::uint8_t>(bits.mask);
 }
 
+// The store of one layout shape for the vector kernels, the target's pointers held as members of
+// a local object so that the byte stores, which may alias anything, do not reload them.
+template <bool wordPairs, bool hasMask>
+struct GroupStore {
+    explicit GroupStore(const PlaneTarget& target)
+        : dark(target.dark), light(target.light), mask(target.mask) {}
+    void operator()(std::size_t rowAt, int group, GroupBits bits) const {
+        const auto g = static_cast<std::size_t>(group);
+        const std::size_t at = rowAt + (wordPairs ? (g >> 1) * 4 + (g & 1) : g);
+        dark[at] = static_cast<std::uint8_t>(bits.dark);
+        light[at] = static_cast<std::uint8_t>(bits.light);
+        if constexpr (hasMask) mask[at] = static_cast<std::uint8_t>(bits.mask);
+    }
+    std::uint8_t* dark;
+    std::uint8_t* light;
+    std::uint8_t* mask;
+};
+
 // Groups first to groupsPerRow - 1 of row y through classifyGroup: the reference path's whole
 // row, and the vector paths' partial and padding groups.
 inline void scalarGroups(const PictureSurface& picture, const PaletteSlots& palette,

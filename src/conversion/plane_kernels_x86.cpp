@@ -52,10 +52,11 @@ __attribute__((target("avx2"))) inline unsigned signs(__m256i lanes) {
 
 // Two registers of 4 colours a group; the comparisons are packed to 8 lanes of 16 bits, which
 // count up to 32767 groups, far more than the largest picture's 3,840.
-__attribute__((target("sse2"))) void buildPlanesSse2(const PictureSurface& picture,
-                                                     const PaletteSlots& palette,
-                                                     const PlaneTarget& target,
-                                                     CoverageTally& tally) {
+template <typename Store>
+__attribute__((target("sse2"))) void sse2Kernel(const PictureSurface& picture,
+                                                const PaletteSlots& palette,
+                                                const PlaneTarget& target, CoverageTally& tally,
+                                                Store store) {
     const __m128i black = _mm_set1_epi32(palette.black);
     const __m128i lightGray = _mm_set1_epi32(palette.lightGray);
     const __m128i darkGray = _mm_set1_epi32(palette.darkGray);
@@ -87,7 +88,7 @@ __attribute__((target("sse2"))) void buildPlanesSse2(const PictureSurface& pictu
             const auto checks =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(mask, seen)));
             const GroupBits bits{planes & 0xFFu, planes >> 8, checks & 0xFFu};
-            storeGroup(target, rowAt + groupOffset(target, group), bits);
+            store(rowAt, group, bits);
             if (checks >> 8 != 0xFFu) {
                 lostPixels(at, 8 * group, y, bits.mask, tally);
                 known = _mm_set1_epi32(tally.lastLost);
@@ -102,10 +103,11 @@ __attribute__((target("sse2"))) void buildPlanesSse2(const PictureSurface& pictu
 }
 
 // One register of 8 colours a group; counts in 32-bit lanes.
-__attribute__((target("avx2"))) void buildPlanesAvx2(const PictureSurface& picture,
-                                                     const PaletteSlots& palette,
-                                                     const PlaneTarget& target,
-                                                     CoverageTally& tally) {
+template <typename Store>
+__attribute__((target("avx2"))) void avx2Kernel(const PictureSurface& picture,
+                                                const PaletteSlots& palette,
+                                                const PlaneTarget& target, CoverageTally& tally,
+                                                Store store) {
     const __m256i black = _mm256_set1_epi32(palette.black);
     const __m256i lightGray = _mm256_set1_epi32(palette.lightGray);
     const __m256i darkGray = _mm256_set1_epi32(palette.darkGray);
@@ -133,7 +135,7 @@ __attribute__((target("avx2"))) void buildPlanesAvx2(const PictureSurface& pictu
             inBoth = _mm256_sub_epi32(inBoth, b);
             inMask = _mm256_sub_epi32(inMask, mask);
             const GroupBits bits{signs(dark), signs(light), signs(mask)};
-            storeGroup(target, rowAt + groupOffset(target, group), bits);
+            store(rowAt, group, bits);
             if (signs(_mm256_or_si256(mask, _mm256_cmpeq_epi32(colors, known))) != 0xFFu) {
                 lostPixels(at, 8 * group, y, bits.mask, tally);
                 known = _mm256_set1_epi32(tally.lastLost);
@@ -145,6 +147,33 @@ __attribute__((target("avx2"))) void buildPlanesAvx2(const PictureSurface& pictu
     tally.inLight += laneSum32(inLight);
     tally.inBoth += laneSum32(inBoth);
     tally.inMask += laneSum32(inMask);
+}
+
+// One instance of a kernel per layout shape: Genlib's word pairs or byte rows, with or without
+// a mask plane.
+template <typename Run>
+void withStore(const PlaneTarget& target, Run&& run) {
+    if (target.wordPairs) {
+        if (target.mask) {
+            run(GroupStore<true, true>(target));
+        } else {
+            run(GroupStore<true, false>(target));
+        }
+    } else if (target.mask) {
+        run(GroupStore<false, true>(target));
+    } else {
+        run(GroupStore<false, false>(target));
+    }
+}
+
+void buildPlanesSse2(const PictureSurface& picture, const PaletteSlots& palette,
+                     const PlaneTarget& target, CoverageTally& tally) {
+    withStore(target, [&](auto store) { sse2Kernel(picture, palette, target, tally, store); });
+}
+
+void buildPlanesAvx2(const PictureSurface& picture, const PaletteSlots& palette,
+                     const PlaneTarget& target, CoverageTally& tally) {
+    withStore(target, [&](auto store) { avx2Kernel(picture, palette, target, tally, store); });
 }
 
 #else

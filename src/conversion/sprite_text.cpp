@@ -33,66 +33,81 @@ struct Block {
     std::size_t size;
 };
 
-// laterPrefix and the two digits of every byte value: one 8-byte copy per value.
-struct PrefixedTable {
-    explicit PrefixedTable(std::string_view prefix)
-        : size(2 + (prefix.size() < 6 ? prefix.size() : 6)) {
+// The data lines of one form: laterPrefix and the two digits of every byte value in a table, so
+// that a value is one 8-byte copy, plus one 2-byte copy for the low byte of a word.
+class DataLinePrinter {
+public:
+    explicit DataLinePrinter(const DataLineForm& form)
+        : opener_(form.opener),
+          first_(form.firstPrefix),
+          separator_(form.rowSeparator),
+          lineEnd_(form.lineEnd),
+          laterSize_(form.laterPrefix.size() < 6 ? form.laterPrefix.size() : 6) {
+        std::array<char, 8> prefix{};
+        std::memcpy(prefix.data(), form.laterPrefix.data(), laterSize_);
         for (std::size_t value = 0; value < 256; ++value) {
-            std::array<char, 8>& entry = entries[value];
-            std::memcpy(entry.data(), prefix.data(), size - 2);
-            std::memcpy(entry.data() + size - 2, kHexPairs[value].data(), 2);
+            later_[value] = prefix;
+            later_[value][laterSize_] = kHexPairs[value][0];
+            later_[value][laterSize_ + 1] = kHexPairs[value][1];
         }
     }
-    std::array<std::array<char, 8>, 256> entries{};
-    std::size_t size;
-};
 
-std::size_t decimalLength(long value) { return std::to_string(value).size(); }
+    void append(std::string& out, std::span<const std::uint8_t> bytes, int bytesPerValue,
+                int valuesPerLine) const {
+        if (valuesPerLine <= 0 || bytes.empty()) return;
+        if (bytesPerValue == 2) {
+            appendValues<2>(out, bytes, static_cast<std::size_t>(valuesPerLine));
+        } else if (bytesPerValue == 1) {
+            appendValues<1>(out, bytes, static_cast<std::size_t>(valuesPerLine));
+        }
+    }
+
+private:
+    template <std::size_t perValue>
+    void appendValues(std::string& out, std::span<const std::uint8_t> bytes,
+                      std::size_t perLine) const {
+        const std::size_t values = bytes.size() / perValue;
+        const std::size_t lines = (values + perLine - 1) / perLine;
+        // The exact length, so that only the text itself is ever initialised; kBlock of slack
+        // for the block copies is cut off at the end.
+        const std::size_t length = lines * (opener_.size + first_.size + lineEnd_.size) +
+                                   (lines - 1) * separator_.size + (values - lines) * laterSize_ +
+                                   values * 2 * perValue;
+        const std::size_t start = out.size();
+        out.resize(start + length + kBlock);
+        char* cursor = out.data() + start;
+        const std::uint8_t* value = bytes.data();
+        for (std::size_t line = 0; line < lines; ++line) {
+            const std::size_t count = line + 1 < lines ? perLine : values - line * perLine;
+            cursor = opener_.put(cursor);
+            cursor = first_.put(cursor);
+            for (std::size_t byte = 0; byte < perValue; ++byte, cursor += 2)
+                std::memcpy(cursor, kHexPairs[value[byte]].data(), 2);
+            value += perValue;
+            for (std::size_t i = 1; i < count; ++i, value += perValue) {
+                std::memcpy(cursor, later_[value[0]].data(), 8);
+                cursor += laterSize_ + 2;
+                if constexpr (perValue == 2) {
+                    std::memcpy(cursor, kHexPairs[value[1]].data(), 2);
+                    cursor += 2;
+                }
+            }
+            if (line + 1 < lines) cursor = separator_.put(cursor);
+            cursor = lineEnd_.put(cursor);
+        }
+        out.resize(start + length);
+    }
+
+    Block opener_, first_, separator_, lineEnd_;
+    std::size_t laterSize_;
+    std::array<std::array<char, 8>, 256> later_;
+};
 
 }  // namespace
 
 void appendDataLines(std::string& out, std::span<const std::uint8_t> bytes, int bytesPerValue,
                      int valuesPerLine, const DataLineForm& form) {
-    if (valuesPerLine <= 0 || bytesPerValue <= 0 || bytes.empty()) return;
-    const std::size_t perValue = static_cast<std::size_t>(bytesPerValue);
-    const std::size_t values = bytes.size() / perValue;
-    const std::size_t perLine = static_cast<std::size_t>(valuesPerLine);
-    const std::size_t lines = (values + perLine - 1) / perLine;
-    const Block opener(form.opener), first(form.firstPrefix), separator(form.rowSeparator),
-        lineEnd(form.lineEnd);
-    const PrefixedTable later(form.laterPrefix);
-    const std::size_t longest = 2 * perValue + 6;
-    const std::size_t bound =
-        lines * (opener.size + separator.size + lineEnd.size) + values * longest + kBlock;
-
-    const std::size_t start = out.size();
-    out.resize(start + bound);
-    char* cursor = out.data() + start;
-    const std::uint8_t* value = bytes.data();
-    for (std::size_t line = 0; line < lines; ++line) {
-        const std::size_t count = line + 1 < lines ? perLine : values - line * perLine;
-        cursor = opener.put(cursor);
-        cursor = first.put(cursor);
-        std::memcpy(cursor, kHexPairs[value[0]].data(), 2);
-        cursor += 2;
-        if (perValue == 2) {
-            std::memcpy(cursor, kHexPairs[value[1]].data(), 2);
-            cursor += 2;
-        }
-        value += perValue;
-        for (std::size_t i = 1; i < count; ++i) {
-            std::memcpy(cursor, later.entries[value[0]].data(), 8);
-            cursor += later.size;
-            if (perValue == 2) {
-                std::memcpy(cursor, kHexPairs[value[1]].data(), 2);
-                cursor += 2;
-            }
-            value += perValue;
-        }
-        if (line + 1 < lines) cursor = separator.put(cursor);
-        cursor = lineEnd.put(cursor);
-    }
-    out.resize(static_cast<std::size_t>(cursor - out.data()));
+    DataLinePrinter(form).append(out, bytes, bytesPerValue, valuesPerLine);
 }
 
 const TextDialect& textDialectFor(OutputFormat format) {
@@ -144,14 +159,15 @@ std::string printSpriteText(SpriteKind kind, const SpriteGeometry& geometry,
     std::string text;
     // Data lines take at most two characters a digit pair plus a prefix; the rest is small.
     text.reserve(bytes.size() * 8 + static_cast<std::size_t>(geometry.height) * 4 * 40 +
-                 4 * spriteName.size() + 256 + decimalLength(geometry.height));
+                 4 * spriteName.size() + 256);
     const auto pattern = [&](std::string_view piece, std::string_view label) {
         appendPattern(text, piece, dialect, label, spriteName, geometry, bytes.size());
     };
 
     if (kind == SpriteKind::Genlib) {
         pattern(dialect.genlibHead, spriteName);
-        appendDataLines(text, bytes.subspan(2), 2, 2 * geometry.groupsPerRow, dialect.wordLines);
+        DataLinePrinter(dialect.wordLines)
+            .append(text, bytes.subspan(2), 2, 2 * geometry.groupsPerRow);
         pattern(dialect.genlibTail, spriteName);
         return text;
     }
@@ -159,6 +175,7 @@ std::string printSpriteText(SpriteKind kind, const SpriteGeometry& geometry,
     // Light sprite first: a header of two words, its plane, and (masked) its copy of the mask.
     const bool masked = kind == SpriteKind::GraphlibMasked;
     const std::size_t spriteSize = 4 + (masked ? 2 : 1) * planeSize;
+    const DataLinePrinter lines(dialect.byteLines);
     std::string label(spriteName);
     for (const std::size_t sprite : {std::size_t{0}, spriteSize}) {
         const std::span<const std::uint8_t> plane = bytes.subspan(sprite + 4, planeSize);
@@ -166,11 +183,11 @@ std::string printSpriteText(SpriteKind kind, const SpriteGeometry& geometry,
         label += sprite == 0 ? "_light" : "_dark";
         if (sprite != 0) pattern(dialect.spriteSeparator, label);
         pattern(dialect.graphlibHead, label);
-        appendDataLines(text, plane, 1, geometry.groupsPerRow, dialect.byteLines);
+        lines.append(text, plane, 1, geometry.groupsPerRow);
         if (masked) {
             pattern(dialect.maskSeparator, label);
-            appendDataLines(text, bytes.subspan(sprite + 4 + planeSize, planeSize), 1,
-                            geometry.groupsPerRow, dialect.byteLines);
+            lines.append(text, bytes.subspan(sprite + 4 + planeSize, planeSize), 1,
+                         geometry.groupsPerRow);
         }
         pattern(dialect.graphlibTail, label);
     }

@@ -1,0 +1,26 @@
+// The benchmarks' picture: the largest size, every grey level and a colour in no slot.
+#pragma once
+
+#include "conversion/palette_slots.h"
+#include "conversion/picture_surface.h"
+
+#include <random>
+
+namespace grivane::bench {
+
+// From a fixed seed; one pixel in five is 0x123456, which the masked kind makes transparent.
+// With exact false every pixel is a palette colour.
+inline PictureSurface largestPicture(bool exact = false) {
+    const PaletteSlots slots = PaletteSlots::defaults();
+    const ColorValue colours[] = {slots.white, slots.lightGray, slots.darkGray, slots.black,
+                                  exact ? slots.white : 0x00123456};
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> pick(0, 4);
+    PictureSurface result(kMaxPictureWidth, kMaxPictureHeight);
+    for (int y = 0; y < kMaxPictureHeight; ++y) {
+        for (int x = 0; x < kMaxPictureWidth; ++x) result.setPixel(x, y, colours[pick(random)]);
+    }
+    return result;
+}
+
+}  // namespace grivane::bench
