@@ -2,6 +2,8 @@
 #include "picture/picture_decoders.h"
 
 #include "picture/bmp_decoder.h"
+#include "picture/gif_decoder.h"
+#include "picture/jpeg_decoder.h"
 #include "picture/png_decoder.h"
 
 #include <algorithm>
@@ -128,8 +130,10 @@ std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
             return decodePng(bytes, limit);
         case PictureFormat::Bmp:
             return decodeBmp(bytes, limit);
-        case PictureFormat::Gif:
         case PictureFormat::Jpeg:
+            return decodeJpeg(bytes, limit);
+        case PictureFormat::Gif:
+            return decodeGif(bytes, limit);
         case PictureFormat::Other:
             break;
     }

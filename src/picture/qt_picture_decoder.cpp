@@ -48,8 +48,8 @@ int allocationLimitMb(PictureSizeLimit limit) {
     return static_cast<int>(std::max<qint64>(4, bytes / (1 << 20) + 1));
 }
 
-// Decodes into an image of the announced size and format whose bytes all hold fill; a reader
-// that knows both decodes into that image in place.
+// Decodes once into an image of the announced size and format whose bytes all hold fill, so
+// that a reader that stops early leaves known pixels rather than whatever memory held.
 QImage decodeOver(QImageReader& reader, QSize size, QImage::Format format, int fill) {
     QImage image;
     if (size.isValid() && format != QImage::Format_Invalid) {
@@ -59,19 +59,6 @@ QImage decodeOver(QImageReader& reader, QSize size, QImage::Format format, int f
     }
     if (!reader.read(&image)) return {};
     return image;
-}
-
-// Some of Qt's readers stop at the end of a truncated file and still report success, leaving
-// the rows they never reached as whatever the memory held. A second decode over the opposite
-// bits shows such pixels: a whole picture decodes the same over both.
-bool decodesCompletely(const QByteArray& bytes, const QByteArray& format, const QImage& first,
-                       QSize size, QImage::Format imageFormat) {
-    QBuffer device;
-    device.setData(bytes);
-    device.open(QIODevice::ReadOnly);
-    QImageReader again(&device, format);
-    again.setAutoTransform(false);
-    return decodeOver(again, size, imageFormat, 0xFF) == first;
 }
 
 RgbaPixels straightPixels(const QImage& decoded) {
@@ -125,13 +112,10 @@ DecodeOutcome decodeWithQt(std::span<const std::uint8_t> bytes, const std::strin
 
     const AllocationLimitScope allocationLimit(allocationLimitMb(limit));
     const QImage::Format format = reader.imageFormat();
-    const QByteArray formatName = reader.format();
     const QImage decoded = decodeOver(reader, announced, format, 0x00);
     if (decoded.isNull()) return notAPicture();
     if (!fitsLimit({decoded.width(), decoded.height()}, limit))
         return tooLargeOutcome({decoded.width(), decoded.height()}, limit);
-    if (!decodesCompletely(data, formatName, decoded, announced, format))
-        return failedOutcome("the file ends before the picture does");
     DecodeOutcome outcome;
     outcome.pixels = straightPixels(decoded);
     return outcome;

@@ -399,6 +399,73 @@ inline QImage gradient(int width, int height) {
     return image;
 }
 
+struct GifFrame {
+    int left = 0;
+    int top = 0;
+    int width = 9;
+    int height = 5;
+    bool interlaced = false;
+    int localColours = 0;  // 0: the global table
+    int transparentIndex = -1;
+    int codeBits = 0;  // 0: as the table needs; more lets indices run past the table
+};
+
+// A GIF of one frame on a screen of its own size, with tables of 4 to 256 colours. The LZW
+// stream sends a clear code every two pixels, so that every code keeps the first width.
+inline QByteArray gifFrameOf(int screenWidth, int screenHeight, int globalColours, int background,
+                             const GifFrame& frame, std::uint32_t seed) {
+    Samples random(seed);
+    const auto tableBits = [](int colours) {
+        int bits = 1;
+        while ((1 << bits) < colours) ++bits;
+        return bits;
+    };
+    QByteArray gif("GIF89a");
+    appendLittleEndian(gif, screenWidth, 2);
+    appendLittleEndian(gif, screenHeight, 2);
+    gif.append(char(globalColours ? 0x80 | (tableBits(globalColours) - 1) : 0));
+    gif.append(char(background)).append('\0');
+    for (int i = 0; i < globalColours * 3; ++i) gif.append(char(random.next(256)));
+    if (frame.transparentIndex >= 0) {
+        gif.append("\x21\xF9\x04\x01\x00\x00", 6).append(char(frame.transparentIndex)).append('\0');
+    }
+    gif.append(',');
+    appendLittleEndian(gif, frame.left, 2);
+    appendLittleEndian(gif, frame.top, 2);
+    appendLittleEndian(gif, frame.width, 2);
+    appendLittleEndian(gif, frame.height, 2);
+    const int colours = frame.localColours ? frame.localColours : globalColours;
+    gif.append(char((frame.localColours ? 0x80 | (tableBits(frame.localColours) - 1) : 0) |
+                    (frame.interlaced ? 0x40 : 0)));
+    for (int i = 0; i < frame.localColours * 3; ++i) gif.append(char(random.next(256)));
+
+    const int minimum = frame.codeBits ? frame.codeBits : std::max(2, tableBits(colours));
+    const int indices = frame.codeBits ? 1 << frame.codeBits : colours;
+    gif.append(char(minimum));
+    const int clear = 1 << minimum;
+    std::vector<int> codes;
+    for (int i = 0; i < frame.width * frame.height; ++i) {
+        if (i % 2 == 0) codes.push_back(clear);
+        codes.push_back(static_cast<int>(random.next(indices)));
+    }
+    codes.push_back(clear + 1);
+    QByteArray data;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (int code : codes) {
+        buffer |= static_cast<unsigned>(code) << bits;
+        for (bits += minimum + 1; bits >= 8; bits -= 8, buffer >>= 8)
+            data.append(char(buffer & 0xFF));
+    }
+    if (bits > 0) data.append(char(buffer & 0xFF));
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        gif.append(char(block.size())).append(block);
+    }
+    gif.append('\0').append(';');
+    return gif;
+}
+
 inline std::vector<CorpusPicture> jpegAndGifCorpus() {
     std::vector<CorpusPicture> corpus;
     const QImage colour = gradient(37, 21);
@@ -414,6 +481,19 @@ inline std::vector<CorpusPicture> jpegAndGifCorpus() {
     for (int& index : indices) index = static_cast<int>(random.next(4));
     corpus.push_back({"gif-opaque", gifOf(9, 5, indices, -1)});
     corpus.push_back({"gif-transparent", gifOf(9, 5, indices, 2)});
+    corpus.push_back({"gif-256-colours", gifFrameOf(9, 5, 256, 0, {}, 11)});
+    corpus.push_back({"gif-interlaced", gifFrameOf(7, 19, 16, 0, {0, 0, 7, 19, true}, 12)});
+    corpus.push_back({"gif-local-table", gifFrameOf(9, 5, 4, 0, {0, 0, 9, 5, false, 32}, 13)});
+    corpus.push_back(
+        {"gif-local-transparent", gifFrameOf(9, 5, 0, 0, {0, 0, 9, 5, false, 8, 3}, 14)});
+    corpus.push_back({"gif-frame-inside", gifFrameOf(12, 9, 8, 2, {2, 3, 5, 4}, 15)});
+    corpus.push_back(
+        {"gif-frame-inside-transparent", gifFrameOf(12, 9, 8, 5, {2, 3, 5, 4, false, 0, 5}, 16)});
+    corpus.push_back({"gif-frame-overhanging", gifFrameOf(8, 6, 8, 1, {4, 3, 9, 5}, 17)});
+    corpus.push_back(
+        {"gif-index-past-table", gifFrameOf(9, 5, 4, 0, {0, 0, 9, 5, false, 0, -1, 4}, 18)});
+    corpus.push_back(
+        {"gif-frame-inside-local-table", gifFrameOf(12, 9, 8, 3, {2, 3, 5, 4, false, 16}, 19)});
     return corpus;
 }
 

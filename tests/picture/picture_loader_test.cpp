@@ -235,7 +235,6 @@ TEST_F(PictureLoaderTest, DamagedFilesOfEachFormat) {
         EXPECT_EQ(result.picture->surface.height(), 20);
         EXPECT_EQ(loadPicture(file).picture->surface, result.picture->surface);
     }
-    EXPECT_EQ(loadPicture(path("truncated.gif")).picture->surface.Point(39, 19), 0x00000000);
 }
 
 // Hands the loader a file that refuses to open, as a file without read access does for any

@@ -116,6 +116,7 @@ void expectSamePixels(const std::vector<CorpusPicture>& corpus, bool everyOneLoa
 
 TEST(SamePixelsTest, GeneratedPng) { expectSamePixels(test::pngCorpus(), true); }
 TEST(SamePixelsTest, GeneratedBmp) { expectSamePixels(test::bmpCorpus(), true); }
+TEST(SamePixelsTest, GeneratedJpegAndGif) { expectSamePixels(test::jpegAndGifCorpus(), true); }
 
 TEST(SamePixelsTest, TheTestsPicturesAndTheFuzzSeeds) {
     const std::vector<CorpusPicture> golden =

@@ -163,8 +163,9 @@ struct DamagedPicture {
     QSize announced;     // valid when refused as too large, on what the header says
 };
 
-// A file whose data ends before its last pixel is refused in every format; overwritten BMP or
-// GIF bytes are read as pixels, since neither format checks itself: these load, 40 x 20.
+// A file whose data ends before its last pixel is refused in every format, and so is damaged
+// compressed data; overwritten BMP bytes are read as pixels, since the format cannot tell:
+// these load, 40 x 20.
 inline std::vector<DamagedPicture> damagedPictures() {
     const QByteArray png = encoded(stripes(40, 20), "PNG");
     const QByteArray bmp = encoded(stripes(40, 20), "BMP");
@@ -173,6 +174,7 @@ inline std::vector<DamagedPicture> damagedPictures() {
     std::vector<int> indices(40 * 20);
     for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<int>(i % 4);
     const QByteArray gif = gifOf(40, 20, indices, /*transparentIndex=*/-1);
+    const QByteArray jpeg = encoded(stripes(40, 20), "JPEG");
 
     const char* const cutShort = "the file ends before the picture does";
     return {
@@ -185,8 +187,13 @@ inline std::vector<DamagedPicture> damagedPictures() {
         {"truncated-alpha.bmp", alphaBmp.left(alphaBmp.size() - 100), cutShort, {}},
         {"corrupted.bmp", corrupted(bmp), nullptr, {}},
         {"truncated-palette.bmp", paletteBmp.left(paletteBmp.size() / 2), cutShort, {}},
-        {"truncated.gif", gif.left(gif.size() / 2), nullptr, {}},
-        {"corrupted.gif", corrupted(gif), nullptr, {}},
+        {"truncated.gif", gif.left(gif.size() / 2), cutShort, {}},
+        {"truncated.jpg", jpeg.left(jpeg.size() / 2), cutShort, {}},
+        {"signature-only.jpg", QByteArray("\xFF\xD8", 2), cutShort, {}},
+        {"corrupted.gif",
+         corrupted(gif),
+         "damaged GIF data: Image is defective, decoding aborted",
+         {}},
         {"huge.png",
          forgedPngHeader(60000, 60000),
          "the picture is 60000 x 60000 pixels; at most 240 x 128 are accepted",

@@ -1,0 +1,16 @@
+// GIF through giflib: the first frame on its screen, with its transparent colour.
+#pragma once
+
+#include "picture/picture_loader.h"
+
+#include <cstdint>
+#include <span>
+
+namespace grivane {
+
+// The screen's size is checked before any pixel is decoded, and a first frame far larger than
+// the screen is refused before its data is. Image data that ends before the frame's last pixel
+// is refused. The colours around the frame and past the colour table are those Qt gives.
+DecodeOutcome decodeGif(std::span<const std::uint8_t> bytes, PictureSizeLimit limit);
+
+}  // namespace grivane

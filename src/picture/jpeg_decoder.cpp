@@ -1,0 +1,153 @@
+// decodeJpeg: libjpeg-turbo from memory, with a source that notices the end of the data.
+#include "picture/jpeg_decoder.h"
+
+#include "picture/picture_decoders.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <string>
+
+namespace grivane {
+
+namespace {
+
+// A progressive picture is refined scan by scan; a real one has a dozen, and each costs a pass
+// over every coefficient, so a file of thousands would cost seconds.
+constexpr int kMostScans = 128;
+
+struct Session {
+    jpeg_error_mgr errors{};
+    jpeg_source_mgr source{};
+    jpeg_progress_mgr progress{};
+    std::jmp_buf jump{};
+    std::span<const std::uint8_t> bytes;
+    bool ranOut = false;
+    bool tooManyScans = false;
+    std::string error;
+};
+
+Session& sessionOf(j_common_ptr info) { return *static_cast<Session*>(info->client_data); }
+
+[[noreturn]] void onError(j_common_ptr info) {
+    Session& session = sessionOf(info);
+    char message[JMSG_LENGTH_MAX] = {};
+    (*info->err->format_message)(info, message);
+    session.error = message;
+    std::longjmp(session.jump, 1);
+}
+
+// Warnings name damage the library repaired (a few bytes before a marker, say); the end of the
+// data, the only one that loses pixels, is noticed by the source instead.
+void onMessage(j_common_ptr, int) {}
+
+void initSource(j_decompress_ptr) {}
+
+// The whole file is in memory from the start; asking for more means it ended. An end-of-image
+// marker lets the library finish, and the flag makes the loader refuse what it made.
+boolean fillInput(j_decompress_ptr info) {
+    static const JOCTET kEnd[] = {0xFF, JPEG_EOI};
+    Session& session = sessionOf(reinterpret_cast<j_common_ptr>(info));
+    session.ranOut = true;
+    info->src->next_input_byte = kEnd;
+    info->src->bytes_in_buffer = sizeof kEnd;
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr info, long count) {
+    if (count <= 0) return;
+    while (static_cast<std::size_t>(count) > info->src->bytes_in_buffer) {
+        count -= static_cast<long>(info->src->bytes_in_buffer);
+        fillInput(info);
+    }
+    info->src->next_input_byte += count;
+    info->src->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void termSource(j_decompress_ptr) {}
+
+void onProgress(j_common_ptr info) {
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMostScans) {
+        sessionOf(info).tooManyScans = true;
+        std::longjmp(sessionOf(info).jump, 1);
+    }
+}
+
+}  // namespace
+
+DecodeOutcome decodeJpeg(std::span<const std::uint8_t> bytes, PictureSizeLimit limit) {
+    Session session;
+    session.bytes = bytes;
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&session.errors);
+    session.errors.error_exit = onError;
+    session.errors.emit_message = onMessage;
+    info.client_data = &session;
+    // Declared before setjmp, so that a jump back finds them as they were.
+    RgbaPixels pixels;
+    std::vector<JSAMPLE> cmykRow;
+    PictureSize size;
+    bool sizeRefused = false;
+
+    if (setjmp(session.jump)) {
+        jpeg_destroy_decompress(&info);
+        if (sizeRefused) return tooLargeOutcome(size, limit);
+        if (session.tooManyScans) {
+            return failedOutcome("the JPEG has more than " + std::to_string(kMostScans) + " scans");
+        }
+        if (session.ranOut) return failedOutcome("the file ends before the picture does");
+        return failedOutcome("damaged JPEG data: " + session.error);
+    }
+    jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = static_cast<long>(pictureFileBound(limit) * 4);
+    session.source.init_source = initSource;
+    session.source.fill_input_buffer = fillInput;
+    session.source.skip_input_data = skipInput;
+    session.source.resync_to_restart = jpeg_resync_to_restart;
+    session.source.term_source = termSource;
+    session.source.next_input_byte = bytes.data();
+    session.source.bytes_in_buffer = bytes.size();
+    info.src = &session.source;
+    session.progress.progress_monitor = onProgress;
+    info.progress = &session.progress;
+
+    jpeg_read_header(&info, TRUE);
+    size = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+    if (!fitsLimit(size, limit)) {
+        sizeRefused = true;
+        std::longjmp(session.jump, 1);
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+
+    pixels.width = static_cast<int>(info.output_width);
+    pixels.height = static_cast<int>(info.output_height);
+    pixels.bytes.resize(static_cast<std::size_t>(pixels.width) * pixels.height * 4);
+    if (cmyk) cmykRow.resize(static_cast<std::size_t>(pixels.width) * 4);
+    while (info.output_scanline < info.output_height) {
+        std::uint8_t* out =
+            pixels.bytes.data() + static_cast<std::size_t>(info.output_scanline) * pixels.width * 4;
+        JSAMPROW row = cmyk ? cmykRow.data() : out;
+        jpeg_read_scanlines(&info, &row, 1);
+        if (!cmyk) continue;
+        // Stored inverted, as the programs that write CMYK JPEGs store it; each ink scaled by
+        // the black, as Qt converts it.
+        for (int x = 0; x < pixels.width; ++x) {
+            const JSAMPLE* ink = cmykRow.data() + static_cast<std::size_t>(x) * 4;
+            out[4 * x] = static_cast<std::uint8_t>(ink[3] * ink[0] / 255);
+            out[4 * x + 1] = static_cast<std::uint8_t>(ink[3] * ink[1] / 255);
+            out[4 * x + 2] = static_cast<std::uint8_t>(ink[3] * ink[2] / 255);
+            out[4 * x + 3] = 0xFF;
+        }
+    }
+    // The rows are all there; what follows them (more scans' markers, the end) is not read.
+    jpeg_destroy_decompress(&info);
+    if (session.ranOut) return failedOutcome("the file ends before the picture does");
+    DecodeOutcome outcome;
+    outcome.pixels = std::move(pixels);
+    return outcome;
+}
+
+}  // namespace grivane
