@@ -3,6 +3,7 @@
 #include "conversion/file_output.h"
 #include "conversion/palette_coverage.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_sheet.h"
 #include "conversion/sprite_text.h"
 
 #include <algorithm>
@@ -77,6 +78,32 @@ void convertAndWrite(benchmark::State& state) {
     ::unlink(path.c_str());
 }
 
+// The largest sheet, 4096 x 4096, cut into 65,536 frames of 16 x 16 and joined into one output.
+void convertSheet(benchmark::State& state, SpriteKind kind, OutputFormat format) {
+    static const PictureSurface sheet = [] {
+        const PaletteSlots slots = PaletteSlots::defaults();
+        const ColorValue colours[] = {slots.white, slots.lightGray, slots.darkGray, slots.black,
+                                      0x00123456};
+        std::mt19937 random(15);
+        std::uniform_int_distribution<int> pick(0, 4);
+        PictureSurface result(kMaxSheetWidth, kMaxSheetHeight);
+        for (int y = 0; y < kMaxSheetHeight; ++y) {
+            for (int x = 0; x < kMaxSheetWidth; ++x) result.setPixel(x, y, colours[pick(random)]);
+        }
+        return result;
+    }();
+    const auto grid = sheetGrid(sheet.width(), sheet.height(), {16, 16});
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const auto joined = joinFrames(
+            convertFrames(sheet, *grid, kind, format, PaletteSlots::defaults(), "frame", false),
+            format);
+        size = joined.size();
+        benchmark::DoNotOptimize(joined.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
+}
+
 BENCHMARK_CAPTURE(convert, GenlibBin, SpriteKind::Genlib, OutputFormat::Bin);
 BENCHMARK_CAPTURE(convert, GenlibAsm, SpriteKind::Genlib, OutputFormat::Asm);
 BENCHMARK_CAPTURE(convert, GenlibC, SpriteKind::Genlib, OutputFormat::C);
@@ -96,6 +123,10 @@ BENCHMARK_CAPTURE(convertOnPath, MaskedAsm, SpriteKind::GraphlibMasked, OutputFo
     ->DenseRange(0, 2);
 BENCHMARK(coverageOnly);
 BENCHMARK(convertAndWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(convertSheet, MaskedBin, SpriteKind::GraphlibMasked, OutputFormat::Bin)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(convertSheet, MaskedAsm, SpriteKind::GraphlibMasked, OutputFormat::Asm)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace grivane

@@ -155,15 +155,6 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
     }
     // What the exact conversion runs on: the picture as shown, or its pixels moved onto the slots.
     const PictureSurface& picture = matched ? matched->picture : shown;
-    if (job.frames || !job.check.empty()) {
-        std::vector<bool> changes;
-        if (!job.previewChanges.empty()) {
-            changes = matched ? movedPixelMap(stored.colors, stored.alpha, picture)
-                              : unmatchedPixelMap(picture, palette);
-        }
-        finishSheetOrCheck(job, picture, palette, changes, report, fileSystem);
-        return report;
-    }
     // Under --nearest every pixel of alpha 128 or more has its slot and the others are meant to
     // be White or transparent: there is nothing to warn of.
     if (job.strict && !matched) {
@@ -172,6 +163,20 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
             report.problems.push_back({job.picture, std::move(*warning)});
             return report;
         }
+    }
+    if (job.frames || !job.check.empty()) {
+        std::vector<bool> changes;
+        if (!job.previewChanges.empty()) {
+            changes = matched ? movedPixelMap(stored.colors, stored.alpha, picture)
+                              : unmatchedPixelMap(picture, palette);
+        }
+        finishSheetOrCheck(job, picture, palette, changes, report, fileSystem);
+        if (!matched && report.problems.empty()) {
+            if (auto warning = unmatchedWarning(job.kind, paletteCoverage(picture, palette))) {
+                report.warnings.push_back(std::move(*warning));
+            }
+        }
+        return report;
     }
 
     const OutputTarget target{job.output};

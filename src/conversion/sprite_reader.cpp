@@ -419,7 +419,7 @@ std::variant<Lexed, SpriteDataError> lexText(std::string_view text) {
         lexed.lines.push_back(std::move(numbers));
     }
     lexed.lastLine = number;
-    if (!dialect) {
+    if (lexed.lines.empty()) {
         return SpriteDataError{{DataPosition::Unit::Line, std::max<std::size_t>(number, 1)},
                                "the text holds no sprite"};
     }

@@ -68,6 +68,7 @@ TEST(SpriteReader, BadDataIsRefusedNamingTheByteOrLine) {
          "line 1: not one of Grivane's texts: it should open with a label 'NAME:' or an "
          "initialiser 'NAME = {'"},
         {SpriteKind::Graphlib, bytesOfText("\r\n\r\n"), "line 2: the text holds no sprite"},
+        {SpriteKind::Graphlib, bytesOfText("s:"), "line 1: the text holds no sprite"},
         {SpriteKind::Graphlib, bytesOfText("s_light:\r\n dc.w\t1,1,1\r\n"),
          "line 2: a head line holds the height and the width, not 3 numbers (sprite 0)"},
         {SpriteKind::Graphlib, bytesOfText("s_light:\r\n dc.w\t1,1\r\n dc.b\t$FF,$00\r\n"),
