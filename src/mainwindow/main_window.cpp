@@ -7,6 +7,7 @@
 #include "mainwindow/picture_box.h"
 #include "picture/picture_loader.h"
 #include "picture/qt_picture_decoder.h"
+#include "preview/preview_window.h"
 #include "shell/about_box.h"
 #include "shell/busy_pointer.h"
 #include "shell/file_drop.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -129,12 +131,45 @@ MainWindow::MainWindow(PlatformServices& services, FileSystem& fileSystem,
     group_ = std::make_unique<WindowGroup>(
         *this, GroupControls{binOption_, asmOption_, cOption_, paletteToggle_},
         [this] { return std::make_unique<OutputWindow>(services_, fileSystem_); },
-        [this] { return std::make_unique<PaletteWindow>(*this, services_); });
+        [this] {
+            auto palette = std::make_unique<PaletteWindow>(*this, services_);
+            connect(palette.get(), &PaletteWindow::paletteChanged, this,
+                    &MainWindow::refreshPreview);
+            return palette;
+        },
+        [this] {
+            return std::make_unique<PreviewWindow>([this] {
+                return PreviewWindow::Input{picture(), paletteSource_(), spriteKind()};
+            });
+        });
     buildKeys();
+    buildPreviewCommands();
     new FileDrop([this](const QString& path) { openFile(path); }, this);
 }
 
 MainWindow::~MainWindow() = default;
+
+// "Preview (F5)" in the picture's context menu: the right button's, so that the left keeps
+// colour picking to itself. F5 is among the keys.
+void MainWindow::buildPreviewCommands() {
+    pictureMenu_ = new QMenu(this);
+    pictureMenu_->setObjectName(QStringLiteral("PictureMenu"));
+    connect(pictureMenu_->addAction(QStringLiteral("Preview (F5)")), &QAction::triggered, this,
+            [this] { group_->togglePreview(); });
+    connect(pictureBox_, &PictureBox::contextMenuRequested, pictureMenu_,
+            [this](QPoint at) { pictureMenu_->popup(at); });
+
+    // What the preview is made of: the picture, the palette, the library and the mask.
+    connect(pictureBox_, &PictureBox::pictureChanged, this, &MainWindow::refreshPreview);
+    connect(genlibOption_, &QRadioButton::toggled, this, &MainWindow::refreshPreview);
+    connect(maskCheck_, &QCheckBox::toggled, this, &MainWindow::refreshPreview);
+}
+
+void MainWindow::refreshPreview() {
+    if (QWidget* preview = group_->preview().loaded()) {
+        static_cast<PreviewWindow*>(preview)->refresh();
+    }
+}
 
 void MainWindow::buildControls() {
     auto* outline = new RectangleShape(QStringLiteral("Shape1"), this);
@@ -269,6 +304,7 @@ void MainWindow::buildKeys() {
         {QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { create(); }},  // on the keypad
         {QKeySequence(Qt::CTRL | Qt::Key_P), [this] { group_->togglePalette(); }},
         {QKeySequence(Qt::Key_F1), [this] { about(); }},
+        {QKeySequence(Qt::Key_F5), [this] { group_->togglePreview(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); }},  // as "X"
     };
     for (const auto& [key, command] : keys) {

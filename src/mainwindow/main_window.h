@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QMenu;
 class QRadioButton;
 
 namespace grivane {
@@ -93,6 +94,9 @@ private:
 
     void buildControls();
     void buildKeys();
+    void buildPreviewCommands();
+    // The preview window, when it is loaded, draws again from this window's state.
+    void refreshPreview();
 
     PlatformServices& services_;
     FileSystem& fileSystem_;
@@ -118,6 +122,7 @@ private:
     QRadioButton* genlibOption_ = nullptr;
     QRadioButton* graphlibOption_ = nullptr;
     QCheckBox* maskCheck_ = nullptr;
+    QMenu* pictureMenu_ = nullptr;
 };
 
 }  // namespace grivane

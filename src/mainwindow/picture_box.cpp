@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,6 +24,7 @@ void PictureBox::setPicture(LoadedPicture picture) {
     surface_ = std::move(picture.surface);
     resize(image_.size());
     update();
+    emit pictureChanged();
 }
 
 void PictureBox::clear(QSize size) {
@@ -30,6 +32,7 @@ void PictureBox::clear(QSize size) {
     surface_ = PictureSurface();
     resize(size);
     update();
+    emit pictureChanged();
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
@@ -46,14 +49,20 @@ void PictureBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
-    pressed_ = true;
+    if (event->button() == Qt::LeftButton) pressed_ = true;
     event->accept();
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
     const bool wasPressed = pressed_;
     pressed_ = false;
     if (wasPressed && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+void PictureBox::contextMenuEvent(QContextMenuEvent* event) {
+    emit contextMenuRequested(event->globalPos());
+    event->accept();
 }
 
 }  // namespace grivane

@@ -27,14 +27,19 @@ public:
 
 signals:
     void mouseMoved(int x, int y);
-    // A button went down and came up over the box.
+    // The left button went down and came up over the box; the other buttons never click it.
     void clicked();
+    // The right button, or the keyboard's menu key, over the box (screen position).
+    void contextMenuRequested(QPoint at);
+    // A picture was shown or removed.
+    void pictureChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QImage image_;

@@ -116,6 +116,7 @@ PaletteSlots PaletteWindow::paletteSlots() const {
 void PaletteWindow::fillSwatches(const PaletteSlots& palette) {
     const std::array<ColorValue, 4> colors = inSlotOrder(palette);
     for (std::size_t i = 0; i < swatches_.size(); ++i) setBackgroundColor(*swatches_[i], colors[i]);
+    emit paletteChanged();
 }
 
 void PaletteWindow::chooseColor(Panel& swatch) {
@@ -123,6 +124,7 @@ void PaletteWindow::chooseColor(Panel& swatch) {
     // slot as it was.
     if (const std::optional<ColorValue> color = services_.runColorDialog(this, colorDialog_)) {
         setBackgroundColor(swatch, *color);
+        emit paletteChanged();
     }
 }
 
@@ -142,7 +144,10 @@ void PaletteWindow::pickAt(int x, int y) {
         if (status != pickingText(kColumns[i])) continue;
         // Outside the picture there is no colour, and the slot keeps the last one.
         const ColorValue color = host_.picture().Point(x, y);
-        if (color != kNoColor) setBackgroundColor(*swatches_[i], color);
+        if (color != kNoColor && color != backgroundColor(*swatches_[i])) {
+            setBackgroundColor(*swatches_[i], color);
+            emit paletteChanged();
+        }
         return;
     }
 }

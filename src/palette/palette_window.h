@@ -33,6 +33,10 @@ public:
     void pickAt(int x, int y);
     void endPicking();
 
+signals:
+    // A swatch took another colour: the dialog, picking, "Defaults" or "Autodetect".
+    void paletteChanged();
+
 private:
     void chooseColor(Panel& swatch);               // "Palette", shared by the four columns
     void beginPicking(const QString& swatchName);  // "Picture", shared by the four columns

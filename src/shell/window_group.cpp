@@ -24,13 +24,15 @@ struct PlaceRule {
     int topTwips;
 };
 
-constexpr int kTitleBarRise = 360;  // 24 pixels: the bar's 255 twips and a 105 twip gap
-constexpr int kGap = 105;           // 7 pixels
+constexpr int kTitleBarRise = 360;   // 24 pixels: the bar's 255 twips and a 105 twip gap
+constexpr int kGap = 105;            // 7 pixels
+constexpr int kOutputHeight = 3855;  // the output window's design height
 
-constexpr std::array<PlaceRule, 3> kRules{{
+constexpr std::array<PlaceRule, 4> kRules{{
     {GroupMember::TitleBar, false, 0, false, -kTitleBarRise},
     {GroupMember::Output, true, kGap, false, -kTitleBarRise},
     {GroupMember::Palette, false, 0, true, kGap},
+    {GroupMember::Preview, true, kGap, false, -kTitleBarRise + kOutputHeight + kGap},
 }};
 
 const QString kOpenPalette = QStringLiteral("Open Palette");
@@ -55,7 +57,7 @@ QPoint mainWindowUnder(const QPoint& titleBar) {
 // A member that is loaded again (the title bar after "-", the output window after "Do BIN")
 // starts at its place by the rules, so it never shows anywhere else first.
 WindowGroup::WindowGroup(QWidget& mainWindow, const GroupControls& controls, Factory output,
-                         Factory palette)
+                         Factory palette, Factory preview)
     : mainWindow_(mainWindow),
       controls_(controls),
       output_([this, make = std::move(output)] {
@@ -74,6 +76,11 @@ WindowGroup::WindowGroup(QWidget& mainWindow, const GroupControls& controls, Fac
       palette_([this, make = std::move(palette)] {
           std::unique_ptr<QWidget> window = make();
           place(*window, GroupMember::Palette);
+          return window;
+      }),
+      preview_([this, make = std::move(preview)] {
+          std::unique_ptr<QWidget> window = make();
+          place(*window, GroupMember::Preview);
           return window;
       }) {
     titleBar_.show();
@@ -119,6 +126,7 @@ void WindowGroup::regroup() {
     place(titleBar_.get(), GroupMember::TitleBar);
     if (!controls_.binOption->isChecked()) output_.show();
     if (controls_.paletteToggle->text() == kClosePalette) palette_.show();
+    if (previewOpen_) preview_.show();
 }
 
 void WindowGroup::place(QWidget& member, GroupMember role) const {
@@ -130,6 +138,7 @@ void WindowGroup::followTitleBar() {
     mainWindow_.move(mainWindowUnder(titleBar_.get().pos()));
     place(output_.get(), GroupMember::Output);
     place(palette_.get(), GroupMember::Palette);
+    if (QWidget* preview = preview_.loaded()) place(*preview, GroupMember::Preview);
 }
 
 void WindowGroup::showOutputWindow() {
@@ -150,12 +159,22 @@ void WindowGroup::togglePalette() {
     }
 }
 
+void WindowGroup::togglePreview() {
+    previewOpen_ = !previewOpen_;
+    if (previewOpen_) {
+        preview_.show();
+    } else if (preview_.isLoaded()) {
+        preview_.hide();
+    }
+}
+
 // Minimising runs Resize at once, which stops after showing the title bar; the title bar then
 // goes, to be loaded again by the Resize of the restore.
 void WindowGroup::minimise() {
     mainWindow_.setWindowState(mainWindow_.windowState() | Qt::WindowMinimized);
     output_.hide();
     palette_.hide();
+    if (preview_.isLoaded()) preview_.hide();
     titleBar_.unload();
 }
 
@@ -164,6 +183,7 @@ void WindowGroup::unloadAll() {
     titleBar_.unload();
     output_.unload();
     palette_.unload();
+    preview_.unload();
 }
 
 }  // namespace grivane

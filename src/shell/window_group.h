@@ -17,12 +17,13 @@ namespace grivane {
 
 class LabelButton;
 
-enum class GroupMember { TitleBar, Output, Palette };
+enum class GroupMember { TitleBar, Output, Palette, Preview };
 
 // The gaps are counted at a fixed 15 twips to the pixel whatever the screen: the title bar's
 // top lies 360 twips (24 pixels) above the main window's, which leaves 105 twips (7 pixels)
 // under its 255; the output window is level with the title bar and 105 twips to the right of
-// the main window, the palette window 105 twips under it.
+// the main window, the palette window 105 twips under it, and the preview window 105 twips
+// under the output window's design height, at its left edge, whether it is shown or not.
 // The top-left corner of the member, for the main window's frame rectangle (screen pixels).
 QPoint groupPlace(GroupMember member, const QRect& mainWindow);
 
@@ -43,17 +44,18 @@ struct GroupControls {
 
 // The group follows the main window's events: Resize on a change of size or state (first
 // show, minimise, restore), Paint on every repaint, Close for "X" or the window manager's
-// close. The output and palette windows come from the main window's factories, since their
-// content is its business; the group only loads, places, shows, hides and unloads them.
+// close. The output, palette and preview windows come from the main window's factories, since
+// their content is its business; the group only loads, places, shows, hides and unloads them.
 // Constructing the group is the main window's Load: the title bar shown above it, the output
-// and palette windows loaded hidden at their places.
+// and palette windows loaded hidden at their places. The preview window is loaded when it is
+// first shown.
 class WindowGroup : public QObject {
     Q_OBJECT
 public:
     using Factory = std::function<std::unique_ptr<QWidget>()>;
 
-    WindowGroup(QWidget& mainWindow, const GroupControls& controls, Factory output,
-                Factory palette);
+    WindowGroup(QWidget& mainWindow, const GroupControls& controls, Factory output, Factory palette,
+                Factory preview);
     ~WindowGroup() override;
 
     WindowSlot<TitleBar>& titleBar() { return titleBar_; }
@@ -61,12 +63,16 @@ public:
     WindowSlot<QWidget>& output() { return output_; }
     // Loaded from the start until "X".
     WindowSlot<QWidget>& palette() { return palette_; }
+    // Hidden until the first toggle; open or closed as the last toggle left it, and shown
+    // again by the restore after "-" when open.
+    WindowSlot<QWidget>& preview() { return preview_; }
 
     // "Do ASM" and "Do C": placed before it shows, so it never shows anywhere else first.
     void showOutputWindow();
     // The end of a text conversion shows the output window where it stands.
     void revealOutputWindow();
     void togglePalette();
+    void togglePreview();
     // "-": the main window minimised, the others hidden, the title bar unloaded.
     void minimise();
 
@@ -84,6 +90,8 @@ private:
     WindowSlot<QWidget> output_;
     WindowSlot<TitleBar> titleBar_;
     WindowSlot<QWidget> palette_;
+    WindowSlot<QWidget> preview_;
+    bool previewOpen_ = false;  // what the last toggle asked for
 };
 
 }  // namespace grivane

@@ -1,0 +1,62 @@
+// PreviewPicture: the sprite as it will look, at twice its size, every stray pixel in red.
+#include "preview/preview_picture.h"
+
+#include "conversion/preview.h"
+#include "conversion/sprite_layouts.h"
+
+#include <cstdint>
+
+namespace grivane {
+
+namespace {
+
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kCheckLight = 0xFFFFFFFF;
+constexpr QRgb kCheckDark = 0xFFDDDDDD;
+constexpr int kScale = 2;
+
+bool inPalette(ColorValue color, const PaletteSlots& palette) {
+    return color == palette.white || color == palette.lightGray || color == palette.darkGray ||
+           color == palette.black;
+}
+
+}  // namespace
+
+PreviewPicture drawPreview(const PictureSurface& picture, const PaletteSlots& palette,
+                           SpriteKind kind) {
+    PreviewPicture preview;
+    if (picture.isEmpty()) return preview;
+    const std::optional<PreviewImage> sprite =
+        decodeSprite(kind, spriteBytes(kind, picture, palette));
+    if (!sprite) return preview;  // the layouts always read back; nothing to show otherwise
+
+    preview.image = QImage(sprite->width * kScale, sprite->height * kScale, QImage::Format_RGB32);
+    for (int y = 0; y < sprite->height; ++y) {
+        const std::uint32_t* spriteRow =
+            sprite->pixels.data() + static_cast<std::size_t>(y) * sprite->width;
+        auto* top = reinterpret_cast<QRgb*>(preview.image.scanLine(y * kScale));
+        auto* bottom = reinterpret_cast<QRgb*>(preview.image.scanLine(y * kScale + 1));
+        for (int x = 0; x < sprite->width; ++x) {
+            QRgb shown = spriteRow[x];
+            if (x < picture.width() && !inPalette(picture.Point(x, y), palette)) {
+                shown = kRed;
+                ++preview.unmatchedPixels;
+            } else if (qAlpha(shown) == 0) {
+                // A sprite pixel is 2 x 2 screen pixels, so a 4 x 4 square is 2 x 2 of them.
+                shown = (x / 2 + y / 2) % 2 == 0 ? kCheckLight : kCheckDark;
+            }
+            top[x * kScale] = top[x * kScale + 1] = shown;
+            bottom[x * kScale] = bottom[x * kScale + 1] = shown;
+        }
+    }
+    return preview;
+}
+
+QString previewCountLine(const PreviewPicture& preview) {
+    if (preview.image.isNull()) return QStringLiteral("No picture.");
+    if (preview.unmatchedPixels == 0) return QStringLiteral("All pixels match the palette.");
+    if (preview.unmatchedPixels == 1) return QStringLiteral("1 pixel matches no palette colour.");
+    return QStringLiteral("%1 pixels match no palette colour.").arg(preview.unmatchedPixels);
+}
+
+}  // namespace grivane

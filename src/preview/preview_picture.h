@@ -1,0 +1,31 @@
+// PreviewPicture: the sprite as it will look, at twice its size, every stray pixel in red.
+#pragma once
+
+#include "conversion/palette_slots.h"
+#include "conversion/picture_surface.h"
+#include "conversion/sprite_kind.h"
+
+#include <QImage>
+#include <QString>
+
+namespace grivane {
+
+// The sprite is the picture converted to the bytes of its kind and read back, so it shows
+// exactly what the library will draw, padding columns included: White FFFFFF, Light Gray
+// AAAAAA, Dark Gray 555555, Black 000000, and a masked sprite's transparent pixels as a
+// checkerboard of 4 x 4 screen-pixel squares, FFFFFF and DDDDDD, from the top left. Every
+// pixel of the picture whose colour is in no palette slot is pure red FF0000 instead, in
+// every kind: it is the one that silently turned White or transparent.
+struct PreviewPicture {
+    QImage image;             // twice the sprite's size; null with no picture
+    int unmatchedPixels = 0;  // pixels of the picture that match no slot
+};
+
+PreviewPicture drawPreview(const PictureSurface& picture, const PaletteSlots& palette,
+                           SpriteKind kind);
+
+// "All pixels match the palette.", "1 pixel matches no palette colour.", "N pixels match no
+// palette colour.", or "No picture." when the preview has none.
+QString previewCountLine(const PreviewPicture& preview);
+
+}  // namespace grivane
