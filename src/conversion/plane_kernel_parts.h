@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -82,6 +83,8 @@ inline void storeGroup(const PlaneTarget& target, std::size_t at, GroupBits bits
 // a local object so that the byte stores, which may alias anything, do not reload them.
 template <bool wordPairs, bool hasMask>
 struct GroupStore {
+    static constexpr bool masked = hasMask;
+
     explicit GroupStore(const PlaneTarget& target)
         : dark(target.dark), light(target.light), mask(target.mask) {}
     void operator()(std::size_t rowAt, int group, GroupBits bits) const {
@@ -90,6 +93,23 @@ struct GroupStore {
         dark[at] = static_cast<std::uint8_t>(bits.dark);
         light[at] = static_cast<std::uint8_t>(bits.light);
         if constexpr (hasMask) mask[at] = static_cast<std::uint8_t>(bits.mask);
+    }
+    // Groups 2 x pair and 2 x pair + 1 at once: darkLight holds their dark bytes in its low 16
+    // bits and their light bytes in its high 16 bits, each in memory order (little-endian), and
+    // mask the mask bytes likewise; a Genlib word pair is then darkLight as it stands.
+    void pair(std::size_t rowAt, int pair, std::uint32_t darkLight, std::uint32_t maskBits) const {
+        const auto p = static_cast<std::size_t>(pair);
+        const std::uint16_t darkBytes = static_cast<std::uint16_t>(darkLight);
+        const std::uint16_t lightBytes = static_cast<std::uint16_t>(darkLight >> 16);
+        const std::uint16_t maskBytes = static_cast<std::uint16_t>(maskBits);
+        if constexpr (wordPairs) {
+            std::memcpy(dark + rowAt + 4 * p, &darkLight, 4);
+            if constexpr (hasMask) std::memcpy(mask + rowAt + 4 * p, &maskBytes, 2);
+        } else {
+            std::memcpy(dark + rowAt + 2 * p, &darkBytes, 2);
+            std::memcpy(light + rowAt + 2 * p, &lightBytes, 2);
+            if constexpr (hasMask) std::memcpy(mask + rowAt + 2 * p, &maskBytes, 2);
+        }
     }
     std::uint8_t* dark;
     std::uint8_t* light;

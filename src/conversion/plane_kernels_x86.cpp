@@ -1,4 +1,4 @@
-// The vector plane kernels: 8 pixels at a time, SSE2 (4 colours a register) and AVX2 (8).
+// The vector plane kernels: SSE2, 8 pixels a step in two registers; AVX2, 16 in two.
 #include "conversion/plane_kernel_parts.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -11,19 +11,24 @@ namespace grivane::planes {
 
 namespace {
 
-// Each group is compared with the four slots at once and the test order applied lane by lane:
-// dark = Black or (Dark Gray and not Light Gray), light = Black or Light Gray, mask = any slot.
-// The colours are loaded in reverse so that the sign mask of the first pixel lands in bit 7.
-// The counts stay in lanes (a match subtracts its -1, adding one) and are summed once at the end.
-// An unmatched pixel whose colour differs from the last unmatched colour (at first the Black
-// slot, which none can equal) sends the group through tally.lost; one key colour costs a
-// comparison a group. Groups that reach past the picture go through the scalar groups.
+// Each step compares its pixels with the four slots at once and applies the test order lane by
+// lane: dark = Black or (Dark Gray and not Light Gray), light = Black or Light Gray, mask = any
+// slot. The comparisons are packed to 16-bit lanes, in which the counts stay (a match subtracts
+// its -1, adding one) until they are summed, well before a lane could overflow.
+// A step in which every pixel matched costs one test more. Otherwise an unmatched pixel whose
+// colour differs from the last unmatched colour (at first the Black slot, which none can equal)
+// sends the step through tally.lost; a single key colour costs a comparison a step. Groups that
+// reach past the picture go through the scalar groups.
 
-void lostPixels(const ColorValue* pixels, int x, int y, unsigned mask, CoverageTally& tally) {
-    for (int i = 0; i < 8; ++i) {
-        if ((mask >> (7 - i) & 1u) == 0) tally.lost(x + i, y, pixels[i]);
+// Pixel i of the step is bit 7 - i % 8 of byte i / 8 of bits (the layout's bit order).
+void lostPixels(const ColorValue* pixels, int count, int x, int y, std::uint32_t bits,
+                CoverageTally& tally) {
+    for (int i = 0; i < count; ++i) {
+        if ((bits >> (i / 8 * 8 + 7 - i % 8) & 1u) == 0) tally.lost(x + i, y, pixels[i]);
     }
 }
+
+constexpr long kFlushSteps = 30000;  // below the 32767 a 16-bit lane holds
 
 __attribute__((target("sse2"))) long laneSum16(__m128i lanes) {
     const __m128i pairs = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
@@ -32,26 +37,68 @@ __attribute__((target("sse2"))) long laneSum16(__m128i lanes) {
     return static_cast<long>(sums[0]) + sums[1] + sums[2] + sums[3];
 }
 
-__attribute__((target("avx2"))) long laneSum32(__m256i lanes) {
+__attribute__((target("avx2"))) long laneSum16(__m256i lanes) {
+    const __m256i pairs = _mm256_madd_epi16(lanes, _mm256_set1_epi16(1));
     alignas(32) std::int32_t sums[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), lanes);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), pairs);
     long total = 0;
     for (const std::int32_t sum : sums) total += sum;
     return total;
 }
 
+// The four counters of a kernel: dark, light, both (Black) and mask lanes.
+struct Counts128 {
+    __m128i dark = _mm_setzero_si128(), light = dark, both = dark, mask = dark;
+    long steps = 0;
+
+    __attribute__((target("sse2"))) void flushInto(CoverageTally& tally) {
+        tally.inDark += laneSum16(dark), tally.inLight += laneSum16(light);
+        tally.inBoth += laneSum16(both), tally.inMask += laneSum16(mask);
+        dark = light = both = mask = _mm_setzero_si128();
+        steps = 0;
+    }
+};
+
+struct Counts256 {
+    __m256i dark, light, both, mask;
+    long steps = 0;
+
+    __attribute__((target("avx2"))) void clear() {
+        dark = light = both = mask = _mm256_setzero_si256();
+        steps = 0;
+    }
+    __attribute__((target("avx2"))) void flushInto(CoverageTally& tally) {
+        tally.inDark += laneSum16(dark), tally.inLight += laneSum16(light);
+        tally.inBoth += laneSum16(both), tally.inMask += laneSum16(mask);
+        clear();
+    }
+};
+
 __attribute__((target("sse2"))) inline __m128i equals(__m128i high, __m128i low, __m128i slot) {
     return _mm_packs_epi32(_mm_cmpeq_epi32(high, slot), _mm_cmpeq_epi32(low, slot));
 }
 
-__attribute__((target("avx2"))) inline unsigned signs(__m256i lanes) {
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(lanes)));
+__attribute__((target("avx2"))) inline __m256i equals(__m256i first, __m256i second, __m256i slot) {
+    return _mm256_packs_epi32(_mm256_cmpeq_epi32(first, slot), _mm256_cmpeq_epi32(second, slot));
+}
+
+// Two 16-lane results of one AVX2 step as bits: a's 16 pixels in the low half, b's in the high
+// half, each half the layout's two bytes. The packs leave the pixels in the order 0-3, 8-11,
+// 4-7, 12-15 of each plane within each 128-bit half; the dword permute restores pixel order
+// and the byte shuffle reverses each group of 8, so that each byte's first pixel is its top bit.
+__attribute__((target("avx2"))) inline std::uint32_t layoutBits(__m256i a, __m256i b) {
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    const __m256i bytes =
+        _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(_mm256_packs_epi16(a, b), order), reverse);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
 }  // namespace
 
-// Two registers of 4 colours a group; the comparisons are packed to 8 lanes of 16 bits, which
-// count up to 32767 groups, far more than the largest picture's 3,840.
+// One group of 8 a step: the low and high 4 colours reversed, packed high first, so that the
+// first pixel lands in bit 7 of each movemask byte.
 template <typename Store>
 __attribute__((target("sse2"))) void sse2Kernel(const PictureSurface& picture,
                                                 const PaletteSlots& palette,
@@ -61,7 +108,7 @@ __attribute__((target("sse2"))) void sse2Kernel(const PictureSurface& picture,
     const __m128i lightGray = _mm_set1_epi32(palette.lightGray);
     const __m128i darkGray = _mm_set1_epi32(palette.darkGray);
     const __m128i white = _mm_set1_epi32(palette.white);
-    __m128i inDark = _mm_setzero_si128(), inLight = inDark, inBoth = inDark, inMask = inDark;
+    Counts128 counts;
     const int fullGroups = std::min(picture.width() / 8, target.groupsPerRow);
     for (int y = 0; y < picture.height(); ++y) {
         const ColorValue* const pixels = picture.row(y).data();
@@ -78,10 +125,10 @@ __attribute__((target("sse2"))) void sse2Kernel(const PictureSurface& picture,
             const __m128i dark = _mm_or_si128(b, _mm_andnot_si128(l, d));
             const __m128i light = _mm_or_si128(b, l);
             const __m128i mask = _mm_or_si128(light, _mm_or_si128(d, equals(high, low, white)));
-            inDark = _mm_sub_epi16(inDark, dark);
-            inLight = _mm_sub_epi16(inLight, light);
-            inBoth = _mm_sub_epi16(inBoth, b);
-            inMask = _mm_sub_epi16(inMask, mask);
+            counts.dark = _mm_sub_epi16(counts.dark, dark);
+            counts.light = _mm_sub_epi16(counts.light, light);
+            counts.both = _mm_sub_epi16(counts.both, b);
+            counts.mask = _mm_sub_epi16(counts.mask, mask);
             const auto planes =
                 static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(dark, light)));
             const __m128i seen = _mm_or_si128(mask, equals(high, low, known));
@@ -90,19 +137,18 @@ __attribute__((target("sse2"))) void sse2Kernel(const PictureSurface& picture,
             const GroupBits bits{planes & 0xFFu, planes >> 8, checks & 0xFFu};
             store(rowAt, group, bits);
             if (checks >> 8 != 0xFFu) {
-                lostPixels(at, 8 * group, y, bits.mask, tally);
+                lostPixels(at, 8, 8 * group, y, bits.mask, tally);
                 known = _mm_set1_epi32(tally.lastLost);
             }
         }
+        counts.steps += fullGroups;
+        if (counts.steps > kFlushSteps) counts.flushInto(tally);
         scalarGroups(picture, palette, target, y, fullGroups, tally);
     }
-    tally.inDark += laneSum16(inDark);
-    tally.inLight += laneSum16(inLight);
-    tally.inBoth += laneSum16(inBoth);
-    tally.inMask += laneSum16(inMask);
+    counts.flushInto(tally);
 }
 
-// One register of 8 colours a group; counts in 32-bit lanes.
+// Two groups of 8 a step, as 16 colours in two registers.
 template <typename Store>
 __attribute__((target("avx2"))) void avx2Kernel(const PictureSurface& picture,
                                                 const PaletteSlots& palette,
@@ -112,41 +158,44 @@ __attribute__((target("avx2"))) void avx2Kernel(const PictureSurface& picture,
     const __m256i lightGray = _mm256_set1_epi32(palette.lightGray);
     const __m256i darkGray = _mm256_set1_epi32(palette.darkGray);
     const __m256i white = _mm256_set1_epi32(palette.white);
-    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    __m256i inDark = _mm256_setzero_si256(), inLight = inDark, inBoth = inDark, inMask = inDark;
-    const int fullGroups = std::min(picture.width() / 8, target.groupsPerRow);
+    Counts256 counts;
+    counts.clear();
+    const int pairs = std::min(picture.width() / 16, target.groupsPerRow / 2);
     for (int y = 0; y < picture.height(); ++y) {
         const ColorValue* const pixels = picture.row(y).data();
         const std::size_t rowAt = static_cast<std::size_t>(y) * target.rowStride;
         __m256i known = _mm256_set1_epi32(tally.lastLost);
-        for (int group = 0; group < fullGroups; ++group) {
-            const ColorValue* const at = pixels + 8 * group;
-            const __m256i colors = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), reverse);
-            const __m256i b = _mm256_cmpeq_epi32(colors, black);
-            const __m256i l = _mm256_cmpeq_epi32(colors, lightGray);
-            const __m256i d = _mm256_cmpeq_epi32(colors, darkGray);
+        for (int pair = 0; pair < pairs; ++pair) {
+            const ColorValue* const at = pixels + 16 * pair;
+            const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8));
+            const __m256i b = equals(first, second, black);
+            const __m256i l = equals(first, second, lightGray);
+            const __m256i d = equals(first, second, darkGray);
             const __m256i dark = _mm256_or_si256(b, _mm256_andnot_si256(l, d));
             const __m256i light = _mm256_or_si256(b, l);
             const __m256i mask =
-                _mm256_or_si256(light, _mm256_or_si256(d, _mm256_cmpeq_epi32(colors, white)));
-            inDark = _mm256_sub_epi32(inDark, dark);
-            inLight = _mm256_sub_epi32(inLight, light);
-            inBoth = _mm256_sub_epi32(inBoth, b);
-            inMask = _mm256_sub_epi32(inMask, mask);
-            const GroupBits bits{signs(dark), signs(light), signs(mask)};
-            store(rowAt, group, bits);
-            if (signs(_mm256_or_si256(mask, _mm256_cmpeq_epi32(colors, known))) != 0xFFu) {
-                lostPixels(at, 8 * group, y, bits.mask, tally);
-                known = _mm256_set1_epi32(tally.lastLost);
+                _mm256_or_si256(light, _mm256_or_si256(d, equals(first, second, white)));
+            counts.dark = _mm256_sub_epi16(counts.dark, dark);
+            counts.light = _mm256_sub_epi16(counts.light, light);
+            counts.both = _mm256_sub_epi16(counts.both, b);
+            counts.mask = _mm256_sub_epi16(counts.mask, mask);
+            std::uint32_t maskBits = 0;
+            if constexpr (Store::masked) maskBits = layoutBits(mask, mask);
+            if (_mm256_movemask_epi8(mask) != -1) {
+                const __m256i seen = _mm256_or_si256(mask, equals(first, second, known));
+                if (_mm256_movemask_epi8(seen) != -1) {
+                    lostPixels(at, 16, 16 * pair, y, layoutBits(mask, mask), tally);
+                    known = _mm256_set1_epi32(tally.lastLost);
+                }
             }
+            store.pair(rowAt, pair, layoutBits(dark, light), maskBits);
         }
-        scalarGroups(picture, palette, target, y, fullGroups, tally);
+        counts.steps += pairs;
+        if (counts.steps > kFlushSteps) counts.flushInto(tally);
+        scalarGroups(picture, palette, target, y, 2 * pairs, tally);
     }
-    tally.inDark += laneSum32(inDark);
-    tally.inLight += laneSum32(inLight);
-    tally.inBoth += laneSum32(inBoth);
-    tally.inMask += laneSum32(inMask);
+    counts.flushInto(tally);
 }
 
 // One instance of a kernel per layout shape: Genlib's word pairs or byte rows, with or without

@@ -96,5 +96,27 @@ TEST(PlanePaths, ManyUnmatchedColours) {
               (std::vector<ColorValue>{0x00010203, test::kOther}));
 }
 
+// A picture far beyond the sprite limit, as a caller of the report alone may pass: the counts
+// held in the kernels' lanes are summed before they could overflow.
+TEST(PlanePaths, CountsOfAVeryLargePicture) {
+    std::mt19937 random(3);
+    const PictureSurface picture = test::randomPicture(random, 4000, 200);
+    const int groups = picture.width() / 8;
+    std::vector<std::uint8_t> planes(3 * static_cast<std::size_t>(groups) * 200);
+    PlaneTarget target;
+    target.dark = planes.data();
+    target.light = planes.data() + planes.size() / 3;
+    target.mask = planes.data() + 2 * planes.size() / 3;
+    target.rowStride = static_cast<std::size_t>(groups);
+    target.groupsPerRow = groups;
+    const PaletteCoverage reference =
+        buildPlanes(picture, PaletteSlots::defaults(), target, PlanePath::Scalar);
+    EXPECT_EQ(reference.pixels(), 800000);
+    for (const PlanePath path : supportedPlanePaths()) {
+        EXPECT_EQ(buildPlanes(picture, PaletteSlots::defaults(), target, path), reference)
+            << planePathName(path);
+    }
+}
+
 }  // namespace
 }  // namespace grivane
