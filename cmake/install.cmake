@@ -1,6 +1,8 @@
 # Installs Grivane like a desktop program and packs it as a .deb: both executables, the desktop
-# entry, the icons in the hicolor theme and the command line's man page.
+# entry, the icons in the hicolor theme, both man pages, the copyright file and the changelog.
 include(GNUInstallDirs)
+# The package's documents go to /usr/share/doc/grivane, as Debian's policy names it.
+set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/grivane)
 
 foreach(program grivane grivane-convert)
     if(TARGET ${program})
@@ -14,19 +16,40 @@ install(FILES data/icons/grivane-16.png DESTINATION ${CMAKE_INSTALL_DATADIR}/ico
 install(FILES data/icons/grivane-32.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
         RENAME grivane.png)
 install(FILES data/icons/grivane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-# Man pages are installed compressed, as Debian's policy asks.
-set(man_page ${CMAKE_BINARY_DIR}/grivane-convert.1.gz)
-add_custom_command(OUTPUT ${man_page}
-    COMMAND gzip -9n < ${CMAKE_SOURCE_DIR}/docs/grivane-convert.1 > ${man_page}
-    DEPENDS ${CMAKE_SOURCE_DIR}/docs/grivane-convert.1 VERBATIM)
-add_custom_target(man_page ALL DEPENDS ${man_page})
-install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Man pages and the changelog are installed compressed, as Debian's policy asks; -n keeps the
+# time stamp out, so the same sources give the same bytes.
+set(compressed_docs)
+foreach(doc docs/grivane.1 docs/grivane-convert.1 data/package/changelog)
+    get_filename_component(name ${doc} NAME)
+    set(compressed ${CMAKE_BINARY_DIR}/docs/${name}.gz)
+    add_custom_command(OUTPUT ${compressed}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
+        COMMAND gzip -9n < ${CMAKE_SOURCE_DIR}/${doc} > ${compressed}
+        DEPENDS ${CMAKE_SOURCE_DIR}/${doc} VERBATIM)
+    list(APPEND compressed_docs ${compressed})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
+install(FILES ${CMAKE_BINARY_DIR}/docs/grivane.1.gz ${CMAKE_BINARY_DIR}/docs/grivane-convert.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/docs/changelog.gz data/package/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME grivane)
 set(CPACK_PACKAGE_VENDOR "the Grivane developers")
 set(CPACK_PACKAGE_CONTACT "the Grivane developers <grivane@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Grey-scale sprite converter for Genlib and Graphlib")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Grivane turns a small picture drawn in four grey levels (at most 240 x 128
+pixels, from any paint program) into the grey-scale bit-plane sprite data
+that the Genlib and Graphlib sprite libraries expect: a binary sprite file,
+assembler source or a C initialiser.
+
+The windows map four colours of the picture to White, Light Gray, Dark Gray
+and Black, choose the library, a transparency mask and the output form, and
+show the text to copy or save. grivane-convert runs the same conversion from
+a command line, for Makefiles and asset pipelines.]=])
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS qt6-image-formats-plugins)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

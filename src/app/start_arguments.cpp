@@ -49,6 +49,10 @@ QString startHelpText() {
         "  -h, --help     this help\n"
         "      --version  the program's name and version\n"
         "\n"
+        "Keys, from any window: Ctrl+O Open, Ctrl+Return Create!, Ctrl+P the palette,\n"
+        "F1 About, Ctrl+Q quit; in the output window Ctrl+Shift+C Copy text and\n"
+        "Ctrl+S Create .h file.\n"
+        "\n"
         "Grivane needs a display. Without one, run it on a virtual X server:\n"
         "  xvfb-run -a -s '-screen 0 1280x800x24' grivane\n"
         "grivane-convert runs the same conversion from a command line.\n");
