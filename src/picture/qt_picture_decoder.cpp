@@ -106,6 +106,14 @@ DecodeOutcome decodeWithQt(std::span<const std::uint8_t> bytes, const std::strin
         return failedOutcome("not a picture Qt can read: " + reader.errorString().toStdString());
     };
 
+    // A TGA's first bytes read as a cursor's header with no pictures in it, which Qt's icon
+    // reader still takes, as 256 x 256; an icon file lists at least one picture.
+    const QByteArray detected = reader.format();
+    if ((detected == "ico" || detected == "cur") &&
+        (bytes.size() < 6 || (bytes[4] == 0 && bytes[5] == 0))) {
+        return failedOutcome("not a picture Qt can read: Unsupported image format");
+    }
+
     const QSize announced = reader.size();
     if (announced.isValid() && !fitsLimit({announced.width(), announced.height()}, limit))
         return tooLargeOutcome({announced.width(), announced.height()}, limit);
@@ -119,18 +127,6 @@ DecodeOutcome decodeWithQt(std::span<const std::uint8_t> bytes, const std::strin
     DecodeOutcome outcome;
     outcome.pixels = straightPixels(decoded);
     return outcome;
-}
-
-QImage imageOf(const PictureSurface& surface) {
-    QImage image(surface.width(), surface.height(), QImage::Format_RGB32);
-    for (int y = 0; y < surface.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::span<const ColorValue> row = surface.row(y);
-        for (int x = 0; x < surface.width(); ++x) {
-            line[x] = qRgb(redOf(row[x]), greenOf(row[x]), blueOf(row[x]));
-        }
-    }
-    return image;
 }
 
 }  // namespace grivane

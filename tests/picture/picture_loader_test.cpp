@@ -273,9 +273,8 @@ TEST_F(PictureLoaderTest, AFileWithoutReadAccessGivesTheSystemsReason) {
     EXPECT_EQ(opener.bytesRead(), 0);
 }
 
-// A huge size announced ahead of a megabyte of data: refused on what the header says, having
-// read no more than the header. (Qt's GIF reader walks every block of the file for the frame
-// sizes before it tells the size, so a GIF is read whole, though never decoded.)
+// A huge size announced ahead of a megabyte of data, a top-down BMP's too: refused on what the
+// header says, having read no more than the header.
 TEST_F(PictureLoaderTest, AForgedHugeHeaderIsRefusedHavingReadOnlyTheHeader) {
     const QByteArray body(1 << 20, '\x5A');
     QByteArray png = forgedPngHeader(60000, 60000);
@@ -287,6 +286,8 @@ TEST_F(PictureLoaderTest, AForgedHugeHeaderIsRefusedHavingReadOnlyTheHeader) {
     } cases[] = {
         {"huge.png", png, QSize(60000, 60000)},
         {"large.bmp", forgedBmpHeader(16000, 16000) + body, QSize(16000, 16000)},
+        {"top-down.bmp", forgedBmpHeader(16000, static_cast<std::uint32_t>(-16000)) + body,
+         QSize(16000, 16000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
