@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the built grivane on a virtual X server with a window manager and checks, with real X
 # input, that its windows sit where the window group puts them: at start, after "Open Palette",
-# after "-" and after a restore. Leaves a screenshot in the artifact folder.
+# after "-" and after a restore. It starts with a picture given on the command line, opens
+# another with Ctrl+O in the real file dialog, and prints how long the process takes to end
+# after "X" (a figure, not a check). Leaves screenshots in the artifact folder.
 #   real_window_check.sh GRIVANE ARTIFACT_DIR
 # Exits 77 (skipped) where no virtual X server can be started.
 set -uo pipefail
@@ -9,7 +11,7 @@ grivane=$1
 artifacts=$2
 mkdir -p "$artifacts"
 
-for tool in Xvfb openbox xdotool xwininfo xprop; do
+for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIPPED: $tool is not installed (scripts/setup installs it)"
         exit 77
@@ -40,7 +42,10 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
-"$grivane" >"$work/grivane.log" 2>&1 &
+# Two pictures of colours found nowhere else on the screen.
+convert -size 32x16 xc:'#123456' "$work/start.png"
+convert -size 24x12 xc:'#654321' "$work/other.png"
+"$grivane" "$work/start.png" >"$work/grivane.log" 2>&1 &
 pids+=($!)
 
 failures=0
@@ -77,6 +82,23 @@ expect() {  # NAME ID EXPECTED
     fail "$1 is '$actual', expected '$3'"
 }
 
+# The colour of one screen pixel as RRGGBB.
+pixel() {  # X Y
+    import -window root "$work/screen.png" 2>/dev/null &&
+        convert "$work/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+        grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1 | tr -d '#' | tr 'a-f' 'A-F'
+}
+
+expect_pixel() {  # NAME X Y RRGGBB
+    local actual
+    for _ in $(seq 30); do
+        actual=$(pixel "$2" "$3")
+        [ "$actual" = "$4" ] && { echo "ok: $1 $actual"; return; }
+        sleep 0.1
+    done
+    fail "$1 is '$actual', expected '$4'"
+}
+
 click() {  # X Y on the screen
     xdotool mousemove --sync "$1" "$2" click 1
     sleep 0.3
@@ -94,6 +116,12 @@ expect "title bar" "$title" "79 138 465 17"
 expect "output window" "$output" "551 138 281 257"
 # Qt makes a window's X window when it is first shown, so the hidden palette has none yet.
 palette=$(window "Grivane palette" 1) && expect "palette window (hidden at start)" "$palette" "unmapped"
+
+# The picture given at start fills the picture box from its top left corner, 96,203 on the
+# screen (the frame Picture10 at 8,32 in the main window, its border, Picture1 at 8,8); the
+# box shrinks to the picture, so the frame's own colour shows right of it.
+expect_pixel "the picture given at start" 100 207 123456
+expect_pixel "the frame right of the picture" $((96 + 40)) 207 8080FF
 
 # "Open Palette" (Label4 at 368,160, 89 x 17 inside the main window).
 click $((79 + 368 + 44)) $((162 + 160 + 8))
@@ -122,11 +150,38 @@ expect "palette window after restore" "$palette" "79 402 465 73"
 
 import -window root "$artifacts/real_window_restored.png" 2>/dev/null || true
 
-# "X" (Label1 at 448,2 on the title bar) ends the program.
-click $((79 + 448 + 8)) $((138 + 2 + 8))
+# Ctrl+O on the main window, answered in the real file dialog: the name typed, Return (again
+# while a completion popup takes it) until the dialog closes.
+xdotool windowactivate --sync "$main" 2>/dev/null
+sleep 0.3
+xdotool key ctrl+o
+if dialog=$(window "Open" 50); then
+    sleep 0.5
+    xdotool type --delay 10 "$work/other.png"
+    for _ in $(seq 5); do
+        xdotool key Return
+        sleep 0.5
+        [ "$(geometry "$dialog")" = "gone" ] || [ "$(geometry "$dialog")" = "unmapped" ] && break
+    done
+    expect_pixel "the picture opened with Ctrl+O" 100 207 654321
+    expect_pixel "the frame where the first picture was" $((96 + 28)) 207 8080FF
+    import -window root "$artifacts/real_window_ctrl_o.png" 2>/dev/null || true
+else
+    fail "Ctrl+O showed no file dialog"
+fi
+
+# "X" (Label1 at 448,2 on the title bar) ends the program; how long it takes is printed.
 grivane_pid=${pids[2]}
-for _ in $(seq 30); do kill -0 "$grivane_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$grivane_pid" 2>/dev/null && fail "grivane still runs after 'X'"
+xdotool mousemove --sync $((79 + 448 + 8)) $((138 + 2 + 8))
+started=$(date +%s%N)
+xdotool click 1
+for _ in $(seq 300); do kill -0 "$grivane_pid" 2>/dev/null || break; sleep 0.01; done
+ended=$(date +%s%N)
+if kill -0 "$grivane_pid" 2>/dev/null; then
+    fail "grivane still runs 3 s after 'X'"
+else
+    echo "figure: the process ended $(((ended - started) / 1000000)) ms after the click on 'X'"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; screenshots in $artifacts"; cat "$work/grivane.log"
