@@ -42,6 +42,11 @@ constexpr std::pair<const char*, OutputFormat> kFormats[] = {
     {"c", OutputFormat::C},
 };
 
+constexpr std::pair<const char*, ConvertOptions::Syntax> kSyntaxes[] = {
+    {"motorola", ConvertOptions::Syntax::Motorola},
+    {"gnu", ConvertOptions::Syntax::Gnu},
+};
+
 template <typename Value, std::size_t N>
 std::optional<Value> lookUp(const std::pair<const char*, Value> (&table)[N],
                             std::string_view name) {
@@ -79,11 +84,24 @@ constexpr OptionRow kOptions[] = {
          options.kind = *kind;
          return std::nullopt;
      }},
-    {'f', "format", "FORMAT", "bin | asm | c (default asm)",
+    {'f', "format", "FORMAT",
+     "bin | asm | c | h (default asm); h: a C header\n"
+     "that declares the BIN bytes, for C and C++",
      [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
-         const std::optional<OutputFormat> format = lookUp(kFormats, value);
-         if (!format) return "unknown format " + quoted(value) + " (bin, asm or c)";
+         options.header = value == "h";
+         const std::optional<OutputFormat> format =
+             options.header ? OutputFormat::C : lookUp(kFormats, value);
+         if (!format) return "unknown format " + quoted(value) + " (bin, asm, c or h)";
          options.format = *format;
+         return std::nullopt;
+     }},
+    {'\0', "syntax", "SYNTAX",
+     "for -f asm: motorola (dc.b/dc.w, the default; GNU\n"
+     "as needs --mri) | gnu (.byte/.word, plain GNU as)",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         const std::optional<ConvertOptions::Syntax> syntax = lookUp(kSyntaxes, value);
+         if (!syntax) return "unknown syntax " + quoted(value) + " (motorola or gnu)";
+         options.syntax = *syntax;
          return std::nullopt;
      }},
     {'n', "name", "NAME",
@@ -125,7 +143,7 @@ constexpr OptionRow kOptions[] = {
     {'d', "output-dir", "DIR",
      "one or more pictures: write each to DIR/NAME.EXT,\n"
      "NAME the picture's file name without extension,\n"
-     "EXT bin, asm or h (for C)",
+     "EXT bin, asm or h (for c and h)",
      [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
          if (value.empty()) return "-d needs a folder";
          options.outputDir = value;
@@ -244,7 +262,7 @@ constexpr OptionRow kOptions[] = {
          options.request = ConvertOptions::Request::Help;
          return std::nullopt;
      }},
-    {'\0', kVersionName, nullptr, "the program's name and version",
+    {'V', kVersionName, nullptr, "the program's name, version and copyright",
      [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
          options.request = ConvertOptions::Request::Version;
          return std::nullopt;
@@ -421,6 +439,8 @@ std::optional<std::string> checkCombinations(const ConvertOptions& options,
         if (options.pictures.size() > 1) return "--check takes one picture";
     }
     if (given("output-dir") && given("output")) return "-o and -d cannot be combined";
+    if (given("syntax") && (options.format != OutputFormat::Asm))
+        return "--syntax applies to -f asm only";
     if (options.pictures.empty()) return "no picture given";
     if (options.pictures.size() > 1) {
         if (options.outputDir.empty()) return "several pictures need -d DIR";
@@ -496,7 +516,10 @@ std::string helpText() {
     }
     text +=
         "\n"
-        "Text output has CR LF line ends, exactly as the output window shows it. Files\n"
+        "Text output has CR LF line ends, exactly as the output window shows it; -f h\n"
+        "and --syntax gnu, which the windows do not write, have LF line ends. Assemble\n"
+        "-f asm with GNU as for the 68000 as 'as --mri', or any assembler that reads\n"
+        "dc.b and dc.w; --syntax gnu with plain 'as' (m68k-linux-gnu-as on Debian). Files\n"
         "are written whole or not at all: after an error an existing file is left as it\n"
         "was.\n"
         "\n"
@@ -516,6 +539,7 @@ std::string helpText() {
         "\n"
         "Examples:\n"
         "  grivane-convert -k genlib -f c -n hero -o hero.h hero.png\n"
+        "  grivane-convert -f h -n ship -o ship.h ship.png\n"
         "  grivane-convert -k graphlib-masked -f bin -d build/sprites sprites/*.png\n"
         "  grivane-convert --frames 16x16 -n walk -o walk.asm walk.png\n"
         "  grivane-convert --reverse -k graphlib --columns 4 -o back.png walk.asm\n"
@@ -525,6 +549,10 @@ std::string helpText() {
     return text;
 }
 
-std::string versionText() { return "grivane-convert " GRIVANE_VERSION "\n"; }
+std::string versionText() {
+    return "grivane-convert " GRIVANE_VERSION
+           "\n"
+           "Copyright (C) 2026 the Grivane developers. MIT licence.\n";
+}
 
 }  // namespace grivane

@@ -21,6 +21,11 @@ struct ConvertOptions {
 
     SpriteKind kind = SpriteKind::Graphlib;
     OutputFormat format = OutputFormat::Asm;
+    // Forms of the tool's own, printed from the BIN bytes for toolchains of their own: -f h is
+    // format C with header set; --syntax gnu is format Asm with Syntax::Gnu.
+    bool header = false;
+    enum class Syntax { Motorola, Gnu };
+    Syntax syntax = Syntax::Motorola;
     std::optional<std::string> spriteName;  // -n; otherwise "sprite", or with -d from each picture
     std::optional<PaletteSlots> palette;    // -p; otherwise the defaults, unless autodetect
     bool autodetect = false;

@@ -6,6 +6,8 @@
 #include "cli/sheet_job.h"
 #include "conversion/autodetect.h"
 #include "conversion/file_output.h"
+#include "conversion/gnu_asm_text.h"
+#include "conversion/header_text.h"
 #include "conversion/nearest_match.h"
 #include "conversion/palette_coverage.h"
 #include "conversion/preview.h"
@@ -186,6 +188,14 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         error = encodeBin(host, job.kind, target.isStandardOutput() ? "-" : job.output);
     } else {
         encodeText(host, job.kind, job.format, job.spriteName);
+        // The tool's own forms keep the status of the windows' form they stand for.
+        if (job.header) {
+            host.setOutputText(headerText(job.kind, spriteBytes(job.kind, picture, palette),
+                                          {picture.width(), picture.height()}, job.spriteName));
+        } else if (job.format == OutputFormat::Asm && job.syntax == ConvertOptions::Syntax::Gnu) {
+            host.setOutputText(
+                gnuAsmText(job.kind, spriteBytes(job.kind, picture, palette), job.spriteName));
+        }
         error = writeOutput(target, bytesOf(host.outputText()), fileSystem);
         if (error) host.setStatus(writeFailureText(*error));
     }
@@ -234,6 +244,8 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         job.picture = picture;
         job.kind = options.kind;
         job.format = options.format;
+        job.header = options.header;
+        job.syntax = options.syntax;
         if (!options.autodetect) job.palette = options.palette.value_or(PaletteSlots::defaults());
         job.preview = options.preview;
         job.previewChanges = options.previewChanges;

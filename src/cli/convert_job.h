@@ -20,7 +20,9 @@ struct ConvertJob {
     std::string picture;
     SpriteKind kind = SpriteKind::Graphlib;
     OutputFormat format = OutputFormat::Asm;
-    std::string spriteName;               // used verbatim
+    bool header = false;  // with format C: the C header printed from the BIN bytes
+    ConvertOptions::Syntax syntax = ConvertOptions::Syntax::Motorola;  // with format Asm
+    std::string spriteName;                                            // used verbatim
     std::optional<PaletteSlots> palette;  // nothing: autodetected from the picture
     std::string output;                   // empty: standard output
     std::string preview;                  // empty: no preview

@@ -226,6 +226,37 @@ TEST(CommandLine, HelpAndVersionNeedNoPicture) {
     EXPECT_EQ(parsed({"-h", "-k", "nonsense"}).request, ConvertOptions::Request::Help);
     EXPECT_EQ(parsed({"--version"}).request, ConvertOptions::Request::Version);
     EXPECT_EQ(parsed({"--version", "--help"}).request, ConvertOptions::Request::Help);
+    EXPECT_EQ(parsed({"-V"}).request, ConvertOptions::Request::Version);
+    EXPECT_EQ(versionText().substr(versionText().find('\n')),
+              "\nCopyright (C) 2026 the Grivane developers. MIT licence.\n");
+}
+
+// The tool's own forms: -f h is the C dialect with the header, --syntax only with ASM.
+TEST(CommandLine, HeaderFormAndAsmSyntax) {
+    const ConvertOptions header = parsed({"-f", "h", "a.png"});
+    EXPECT_EQ(header.format, OutputFormat::C);
+    EXPECT_TRUE(header.header);
+    EXPECT_FALSE(parsed({"-f", "h", "-f", "c", "a.png"}).header);
+    EXPECT_EQ(parsed({"a.png"}).syntax, ConvertOptions::Syntax::Motorola);
+    EXPECT_EQ(parsed({"--syntax", "gnu", "a.png"}).syntax, ConvertOptions::Syntax::Gnu);
+    EXPECT_EQ(parsed({"--syntax=motorola", "-f", "asm", "a.png"}).syntax,
+              ConvertOptions::Syntax::Motorola);
+    const struct {
+        Arguments arguments;
+        const char* message;
+    } cases[] = {
+        {{"--syntax", "mri", "a.png"}, "unknown syntax 'mri' (motorola or gnu)"},
+        {{"--syntax", "gnu", "-f", "c", "a.png"}, "--syntax applies to -f asm only"},
+        {{"--syntax", "gnu", "-f", "h", "a.png"}, "--syntax applies to -f asm only"},
+        {{"--syntax", "motorola", "-f", "bin", "a.png"}, "--syntax applies to -f asm only"},
+        {{"-f", "hh", "a.png"}, "unknown format 'hh' (bin, asm, c or h)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const auto result = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result));
+        EXPECT_EQ(std::get<UsageError>(result).message, c.message);
+    }
 }
 
 // Every option's line: the names up to the help column, the words, continuation lines under
@@ -238,7 +269,7 @@ TEST(CommandLine, HelpListsEveryOptionInColumns) {
                         "sprite as it\n                         will look\n"),
               std::string::npos);
     EXPECT_NE(help.find("\n  -a, --autodetect       fill the palette"), std::string::npos);
-    EXPECT_NE(help.find("\n      --version          the program's name and version\n"),
+    EXPECT_NE(help.find("\n  -V, --version          the program's name, version and copyright\n"),
               std::string::npos);
     // Names too long for the column stand on their own line.
     EXPECT_NE(help.find("\n      --preview-changes PNG\n                         one picture: "),

@@ -295,7 +295,8 @@ TEST_F(GrivaneConvertTest, UsageErrorsExitWithTwoAndAHint) {
         {{"--colour", "a.png"}, "unknown option '--colour'"},
         {{"a.png", "-k"}, "missing value after '-k'"},
         {{"-k", "Genlib", "a.png"}, "unknown kind 'Genlib' (genlib, graphlib or graphlib-masked)"},
-        {{"-f", "h", "a.png"}, "unknown format 'h' (bin, asm or c)"},
+        {{"-f", "hex", "a.png"}, "unknown format 'hex' (bin, asm, c or h)"},
+        {{"--syntax", "gnu", "-f", "c", "a.png"}, "--syntax applies to -f asm only"},
         {{"-p", "FFFFFF,C0C0C0", "a.png"},
          "bad palette 'FFFFFF,C0C0C0': expected four colours WHITE,LIGHT,DARK,BLACK, got 2"},
         {{"-p", "FFFFFF,C0C0C0,808080,00000G", "a.png"},
@@ -329,6 +330,9 @@ TEST_F(GrivaneConvertTest, HelpAndVersionGoToStandardOutput) {
     const ToolRun version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith("grivane-convert ")) << version.out.toStdString();
+    EXPECT_TRUE(
+        version.out.endsWith("\nCopyright (C) 2026 the Grivane developers. MIT licence.\n"));
+    EXPECT_EQ(run({"-V"}).out, version.out);
 }
 
 TEST_F(GrivaneConvertTest, AFailureLeavesAnExistingOutputAsItWas) {

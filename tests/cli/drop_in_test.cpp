@@ -1,0 +1,260 @@
+// The tool's forms for other toolchains, through those toolchains: the C header compiled as
+// C and C++ in two translation units, and both ASM syntaxes assembled by GNU as for the 68000,
+// each checked against the BIN file's bytes.
+#include "support/test_files.h"
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using grivane::test::readFile;
+using grivane::test::writeFile;
+
+struct Sprite {
+    QString name;  // also the files' base name
+    QString kind;
+    int width;
+    int height;
+};
+
+// Every kind at four sizes: one pixel; 8 x 3, whose Graphlib planes have odd length; a width
+// that pads; the largest picture.
+std::vector<Sprite> sprites() {
+    std::vector<Sprite> all;
+    for (const char* kind : {"genlib", "graphlib", "graphlib-masked"}) {
+        for (const auto& [width, height] : {std::pair{1, 1}, {8, 3}, {37, 9}, {240, 128}}) {
+            const QString name = QStringLiteral("%1_%2x%3")
+                                     .arg(QString::fromLatin1(kind).replace('-', '_'))
+                                     .arg(width)
+                                     .arg(height);
+            all.push_back({name, QString::fromLatin1(kind), width, height});
+        }
+    }
+    return all;
+}
+
+class DropInTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "drop_in_test";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication application(argc, argv);
+    }
+
+    // Each sprite's picture (four greys and a colour in no slot, from a fixed seed), its BIN
+    // file and the forms given, all written by the built tool.
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        std::mt19937 random(13);
+        const QRgb colours[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000, 0xFF123456};
+        for (const Sprite& sprite : sprites()) {
+            QImage image(sprite.width, sprite.height, QImage::Format_RGB32);
+            for (int y = 0; y < sprite.height; ++y) {
+                for (int x = 0; x < sprite.width; ++x) image.setPixel(x, y, colours[random() % 5]);
+            }
+            ASSERT_TRUE(image.save(path(sprite.name + ".png")));
+            convert(sprite, {"-f", "bin"}, ".bin");
+        }
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void convert(const Sprite& sprite, const QStringList& form, const QString& extension) const {
+        QProcess tool;
+        tool.setWorkingDirectory(dir.path());
+        tool.start(
+            QStringLiteral(GRIVANE_CONVERT),
+            QStringList{"-k", sprite.kind, "-n", sprite.name, "-o", sprite.name + extension} +
+                form + QStringList{sprite.name + ".png"});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    }
+
+    QByteArray bin(const Sprite& sprite) const { return readFile(path(sprite.name + ".bin")); }
+
+    QTemporaryDir dir;
+};
+
+// The commands run at once, each in the test's folder; every one must succeed quietly.
+void runAll(const QString& folder, const std::vector<QStringList>& commands) {
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const QStringList& command : commands) {
+        auto process = std::make_unique<QProcess>();
+        process->setWorkingDirectory(folder);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(command.front(), command.mid(1));
+        running.push_back(std::move(process));
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        QProcess& process = *running[i];
+        const std::string line = commands[i].join(' ').toStdString();
+        ASSERT_TRUE(process.waitForFinished(120000))
+            << line << ": " << process.errorString().toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << line;
+        EXPECT_EQ(process.exitCode(), 0) << line;
+        EXPECT_EQ(process.readAll().toStdString(), "") << line;
+    }
+}
+
+QString tool(const char* name) {
+    const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    EXPECT_FALSE(found.isEmpty()) << name << " is missing; scripts/setup installs it";
+    return found;
+}
+
+// One program of two translation units that both include every header (main.c twice over, for
+// the include guard); it compares each array with its BIN file and with the other unit's copy.
+TEST_F(DropInTest, TheHeaderCompilesCleanInEveryStandardAndHoldsTheBinBytes) {
+    QString includes;
+    QString table;
+    QString copies;
+    int index = 0;
+    for (const Sprite& sprite : sprites()) {
+        convert(sprite, {"-f", "h"}, ".h");
+        const QByteArray header = readFile(path(sprite.name + ".h"));
+        EXPECT_FALSE(header.contains('\r')) << sprite.name.toStdString();
+        includes += "#include \"" + sprite.name + ".h\"\n";
+        const bool graphlib = sprite.kind != "genlib";
+        const QString& n = sprite.name;
+        table +=
+            QStringLiteral(
+                "    {\"%1.bin\", %1, sizeof %1, %1_SIZE, %1_WIDTH, %1_HEIGHT, %2, %3, %4, %5},\n")
+                .arg(n)
+                .arg(sprite.width)
+                .arg(sprite.height)
+                .arg(graphlib ? n + "_light" : n)
+                .arg(graphlib ? n + "_dark" : QStringLiteral("%1 + sizeof %1 / 2").arg(n));
+        copies += QStringLiteral("    case %1: return %2;\n").arg(index++).arg(n);
+    }
+    writeFile(path("other.c"),
+              ("/* The second translation unit. */\n" + includes +
+               "const unsigned char *other_copy(int index);\n"
+               "const unsigned char *other_copy(int index)\n{\n    switch (index) {\n" +
+               copies + "    }\n    return 0;\n}\n")
+                  .toUtf8());
+    writeFile(path("main.c"), ("#include <stdio.h>\n#include <string.h>\n" + includes + includes +
+                               R"(
+const unsigned char *other_copy(int index);
+
+struct sprite {
+    const char *file;
+    const unsigned char *bytes;
+    unsigned long size, declared;
+    int width, height, expectedWidth, expectedHeight;
+    const unsigned char *light, *dark;
+};
+
+static const struct sprite sprites[] = {
+)" + table + R"(};
+
+int main(void)
+{
+    static unsigned char file[20000];
+    int failures = 0;
+    int i;
+    for (i = 0; i < (int)(sizeof sprites / sizeof sprites[0]); ++i) {
+        const struct sprite *s = &sprites[i];
+        FILE *in = fopen(s->file, "rb");
+        unsigned long read = in ? (unsigned long)fread(file, 1, sizeof file, in) : 0;
+        if (in) fclose(in);
+        if (read != s->size || s->declared != s->size || memcmp(file, s->bytes, read) != 0
+            || memcmp(other_copy(i), s->bytes, s->size) != 0 || s->width != s->expectedWidth
+            || s->height != s->expectedHeight || s->light != s->bytes
+            || s->dark != s->bytes + s->size / 2) {
+            printf("%s: %lu bytes in the file, %lu in the array, %lu declared\n", s->file, read,
+                   s->size, s->declared);
+            ++failures;
+        }
+    }
+    return failures != 0;
+}
+)")
+                                  .toUtf8());
+
+    const QString gcc = tool("gcc");
+    const QString gxx = tool("g++");
+    ASSERT_FALSE(gcc.isEmpty() || gxx.isEmpty());
+    const QStringList strict{"-Wall", "-Wextra", "-pedantic", "-Werror"};
+    std::vector<QStringList> builds;
+    std::vector<QString> programs;
+    for (const char* standard : {"c89", "c99", "c11", "c17", "c2x"}) {
+        programs.push_back(QStringLiteral("prog-%1").arg(standard));
+        builds.push_back(QStringList{gcc, QStringLiteral("-std=%1").arg(standard)} + strict +
+                         QStringList{"main.c", "other.c", "-o", programs.back()});
+    }
+    for (const char* standard : {"c++11", "c++17", "c++20"}) {
+        programs.push_back(QStringLiteral("prog-%1").arg(standard));
+        builds.push_back(QStringList{gxx, QStringLiteral("-std=%1").arg(standard)} + strict +
+                         QStringList{"-x", "c++", "main.c", "other.c", "-o", programs.back()});
+    }
+    runAll(dir.path(), builds);
+    std::vector<QStringList> runs;
+    for (const QString& program : programs) runs.push_back({path(program)});
+    runAll(dir.path(), runs);
+}
+
+// Each form's assembled section against the BIN bytes: the default under MRI mode, whose dc.w
+// aligns to an even address, the GNU syntax with plain as; so the dark Graphlib sprite follows
+// an odd light one after one zero byte. The GNU syntax's labels are global, and the dark one
+// is where its sprite begins.
+TEST_F(DropInTest, BothAsmSyntaxesAssembleToTheBinBytes) {
+    const QString as = tool("m68k-linux-gnu-as");
+    const QString objcopy = tool("m68k-linux-gnu-objcopy");
+    const QString nm = tool("m68k-linux-gnu-nm");
+    ASSERT_FALSE(as.isEmpty() || objcopy.isEmpty() || nm.isEmpty());
+    std::vector<QStringList> assemble;
+    std::vector<QStringList> extract;
+    for (const Sprite& sprite : sprites()) {
+        convert(sprite, {"-f", "asm"}, ".asm");
+        convert(sprite, {"-f", "asm", "--syntax", "gnu"}, ".s");
+        EXPECT_FALSE(readFile(path(sprite.name + ".s")).contains('\r'));
+        assemble.push_back({as, "--mri", "-o", sprite.name + "-mri.o", sprite.name + ".asm"});
+        assemble.push_back({as, "-o", sprite.name + "-gnu.o", sprite.name + ".s"});
+        for (const char* form : {"-mri", "-gnu"}) {
+            extract.push_back({objcopy, "-O", "binary", "-j", ".text", sprite.name + form + ".o",
+                               sprite.name + form + ".data"});
+        }
+    }
+    runAll(dir.path(), assemble);
+    runAll(dir.path(), extract);
+
+    for (const Sprite& sprite : sprites()) {
+        SCOPED_TRACE(sprite.name.toStdString());
+        QByteArray expected = bin(sprite);
+        const qsizetype darkAt = expected.size() / 2 + (expected.size() / 2) % 2;
+        if (sprite.kind != "genlib")
+            expected.insert(expected.size() / 2, darkAt - expected.size() / 2, '\0');
+        EXPECT_EQ(readFile(path(sprite.name + "-mri.data")).toHex(' ').toStdString(),
+                  expected.toHex(' ').toStdString());
+        EXPECT_EQ(readFile(path(sprite.name + "-gnu.data")).toHex(' ').toStdString(),
+                  expected.toHex(' ').toStdString());
+
+        QProcess symbols;
+        symbols.start(nm, {path(sprite.name + "-gnu.o")});
+        ASSERT_TRUE(symbols.waitForFinished(30000));
+        const QString labels = QString::fromLatin1(symbols.readAllStandardOutput());
+        if (sprite.kind == "genlib") {
+            EXPECT_EQ(labels, "00000000 T " + sprite.name + "\n");
+        } else {
+            EXPECT_EQ(labels, QStringLiteral("%1 T %2_dark\n00000000 T %2_light\n")
+                                  .arg(darkAt, 8, 16, QLatin1Char('0'))
+                                  .arg(sprite.name));
+        }
+    }
+}
+
+}  // namespace
