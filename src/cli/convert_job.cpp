@@ -6,13 +6,13 @@
 #include "cli/sheet_job.h"
 #include "conversion/autodetect.h"
 #include "conversion/file_output.h"
-#include "conversion/gnu_asm_text.h"
 #include "conversion/header_text.h"
 #include "conversion/nearest_match.h"
 #include "conversion/palette_coverage.h"
 #include "conversion/preview.h"
 #include "conversion/sprite_encoder.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_text.h"
 #include "conversion/status_texts.h"
 #include "picture/picture_loader.h"
 #include "picture/qt_picture_decoder.h"
@@ -190,11 +190,10 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         encodeText(host, job.kind, job.format, job.spriteName);
         // The tool's own forms keep the status of the windows' form they stand for.
         if (job.header) {
-            host.setOutputText(headerText(job.kind, spriteBytes(job.kind, picture, palette),
-                                          {picture.width(), picture.height()}, job.spriteName));
+            host.setOutputText(headerText(buildSprite(job.kind, picture, palette), job.spriteName));
         } else if (job.format == OutputFormat::Asm && job.syntax == ConvertOptions::Syntax::Gnu) {
-            host.setOutputText(
-                gnuAsmText(job.kind, spriteBytes(job.kind, picture, palette), job.spriteName));
+            host.setOutputText(printSpriteText(buildSprite(job.kind, picture, palette),
+                                               kGnuAsmDialect, job.spriteName));
         }
         error = writeOutput(target, bytesOf(host.outputText()), fileSystem);
         if (error) host.setStatus(writeFailureText(*error));

@@ -56,20 +56,20 @@ std::string includeGuard(std::string_view name) {
     return guard + 'H';
 }
 
-std::string headerText(SpriteKind kind, std::span<const std::uint8_t> bytes, PictureSize size,
-                       std::string_view name) {
+std::string headerText(SpriteKind kind, const SpriteGeometry& geometry,
+                       std::span<const std::uint8_t> bytes, std::string_view name) {
     const std::string guard = includeGuard(name);
     std::string out;
     out.reserve(bytes.size() * 6 + 1024);
     // The name stays out of the comment: a name holding "*/" would end it.
     out += "/* ";
     out += kindName(kind);
-    out += " sprite of " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-           " pixels: the " + std::to_string(bytes.size()) +
+    out += " sprite of " + std::to_string(geometry.width) + " x " +
+           std::to_string(geometry.height) + " pixels: the " + std::to_string(bytes.size()) +
            " bytes of its BIN file, made by Grivane. */\n";
     out += "#ifndef " + guard + "\n#define " + guard + "\n\n";
-    appendDefine(out, name, "_WIDTH", std::to_string(size.width));
-    appendDefine(out, name, "_HEIGHT", std::to_string(size.height));
+    appendDefine(out, name, "_WIDTH", std::to_string(geometry.width));
+    appendDefine(out, name, "_HEIGHT", std::to_string(geometry.height));
     appendDefine(out, name, "_SIZE", std::to_string(bytes.size()));
     out += "\nstatic const unsigned char ";
     out += name;

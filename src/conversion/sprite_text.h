@@ -82,6 +82,24 @@ inline constexpr TextDialect kCDialect{
     {"\t", "0x", ",0x", ",", "\r\n"},
 };
 
+// The ASM text for GNU as without MRI mode (grivane-convert --syntax gnu; the windows do not
+// write it), LF. The lines of kAsmDialect with ".byte"/".word" in "0x" hexadecimal, and each
+// label global and on an even address: without MRI mode .word does not align by itself, and
+// the 68000 faults on a word at an odd address. So plain GNU as for a big-endian 68000 target
+// assembles the BIN bytes, with a zero byte before the dark sprite where the light one has odd
+// length, exactly as MRI mode's dc.w puts it.
+inline constexpr TextDialect kGnuAsmDialect{
+    "\n",
+    "\t.even\n\t.globl\t%L\n%L:\n\t.byte\t%H,%G\n",
+    "",
+    "\t.even\n\t.globl\t%L\n%L:\n\t.word\t%H,%G\n",
+    "\n",
+    "",
+    "\n",
+    {"\t.byte\t", "0x", ",0x", "", "\n"},
+    {"\t.word\t", "0x", ",0x", "", "\n"},
+};
+
 // The dialect of the ASM and C output forms (anything but C is ASM).
 const TextDialect& textDialectFor(OutputFormat format);
 

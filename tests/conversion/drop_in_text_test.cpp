@@ -1,7 +1,7 @@
 // The forms printed from the BIN bytes for other toolchains: the C header and GNU as syntax.
-#include "conversion/gnu_asm_text.h"
 #include "conversion/header_text.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_text.h"
 #include "conversion/test_pictures.h"
 
 #include <random>
@@ -37,27 +37,28 @@ std::string gnuFromDefault(const std::string& asmText) {
                               "\t.even\n\t.globl\t$1\n$1:");
 }
 
-TEST(GnuAsmText, WorkedExampleLineByLine) {
+TEST(GnuAsmDialect, WorkedExampleLineByLine) {
     const PictureSurface picture = drawPicture({"BBBBBBBB"});
-    const auto bytes = spriteBytes(SpriteKind::Graphlib, picture, PaletteSlots::defaults());
-    EXPECT_EQ(gnuAsmText(SpriteKind::Graphlib, bytes, "sprite"),
+    EXPECT_EQ(printSpriteText(buildSprite(SpriteKind::Graphlib, picture, PaletteSlots::defaults()),
+                              kGnuAsmDialect, "sprite"),
               "\t.even\n\t.globl\tsprite_light\nsprite_light:\n\t.word\t1,1\n\t.byte\t0xFF\n"
               "\n"
               "\t.even\n\t.globl\tsprite_dark\nsprite_dark:\n\t.word\t1,1\n\t.byte\t0xFF\n");
 }
 
-// The default text is walked from the picture, the GNU one printed from the bytes: they agree
-// line for line on every kind, for widths that pad, odd plane sizes and one-row pictures.
-TEST(GnuAsmText, SameLinesAsTheDefaultForm) {
+// The GNU dialect's row against the default one's: they agree line for line on every kind, for
+// widths that pad, odd plane sizes and one-row pictures.
+TEST(GnuAsmDialect, SameLinesAsTheDefaultForm) {
     std::mt19937 random(16);
     const PaletteSlots slots = PaletteSlots::defaults();
     for (const SpriteKind kind : kKinds) {
-        for (const auto [width, height] : {std::pair{1, 1}, {8, 3}, {20, 5}, {33, 2}, {240, 128}}) {
+        for (const auto& [width, height] :
+             {std::pair{1, 1}, {8, 3}, {20, 5}, {33, 2}, {240, 128}}) {
             const PictureSurface picture = test::randomPicture(random, width, height);
             SCOPED_TRACE(testing::Message()
                          << static_cast<int>(kind) << " " << width << "x" << height);
             EXPECT_EQ(
-                gnuAsmText(kind, spriteBytes(kind, picture, slots), "hero_1"),
+                printSpriteText(buildSprite(kind, picture, slots), kGnuAsmDialect, "hero_1"),
                 gnuFromDefault(spriteText(kind, picture, slots, OutputFormat::Asm, "hero_1")));
         }
     }
@@ -65,19 +66,19 @@ TEST(GnuAsmText, SameLinesAsTheDefaultForm) {
 
 TEST(HeaderText, GraphlibWorkedExampleWhole) {
     const PictureSurface picture = drawPicture({"BBBBBBBB"});
-    const auto bytes = spriteBytes(SpriteKind::Graphlib, picture, PaletteSlots::defaults());
-    EXPECT_EQ(headerText(SpriteKind::Graphlib, bytes, {8, 1}, "sprite"),
-              "/* Graphlib sprite of 8 x 1 pixels: the 10 bytes of its BIN file, made by "
-              "Grivane. */\n"
-              "#ifndef GRIVANE_SPRITE_H\n#define GRIVANE_SPRITE_H\n\n"
-              "#define sprite_WIDTH 8\n#define sprite_HEIGHT 1\n#define sprite_SIZE 10\n\n"
-              "static const unsigned char sprite[] = {\n"
-              "    0x00, 0x01, 0x00, 0x01, 0xFF, 0x00, 0x01, 0x00, 0x01, 0xFF\n"
-              "};\n\n"
-              "/* The light and the dark sprite, each a big-endian height word and bytes-per-row "
-              "word\n   and its plane. */\n"
-              "#define sprite_light (sprite + 0)\n#define sprite_dark (sprite + 5)\n\n"
-              "#endif\n");
+    EXPECT_EQ(
+        headerText(buildSprite(SpriteKind::Graphlib, picture, PaletteSlots::defaults()), "sprite"),
+        "/* Graphlib sprite of 8 x 1 pixels: the 10 bytes of its BIN file, made by "
+        "Grivane. */\n"
+        "#ifndef GRIVANE_SPRITE_H\n#define GRIVANE_SPRITE_H\n\n"
+        "#define sprite_WIDTH 8\n#define sprite_HEIGHT 1\n#define sprite_SIZE 10\n\n"
+        "static const unsigned char sprite[] = {\n"
+        "    0x00, 0x01, 0x00, 0x01, 0xFF, 0x00, 0x01, 0x00, 0x01, 0xFF\n"
+        "};\n\n"
+        "/* The light and the dark sprite, each a big-endian height word and bytes-per-row "
+        "word\n   and its plane. */\n"
+        "#define sprite_light (sprite + 0)\n#define sprite_dark (sprite + 5)\n\n"
+        "#endif\n");
 }
 
 // Every value back from the text, at most 16 a line, and the dark sprite where the BIN has it.
@@ -87,8 +88,9 @@ TEST(HeaderText, ValuesLinesAndOffsetsForEveryKind) {
     const std::regex value("0x([0-9A-F]{2})");
     for (const SpriteKind kind : kKinds) {
         const PictureSurface picture = test::randomPicture(random, 37, 9);
-        const auto bytes = spriteBytes(kind, picture, PaletteSlots::defaults());
-        const std::string text = headerText(kind, bytes, {37, 9}, "ship");
+        const Sprite sprite = buildSprite(kind, picture, PaletteSlots::defaults());
+        const std::vector<std::uint8_t>& bytes = sprite.bytes;
+        const std::string text = headerText(sprite, "ship");
         SCOPED_TRACE(text);
         EXPECT_EQ(text.find('\r'), std::string::npos);
         const std::size_t open = text.find("[] = {\n") + 7;
