@@ -437,6 +437,8 @@ std::optional<std::string> checkCombinations(const ConvertOptions& options,
                 return "--check writes nothing: it cannot be combined with --" + std::string(other);
         }
         if (options.pictures.size() > 1) return "--check takes one picture";
+        if (options.header || options.syntax == ConvertOptions::Syntax::Gnu)
+            return "--check compares the windows' forms: not -f h or --syntax gnu";
     }
     if (given("output-dir") && given("output")) return "-o and -d cannot be combined";
     if (given("syntax") && (options.format != OutputFormat::Asm))

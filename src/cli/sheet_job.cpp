@@ -5,9 +5,11 @@
 #include "cli/data_file.h"
 #include "conversion/changes_image.h"
 #include "conversion/data_compare.h"
+#include "conversion/header_text.h"
 #include "conversion/preview.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_sheet.h"
+#include "conversion/sprite_text.h"
 #include "conversion/status_texts.h"
 #include "picture/png_writer.h"
 
@@ -72,6 +74,29 @@ std::vector<std::uint8_t> bytesOfText(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
+bool printedFromBytes(const ConvertJob& job) {
+    return job.header ||
+           (job.format == OutputFormat::Asm && job.syntax == ConvertOptions::Syntax::Gnu);
+}
+
+// The tool's own forms of a sheet, from each frame's BIN bytes: one header for all frames, or
+// the frames' GNU as texts with one empty line between them.
+std::string printFrames(const ConvertJob& job, const SheetGrid& grid,
+                        const std::vector<FrameOutput>& frames) {
+    const SpriteGeometry geometry = spriteGeometry(job.kind, grid.frame.width, grid.frame.height);
+    if (job.header) {
+        std::vector<HeaderFrame> parts;
+        for (const FrameOutput& frame : frames) parts.push_back({frame.name, frame.data});
+        return sheetHeaderText(job.kind, geometry, parts, job.spriteName);
+    }
+    std::string text;
+    for (const FrameOutput& frame : frames) {
+        if (!text.empty()) text += '\n';
+        text += printSpriteText(job.kind, geometry, frame.data, kGnuAsmDialect, frame.name);
+    }
+    return text;
+}
+
 }  // namespace
 
 void finishSheetOrCheck(const ConvertJob& job, const PictureSurface& picture,
@@ -87,13 +112,18 @@ void finishSheetOrCheck(const ConvertJob& job, const PictureSurface& picture,
             report.problems.push_back({job.picture, reason});
             return;
         }
-        frames = convertFrames(picture, *grid, job.kind, job.format, palette, job.spriteName,
-                               job.skipEmpty);
+        frames = convertFrames(picture, *grid, job.kind,
+                               printedFromBytes(job) ? OutputFormat::Bin : job.format, palette,
+                               job.spriteName, job.skipEmpty);
         report.statusLines.push_back(" Sheet of " + std::to_string(grid->count()) + " frames of " +
                                      std::to_string(grid->frame.width) + "x" +
                                      std::to_string(grid->frame.height) + " (pixels), " +
                                      std::to_string(frames.size()) + " converted.");
-        if (job.frameDir.empty() || !job.check.empty()) whole = joinFrames(frames, job.format);
+        if (printedFromBytes(job)) {
+            whole = bytesOfText(printFrames(job, *grid, frames));
+        } else if (job.frameDir.empty() || !job.check.empty()) {
+            whole = joinFrames(frames, job.format);
+        }
     } else if (job.format == OutputFormat::Bin) {
         whole = spriteBytes(job.kind, picture, palette);
     } else {

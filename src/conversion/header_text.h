@@ -23,6 +23,16 @@ inline std::string headerText(const Sprite& sprite, std::string_view name) {
     return headerText(sprite.kind, sprite.geometry, sprite.bytes, name);
 }
 
+// A sheet's frames in one header: NAME_WIDTH, NAME_HEIGHT and NAME_SIZE of each frame,
+// NAME_FRAME_COUNT, one array (and for Graphlib NAME_k_light and NAME_k_dark) a frame under its
+// own name, and NAME_frames[], the arrays in order. Every frame has frameGeometry.
+struct HeaderFrame {
+    std::string_view name;
+    std::span<const std::uint8_t> bytes;
+};
+std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry,
+                            std::span<const HeaderFrame> frames, std::string_view name);
+
 // The include guard for a name: GRIVANE_, the name's letters and digits in upper case with
 // every other run of characters as one '_', then _H ("hero-walk" gives GRIVANE_HERO_WALK_H).
 std::string includeGuard(std::string_view name);

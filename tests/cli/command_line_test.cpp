@@ -250,6 +250,10 @@ TEST(CommandLine, HeaderFormAndAsmSyntax) {
         {{"--syntax", "gnu", "-f", "h", "a.png"}, "--syntax applies to -f asm only"},
         {{"--syntax", "motorola", "-f", "bin", "a.png"}, "--syntax applies to -f asm only"},
         {{"-f", "hh", "a.png"}, "unknown format 'hh' (bin, asm, c or h)"},
+        {{"--check", "a.h", "-f", "h", "a.png"},
+         "--check compares the windows' forms: not -f h or --syntax gnu"},
+        {{"--check", "a.s", "--syntax", "gnu", "a.png"},
+         "--check compares the windows' forms: not -f h or --syntax gnu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.arguments));

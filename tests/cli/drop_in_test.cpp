@@ -3,6 +3,7 @@
 // each checked against the BIN file's bytes.
 #include "support/test_files.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,8 +27,22 @@ using grivane::test::writeFile;
 struct Sprite {
     QString name;  // also the files' base name
     QString kind;
-    int width;
+    int width;  // of each frame
     int height;
+    int frames = 0;  // 0: a picture of one sprite; otherwise a sheet of frames side by side
+
+    bool genlib() const { return kind == "genlib"; }
+    QStringList sheetOption() const {
+        return frames ? QStringList{"--frames", QStringLiteral("%1x%2").arg(width).arg(height)}
+                      : QStringList{};
+    }
+    // The arrays and labels the forms name: NAME, or NAME_0, NAME_1 ... for a sheet.
+    QStringList arrays() const {
+        if (!frames) return {name};
+        QStringList names;
+        for (int k = 0; k < frames; ++k) names << QStringLiteral("%1_%2").arg(name).arg(k);
+        return names;
+    }
 };
 
 // Every kind at four sizes: one pixel; 8 x 3, whose Graphlib planes have odd length; a width
@@ -42,6 +57,9 @@ std::vector<Sprite> sprites() {
                                      .arg(height);
             all.push_back({name, QString::fromLatin1(kind), width, height});
         }
+        // A sheet of three frames whose Graphlib sprites have odd length.
+        all.push_back({QString::fromLatin1(kind).replace('-', '_') + "_sheet",
+                       QString::fromLatin1(kind), 8, 3, 3});
     }
     return all;
 }
@@ -62,29 +80,37 @@ protected:
         std::mt19937 random(13);
         const QRgb colours[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000, 0xFF123456};
         for (const Sprite& sprite : sprites()) {
-            QImage image(sprite.width, sprite.height, QImage::Format_RGB32);
-            for (int y = 0; y < sprite.height; ++y) {
-                for (int x = 0; x < sprite.width; ++x) image.setPixel(x, y, colours[random() % 5]);
+            QImage image(sprite.width * std::max(1, sprite.frames), sprite.height,
+                         QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, colours[random() % 5]);
             }
             ASSERT_TRUE(image.save(path(sprite.name + ".png")));
-            convert(sprite, {"-f", "bin"}, ".bin");
+            if (sprite.frames) {
+                run(QStringList{"-f", "bin", "-d", "."}, sprite);  // one NAME_k.bin a frame
+            } else {
+                convert(sprite, {"-f", "bin"}, ".bin");
+            }
         }
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    void convert(const Sprite& sprite, const QStringList& form, const QString& extension) const {
+    void run(const QStringList& options, const Sprite& sprite) const {
         QProcess tool;
         tool.setWorkingDirectory(dir.path());
-        tool.start(
-            QStringLiteral(GRIVANE_CONVERT),
-            QStringList{"-k", sprite.kind, "-n", sprite.name, "-o", sprite.name + extension} +
-                form + QStringList{sprite.name + ".png"});
+        tool.start(QStringLiteral(GRIVANE_CONVERT),
+                   QStringList{"-k", sprite.kind, "-n", sprite.name} + sprite.sheetOption() +
+                       options + QStringList{sprite.name + ".png"});
         ASSERT_TRUE(tool.waitForFinished(30000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     }
+    void convert(const Sprite& sprite, const QStringList& form, const QString& extension) const {
+        run(QStringList{"-o", sprite.name + extension} + form, sprite);
+    }
 
-    QByteArray bin(const Sprite& sprite) const { return readFile(path(sprite.name + ".bin")); }
+    // The BIN file of one array: the picture's, or a frame's.
+    QByteArray bin(const QString& array) const { return readFile(path(array + ".bin")); }
 
     QTemporaryDir dir;
 };
@@ -122,23 +148,34 @@ TEST_F(DropInTest, TheHeaderCompilesCleanInEveryStandardAndHoldsTheBinBytes) {
     QString includes;
     QString table;
     QString copies;
+    QString sheetChecks;
     int index = 0;
     for (const Sprite& sprite : sprites()) {
         convert(sprite, {"-f", "h"}, ".h");
         const QByteArray header = readFile(path(sprite.name + ".h"));
         EXPECT_FALSE(header.contains('\r')) << sprite.name.toStdString();
         includes += "#include \"" + sprite.name + ".h\"\n";
-        const bool graphlib = sprite.kind != "genlib";
         const QString& n = sprite.name;
-        table +=
-            QStringLiteral(
-                "    {\"%1.bin\", %1, sizeof %1, %1_SIZE, %1_WIDTH, %1_HEIGHT, %2, %3, %4, %5},\n")
-                .arg(n)
-                .arg(sprite.width)
-                .arg(sprite.height)
-                .arg(graphlib ? n + "_light" : n)
-                .arg(graphlib ? n + "_dark" : QStringLiteral("%1 + sizeof %1 / 2").arg(n));
-        copies += QStringLiteral("    case %1: return %2;\n").arg(index++).arg(n);
+        for (const QString& a : sprite.arrays()) {
+            table += QStringLiteral(
+                         "    {\"%1.bin\", %1, sizeof %1, %2_SIZE, %2_WIDTH, %2_HEIGHT, %3, %4, "
+                         "%5, %6},\n")
+                         .arg(a, n)
+                         .arg(sprite.width)
+                         .arg(sprite.height)
+                         .arg(sprite.genlib() ? a : a + "_light")
+                         .arg(sprite.genlib() ? QStringLiteral("%1 + sizeof %1 / 2").arg(a)
+                                              : a + "_dark");
+            copies += QStringLiteral("    case %1: return %2;\n").arg(index++).arg(a);
+        }
+        if (sprite.frames) {
+            sheetChecks +=
+                QStringLiteral("    failures += %1_FRAME_COUNT != %2;\n").arg(n).arg(sprite.frames);
+            for (int k = 0; k < sprite.frames; ++k) {
+                sheetChecks +=
+                    QStringLiteral("    failures += %1_frames[%2] != %1_%2;\n").arg(n).arg(k);
+            }
+        }
     }
     writeFile(path("other.c"),
               ("/* The second translation unit. */\n" + includes +
@@ -180,7 +217,7 @@ int main(void)
             ++failures;
         }
     }
-    return failures != 0;
+)" + sheetChecks + R"(    return failures != 0;
 }
 )")
                                   .toUtf8());
@@ -234,10 +271,23 @@ TEST_F(DropInTest, BothAsmSyntaxesAssembleToTheBinBytes) {
 
     for (const Sprite& sprite : sprites()) {
         SCOPED_TRACE(sprite.name.toStdString());
-        QByteArray expected = bin(sprite);
-        const qsizetype darkAt = expected.size() / 2 + (expected.size() / 2) % 2;
-        if (sprite.kind != "genlib")
-            expected.insert(expected.size() / 2, darkAt - expected.size() / 2, '\0');
+        // Each array on an even address, and within a Graphlib one the dark sprite too.
+        QByteArray expected;
+        QStringList labels;
+        const auto label = [&](const QString& name) {
+            labels << QStringLiteral("%1 T %2")
+                          .arg(expected.size(), 8, 16, QLatin1Char('0'))
+                          .arg(name);
+        };
+        for (const QString& array : sprite.arrays()) {
+            const QByteArray bytes = bin(array);
+            if (expected.size() % 2) expected.append('\0');
+            label(sprite.genlib() ? array : array + "_light");
+            expected.append(bytes.left(bytes.size() / 2));
+            if (expected.size() % 2 && !sprite.genlib()) expected.append('\0');
+            if (!sprite.genlib()) label(array + "_dark");
+            expected.append(bytes.mid(bytes.size() / 2));
+        }
         EXPECT_EQ(readFile(path(sprite.name + "-mri.data")).toHex(' ').toStdString(),
                   expected.toHex(' ').toStdString());
         EXPECT_EQ(readFile(path(sprite.name + "-gnu.data")).toHex(' ').toStdString(),
@@ -246,14 +296,11 @@ TEST_F(DropInTest, BothAsmSyntaxesAssembleToTheBinBytes) {
         QProcess symbols;
         symbols.start(nm, {path(sprite.name + "-gnu.o")});
         ASSERT_TRUE(symbols.waitForFinished(30000));
-        const QString labels = QString::fromLatin1(symbols.readAllStandardOutput());
-        if (sprite.kind == "genlib") {
-            EXPECT_EQ(labels, "00000000 T " + sprite.name + "\n");
-        } else {
-            EXPECT_EQ(labels, QStringLiteral("%1 T %2_dark\n00000000 T %2_light\n")
-                                  .arg(darkAt, 8, 16, QLatin1Char('0'))
-                                  .arg(sprite.name));
-        }
+        QStringList found =
+            QString::fromLatin1(symbols.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        found.sort();
+        labels.sort();
+        EXPECT_EQ(found.join('\n').toStdString(), labels.join('\n').toStdString());
     }
 }
 
