@@ -70,8 +70,9 @@ JobReport runReverse(const ReverseJob& job, FileSystem& fileSystem) {
     }
     const PictureSurface& picture = std::get<PictureSurface>(laid);
     report.statusLines.push_back(" " + std::to_string(sprites.size()) +
-                                 (sprites.size() == 1 ? " sprite" : " sprites") + " read, " +
-                                 imageSizeText(picture.width(), picture.height()).substr(1));
+                                 (sprites.size() == 1 ? " sprite" : " sprites") +
+                                 " read into a picture of " + std::to_string(picture.width()) +
+                                 "x" + std::to_string(picture.height()) + " (pixels).");
     const auto png = pngOf(picture, job.kind == SpriteKind::GraphlibMasked);
     if (!png) {
         report.problems.push_back(

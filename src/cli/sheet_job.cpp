@@ -152,12 +152,14 @@ void finishSheetOrCheck(const ConvertJob& job, const PictureSurface& picture,
         for (const FrameOutput& frame : frames) {
             const std::string path = pathIn(job.frameDir, frame.name + ".bin");
             if (auto error = writeOutput({path}, frame.data, fileSystem)) {
+                report.statusLines.push_back(writeFailureText({path, error->reason}));
                 report.problems.push_back(problemFor(path, *error));
                 failed = true;
                 break;
             }
         }
     } else if (auto error = writeOutput({job.output}, whole, fileSystem)) {
+        report.statusLines.push_back(writeFailureText(*error));
         report.problems.push_back(problemFor(job.output, *error));
         failed = true;
     }

@@ -389,10 +389,11 @@ std::variant<Lexed, SpriteDataError> lexText(std::string_view text) {
         }
         std::string_view values;
         if (*dialect == Dialect::Asm) {
-            if (line.starts_with(" dc.b\t") || line.starts_with(" dc.w\t")) {
-                values = line.substr(6);
-            } else if (line.ends_with(':')) {
+            // A data line never ends in ':', so a label is told apart whatever the name holds.
+            if (line.ends_with(':')) {
                 continue;
+            } else if (line.starts_with(" dc.b\t") || line.starts_with(" dc.w\t")) {
+                values = line.substr(6);
             } else {
                 return SpriteDataError{at, "'" + shown(line) + "' is no line of an ASM text"};
             }

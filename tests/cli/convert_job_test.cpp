@@ -95,6 +95,41 @@ TEST_F(ConvertJobTest, AFailureAtAnyStepOfEveryWriterKeepsTheOldFilesAndSaysWhy)
     }
 }
 
+// A sheet's outputs fail as a single picture's do: the one file of all frames, or the first
+// frame file that cannot be written, which stops the frames after it.
+TEST_F(ConvertJobTest, ASheetsOutputsFailWithoutTouchingTheOldFiles) {
+    QImage sheet(16, 1, QImage::Format_RGB32);
+    sheet.fill(qRgb(0, 0, 0));
+    ASSERT_TRUE(sheet.save(QString::fromStdString(path("walk.png"))));
+    for (const bool perFrame : {false, true}) {
+        for (const InjectedFault& fault : kInjectedFaults) {
+            SCOPED_TRACE(std::string(perFrame ? "frame files, " : "one file, ") + fault.name);
+            ConvertJob job;
+            job.picture = path("walk.png");
+            job.format = perFrame ? OutputFormat::Bin : OutputFormat::Asm;
+            job.spriteName = "walk";
+            job.palette = PaletteSlots::defaults();
+            job.frames = FrameSize{8, 1};
+            job.output = path("walk.asm");
+            if (perFrame) job.frameDir = dir.path().toStdString();
+            const std::string target = perFrame ? path("walk_0.bin") : job.output;
+            writeFile(target, "old contents");
+
+            FailingFileSystem fileSystem(fault.step, fault.error);
+            const JobReport report = runJob(job, fileSystem);
+
+            ASSERT_EQ(report.problems.size(), 1u);
+            EXPECT_EQ(report.problems[0].path, target);
+            EXPECT_EQ(report.problems[0].reason, fault.reason());
+            EXPECT_EQ(readFile(target), "old contents");
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(path("walk_1.bin"))));
+            EXPECT_EQ(report.statusLines.back(), " Could not write " + target + ": " +
+                                                     fault.reason() + ". Nothing was changed.");
+            EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+        }
+    }
+}
+
 // A picture the user may not read (root reads everything, so the opener refuses): named with
 // the reason, and nothing is written.
 TEST_F(ConvertJobTest, APictureWithoutReadAccessWritesNothing) {

@@ -122,6 +122,26 @@ TEST(SpriteReader, TextsAreToldApartFromSpriteFilesByContent) {
     }
 }
 
+// Names are used verbatim, so a name may look like any line of a text; it is still a name.
+TEST(SpriteReader, NamesThatLookLikeDataAreIgnored) {
+    const PictureSurface picture = test::drawPicture({"BLDW.BBL", "WWLL..DB"});
+    const PaletteSlots palette = PaletteSlots::defaults();
+    const auto expected = std::get<std::vector<SpriteImage>>(readSprites(
+        SpriteKind::GraphlibMasked, spriteBytes(SpriteKind::GraphlibMasked, picture, palette)));
+    for (const char* name :
+         {"", " dc.b\t9,9", "a = {", "}};", "\t1,1,", "x:", "\xC3\xA9t\xC3\xA9"}) {
+        for (const OutputFormat format : {OutputFormat::Asm, OutputFormat::C}) {
+            SCOPED_TRACE(std::string("name '") + name + "'");
+            const std::string text =
+                spriteText(SpriteKind::GraphlibMasked, picture, palette, format, name);
+            auto read = readSprites(SpriteKind::GraphlibMasked, bytesOfText(text));
+            ASSERT_TRUE(std::holds_alternative<std::vector<SpriteImage>>(read))
+                << describe(std::get<SpriteDataError>(read));
+            EXPECT_EQ(std::get<std::vector<SpriteImage>>(read), expected);
+        }
+    }
+}
+
 TEST(SpriteReader, TheWorkedExampleOfEveryLevelAndTransparency) {
     auto read = readSprites(SpriteKind::GraphlibMasked,
                             bytesOf({0, 1, 0, 1, 0x16, 0x3E, 0, 1, 0, 1, 0x0E, 0x3E}));
