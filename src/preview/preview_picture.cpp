@@ -1,6 +1,7 @@
 // PreviewPicture: the sprite as it will look, at twice its size, every stray pixel in red.
 #include "preview/preview_picture.h"
 
+#include "conversion/palette_coverage.h"
 #include "conversion/preview.h"
 #include "conversion/sprite_layouts.h"
 
@@ -15,6 +16,7 @@ constexpr QRgb kCheckLight = 0xFFFFFFFF;
 constexpr QRgb kCheckDark = 0xFFDDDDDD;
 constexpr int kScale = 2;
 
+// The coverage report's rule: a pixel matches when it equals one of the four slots.
 bool inPalette(ColorValue color, const PaletteSlots& palette) {
     return color == palette.white || color == palette.lightGray || color == palette.darkGray ||
            color == palette.black;
@@ -29,6 +31,7 @@ PreviewPicture drawPreview(const PictureSurface& picture, const PaletteSlots& pa
     const std::optional<PreviewImage> sprite =
         decodeSprite(kind, spriteBytes(kind, picture, palette));
     if (!sprite) return preview;  // the layouts always read back; nothing to show otherwise
+    preview.unmatchedPixels = paletteCoverage(picture, palette).unmatched;
 
     preview.image = QImage(sprite->width * kScale, sprite->height * kScale, QImage::Format_RGB32);
     for (int y = 0; y < sprite->height; ++y) {
@@ -40,7 +43,6 @@ PreviewPicture drawPreview(const PictureSurface& picture, const PaletteSlots& pa
             QRgb shown = spriteRow[x];
             if (x < picture.width() && !inPalette(picture.Point(x, y), palette)) {
                 shown = kRed;
-                ++preview.unmatchedPixels;
             } else if (qAlpha(shown) == 0) {
                 // A sprite pixel is 2 x 2 screen pixels, so a 4 x 4 square is 2 x 2 of them.
                 shown = (x / 2 + y / 2) % 2 == 0 ? kCheckLight : kCheckDark;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the built grivane on a virtual X server with a window manager and checks, with real X
 # input, that its windows sit where the window group puts them: at start, after "Open Palette",
-# after "-" and after a restore. It starts with a picture given on the command line, opens
-# another with Ctrl+O in the real file dialog, and prints how long the process takes to end
+# after "-" and after a restore, and the preview window that F5 shows. It starts with a picture
+# given on the command line, opens another with Ctrl+O in the real file dialog, and prints how long the process takes to end
 # after "X" (a figure, not a check). Leaves screenshots in the artifact folder.
 #   real_window_check.sh GRIVANE ARTIFACT_DIR
 # Exits 77 (skipped) where no virtual X server can be started.
@@ -42,9 +42,10 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
-# Two pictures of colours found nowhere else on the screen.
+# Two pictures of colours found nowhere else on the screen; the second is Dark Gray on its
+# right half, for the preview.
 convert -size 32x16 xc:'#123456' "$work/start.png"
-convert -size 24x12 xc:'#654321' "$work/other.png"
+convert -size 24x12 xc:'#654321' -fill '#808080' -draw 'rectangle 12,0 23,11' "$work/other.png"
 "$grivane" "$work/start.png" >"$work/grivane.log" 2>&1 &
 pids+=($!)
 
@@ -169,6 +170,20 @@ if dialog=$(window "Open" 50); then
 else
     fail "Ctrl+O showed no file dialog"
 fi
+
+# F5, a real key press: the preview window 7 pixels under the output window, at its left edge,
+# the sprite at twice its size from 8,8 inside it: the colour in no palette slot in red, Dark
+# Gray as 555555, nothing right of the sprite's 48 screen pixels.
+xdotool windowactivate --sync "$main" 2>/dev/null
+xdotool key F5
+preview=$(window "Grivane preview") || fail "no preview window after F5"
+expect "preview window after F5" "$preview" "551 402 496 300"
+expect_pixel "the stray colour in the preview" $((551 + 8)) $((402 + 8)) FF0000
+expect_pixel "Dark Gray in the preview" $((551 + 8 + 2 * 12)) $((402 + 8)) 555555
+expect_pixel "the preview right of the sprite" $((551 + 8 + 48)) $((402 + 8)) C0C0FF
+import -window root "$artifacts/real_window_preview.png" 2>/dev/null || true
+xdotool key F5
+expect "preview window after a second F5" "$preview" "unmapped"
 
 # "X" (Label1 at 448,2 on the title bar) ends the program; how long it takes is printed.
 grivane_pid=${pids[2]}
