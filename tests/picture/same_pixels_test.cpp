@@ -83,7 +83,8 @@ std::optional<std::string> firstDifference(const QImage& qt, const LoadedPicture
 // (tRNS) with its channels shifted, each pixel's alpha taken from its neighbour's red; reads
 // BMP bit fields wider than 8 bits as 0; and leaves the pixels an RLE jump or an early end of
 // a BMP passes over as whatever its memory held, where the loader gives them colour 0.
-bool qtMisreads(const std::string& name) {
+bool qtMisreads(const std::string& file) {
+    const std::string name = std::filesystem::path(file).stem().string();
     return (name.starts_with("png-type2-depth16") && name.ends_with("trns")) ||
            name.starts_with("bmp-124-32-10-bits") || name.starts_with("bmp-124-16-wide-green") ||
            name.ends_with("-jumps");
@@ -91,7 +92,9 @@ bool qtMisreads(const std::string& name) {
 
 // Qt refuses BMP information headers of 56 bytes (version 3, with an alpha mask), which the
 // loader reads.
-bool qtRefuses(const std::string& name) { return name.starts_with("bmp-56-"); }
+bool qtRefuses(const std::string& file) {
+    return std::filesystem::path(file).stem().string().starts_with("bmp-56-");
+}
 
 void expectSamePixels(const std::vector<CorpusPicture>& corpus, bool everyOneLoads) {
     for (const CorpusPicture& picture : corpus) {
@@ -123,10 +126,13 @@ TEST(SamePixelsTest, TheTestsPicturesAndTheFuzzSeeds) {
         filesIn(std::filesystem::path(GRIVANE_TEST_DATA) / "golden", "picture.png");
     ASSERT_FALSE(golden.empty());
     expectSamePixels(golden, true);
-    const std::vector<CorpusPicture> seeds =
-        filesIn(std::filesystem::path(GRIVANE_SOURCE_DIR) / "fuzz" / "corpus" / "picture", "");
-    ASSERT_FALSE(seeds.empty());
-    expectSamePixels(seeds, false);
+    for (const char* seeds : {"picture", "png", "bmp", "gif", "jpeg"}) {
+        SCOPED_TRACE(seeds);
+        const std::vector<CorpusPicture> files =
+            filesIn(std::filesystem::path(GRIVANE_SOURCE_DIR) / "fuzz" / "corpus" / seeds, "");
+        ASSERT_FALSE(files.empty());
+        expectSamePixels(files, false);
+    }
 }
 
 }  // namespace
