@@ -63,7 +63,8 @@ public:
     // Where readPalette comes from: the palette window's swatches, unless a test sets another.
     void setPaletteSource(PaletteSource source);
 
-    // The title bar, output and palette windows and the rules that keep them around this one.
+    // The title bar, output, palette and preview windows and the rules that keep them around
+    // this one.
     WindowGroup& group() { return *group_; }
     // The group's output and palette windows, loaded if they are not.
     OutputWindow& outputWindow();

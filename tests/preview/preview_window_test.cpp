@@ -281,26 +281,28 @@ TEST_F(PreviewWindowTest, TheCountLineSaysHowManyPixelsMatchNoSlot) {
 // Every way the palette changes redraws the preview, and so do the library and the mask: the
 // stray colour turns from red to the colour of the slot that takes it, and back.
 TEST_F(PreviewWindowTest, RedrawsOnEveryChangeOfPaletteLibraryOrMask) {
-    // Three default greys and the stray colour where Black would be: 8 pixels of each.
-    QImage image(8, 4, QImage::Format_RGB32);
+    // Three default greys and the stray colour where Black would be, 7 pixels of each; 7 wide,
+    // so that the plain and the masked Graphlib sprite differ in the padding column.
+    QImage image(7, 4, QImage::Format_RGB32);
     const QRgb colours[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, kStray};
     for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 8; ++x) image.setPixel(x, y, colours[(x + y) % 4]);
+        for (int x = 0; x < 7; ++x) image.setPixel(x, y, colours[(x + y) % 4]);
     }
     open(image);
     showPreview();
-    const QString eightStrays = QStringLiteral("8 pixels match no palette colour.");
+    const QString sevenStrays = QStringLiteral("7 pixels match no palette colour.");
     const QString allMatch = QStringLiteral("All pixels match the palette.");
-    const QString sixteenStrays = QStringLiteral("16 pixels match no palette colour.");
-    ASSERT_EQ(countLine(), eightStrays);
+    const QString fourteenStrays = QStringLiteral("14 pixels match no palette colour.");
+    ASSERT_EQ(countLine(), sevenStrays);
     ASSERT_EQ(spritePixel(3, 0), kRed);
 
     struct Step {
         const char* what;
         std::function<void(PreviewWindowTest&)> act;
         const QString& line;
-        QRgb strayShows;  // sprite pixel (3, 0)
-        QRgb whiteShows;  // sprite pixel (0, 0)
+        QRgb strayShows;    // sprite pixel (3, 0)
+        QRgb whiteShows;    // sprite pixel (0, 0)
+        QRgb paddingShows;  // sprite pixel (7, 0), past the picture
     };
     const auto click = [](const char* name) {
         return [name](PreviewWindowTest& t) {
@@ -313,47 +315,48 @@ TEST_F(PreviewWindowTest, RedrawsOnEveryChangeOfPaletteLibraryOrMask) {
              t.services.queueColor(0x00563412);
              QTest::mouseClick(t.paletteButton("Label12"), Qt::LeftButton);
          },
-         allMatch, kBlack, kWhite},
-        {"Defaults", click("Label4"), eightStrays, kRed, kWhite},
+         allMatch, kBlack, kWhite, kWhite},
+        {"Defaults", click("Label4"), sevenStrays, kRed, kWhite, kWhite},
         {"picking Black from the picture",
          [](PreviewWindowTest& t) {
              QTest::mouseClick(t.paletteButton("Label13"), Qt::LeftButton);
              QTest::mouseMove(t.picture(), {3, 0});
          },
-         allMatch, kBlack, kWhite},
+         allMatch, kBlack, kWhite, kWhite},
         {"the swatch following the pointer away",
          [](PreviewWindowTest& t) {
              QTest::mouseMove(t.picture(), {2, 0});
          },
-         eightStrays, kRed, kWhite},
+         sevenStrays, kRed, kWhite, kWhite},
         {"picking ends",
          [](PreviewWindowTest& t) {
              QTest::mouseMove(t.picture(), {3, 0});
              QTest::mouseClick(t.picture(), Qt::LeftButton, {}, {3, 0});
          },
-         allMatch, kBlack, kWhite},
-        {"Defaults again", click("Label4"), eightStrays, kRed, kWhite},
-        {"Autodetect", click("Label15"), allMatch, kBlack, kWhite},
-        {"Defaults once more", click("Label4"), eightStrays, kRed, kWhite},
+         allMatch, kBlack, kWhite, kWhite},
+        {"Defaults again", click("Label4"), sevenStrays, kRed, kWhite, kWhite},
+        {"Autodetect", click("Label15"), allMatch, kBlack, kWhite, kWhite},
+        {"Defaults once more", click("Label4"), sevenStrays, kRed, kWhite, kWhite},
         {"the mask", [](PreviewWindowTest& t) { named<QCheckBox>(*t.window, "Check1")->click(); },
-         eightStrays, kRed, kWhite},
+         sevenStrays, kRed, kWhite, kCheckDark},
         {"the White slot moved off the picture's White",
          [](PreviewWindowTest& t) {
              t.services.queueColor(0x00FF00FF);
              QTest::mouseClick(t.paletteButton("Label1"), Qt::LeftButton);
          },
-         sixteenStrays, kRed, kRed},
+         fourteenStrays, kRed, kRed, kCheckDark},
         {"Genlib",
          [](PreviewWindowTest& t) {
              QTest::mouseClick(named<QRadioButton>(*t.window, "Option4"), Qt::LeftButton);
          },
-         sixteenStrays, kRed, kRed},
+         fourteenStrays, kRed, kRed, kWhite},
     };
     for (const Step& step : steps) {
         step.act(*this);
         EXPECT_EQ(countLine(), step.line) << step.what;
         EXPECT_EQ(spritePixel(3, 0), step.strayShows) << step.what;
         EXPECT_EQ(spritePixel(0, 0), step.whiteShows) << step.what;
+        EXPECT_EQ(spritePixel(7, 0), step.paddingShows) << step.what;
     }
 }
 
