@@ -229,9 +229,9 @@ constexpr OptionRow kOptions[] = {
          return std::nullopt;
      }},
     {'\0', "reverse", nullptr,
-     "read sprite data of the kind -k (BIN, or ASM or C\n"
-     "text, told apart by content) and write it as a PNG\n"
-     "in the palette's colours, mask 0 transparent",
+     "read sprite data of the kind -k (BIN, ASM, C, GNU as\n"
+     "or header, told apart by content) and write it as a\n"
+     "PNG in the palette's colours, mask 0 transparent",
      [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
          options.reverse = true;
          return std::nullopt;

@@ -39,6 +39,7 @@ std::variant<PictureSurface, std::string> layOutSprites(const std::vector<Sprite
     int cellHeight = 0;
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         const SpriteImage& sprite = sprites[i];
+        if (layout.width == 0) layout.width = sprite.pictureWidth;
         if (layout.width != 0 &&
             (layout.width <= sprite.width - group || layout.width > sprite.width)) {
             return "-w " + std::to_string(layout.width) + " is not in the last group of sprite " +

@@ -323,7 +323,28 @@ bool looksLikeText(std::span<const std::uint8_t> data) {
     });
 }
 
-enum class Dialect { Asm, C };
+// The windows' ASM and C texts, the ASM text for GNU as, and the C header holding BIN bytes.
+enum class Dialect { Asm, GnuAsm, C, Header };
+
+// What the first line of a Grivane text says it is, if anything.
+std::optional<Dialect> dialectOf(std::string_view firstLine) {
+    if (firstLine.starts_with("/*") || firstLine.starts_with("#")) return Dialect::Header;
+    if (firstLine == "\t.even" || firstLine.starts_with("\t.globl\t")) return Dialect::GnuAsm;
+    if (firstLine.ends_with(" = {")) return Dialect::C;
+    if (firstLine.ends_with(':')) return Dialect::Asm;
+    return std::nullopt;
+}
+
+// The next line of text, counted from 1, without its LF or CR LF; false at the end.
+bool nextLine(std::string_view& text, std::string_view& line, std::size_t& number) {
+    if (text.empty()) return false;
+    const std::size_t newline = text.find('\n');
+    line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    ++number;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return true;
+}
 
 int digitValue(char c, bool hex) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -363,32 +384,15 @@ struct Lexed {
 };
 
 // The text's lines of numbers, with labels, names and braces dropped.
-std::variant<Lexed, SpriteDataError> lexText(std::string_view text) {
+std::variant<Lexed, SpriteDataError> lexText(std::string_view text, Dialect dialect) {
     Lexed lexed;
-    std::optional<Dialect> dialect;
     std::size_t number = 0;
-    while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        ++number;
-        if (line.ends_with('\r')) line.remove_suffix(1);
+    std::string_view line;
+    while (nextLine(text, line, number)) {
         if (line.empty()) continue;
         const DataPosition at{DataPosition::Unit::Line, number};
-        if (!dialect) {
-            // Every Grivane text opens with a label (ASM) or a named initialiser (C).
-            if (line.ends_with(" = {")) {
-                dialect = Dialect::C;
-            } else if (line.ends_with(':')) {
-                dialect = Dialect::Asm;
-            } else {
-                return SpriteDataError{at,
-                                       "not one of Grivane's texts: it should open with a label "
-                                       "'NAME:' or an initialiser 'NAME = {'"};
-            }
-        }
         std::string_view values;
-        if (*dialect == Dialect::Asm) {
+        if (dialect == Dialect::Asm) {
             // A data line never ends in ':', so a label is told apart whatever the name holds.
             if (line.ends_with(':')) {
                 continue;
@@ -396,6 +400,14 @@ std::variant<Lexed, SpriteDataError> lexText(std::string_view text) {
                 values = line.substr(6);
             } else {
                 return SpriteDataError{at, "'" + shown(line) + "' is no line of an ASM text"};
+            }
+        } else if (dialect == Dialect::GnuAsm) {
+            if (line.ends_with(':') || line == "\t.even" || line.starts_with("\t.globl\t")) {
+                continue;
+            } else if (line.starts_with("\t.byte\t") || line.starts_with("\t.word\t")) {
+                values = line.substr(7);
+            } else {
+                return SpriteDataError{at, "'" + shown(line) + "' is no line of a GNU as text"};
             }
         } else {
             if (line == "}," || line == "}};" || line.ends_with(" = {")) continue;
@@ -411,7 +423,7 @@ std::variant<Lexed, SpriteDataError> lexText(std::string_view text) {
         for (;;) {
             const std::size_t comma = values.find(',');
             const std::string_view part = values.substr(0, comma);
-            const auto value = parseNumber(part, *dialect == Dialect::Asm ? "$" : "0x");
+            const auto value = parseNumber(part, dialect == Dialect::Asm ? "$" : "0x");
             if (!value) return SpriteDataError{at, "'" + shown(part) + "' is not a number"};
             numbers.values.push_back(*value);
             if (comma == std::string_view::npos) break;
@@ -434,9 +446,104 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readBin(
     return readAll(shape, source);
 }
 
+// The header holds each sprite file's bytes as an array of unsigned char, "0x00, 0x01, ...";
+// the arrays' bytes one after another are read as BIN data, and a fault is named by the line
+// of its byte.
+std::variant<std::vector<SpriteImage>, SpriteDataError> readHeader(const Shape& shape,
+                                                                   std::string_view text) {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::size_t> lineOfByte;
+    int pictureWidth = 0;
+    bool inArray = false;
+    std::size_t number = 0;
+    std::size_t closing = 1;  // the line that ends the last array
+    std::string_view line;
+    while (nextLine(text, line, number)) {
+        if (!inArray) {
+            // "#define NAME_WIDTH 10": the first one is the picture's (or each frame's) width.
+            const std::size_t blank = line.rfind(' ');
+            if (pictureWidth == 0 && line.starts_with("#define ") &&
+                blank != std::string_view::npos && line.substr(0, blank).ends_with("_WIDTH")) {
+                pictureWidth =
+                    static_cast<int>(parseNumber(line.substr(blank + 1), "0x").value_or(0));
+            }
+            // The table of frames holds pointers, not bytes.
+            inArray = line.starts_with("static const unsigned char ") &&
+                      !line.starts_with("static const unsigned char *") && line.ends_with("[] = {");
+            continue;
+        }
+        if (line == "};") {
+            inArray = false;
+            closing = number;
+            continue;
+        }
+        const DataPosition at{DataPosition::Unit::Line, number};
+        std::string_view values = line;
+        while (values.starts_with(' ')) values.remove_prefix(1);
+        if (values.ends_with(',')) values.remove_suffix(1);
+        for (;;) {
+            const std::size_t comma = values.find(',');
+            const std::string_view part = values.substr(0, comma);
+            const auto value = parseNumber(part, "0x");
+            if (!value) return SpriteDataError{at, "'" + shown(part) + "' is not a number"};
+            if (*value > 0xFF) {
+                return SpriteDataError{
+                    at, "the value " + std::to_string(*value) + " does not fit a byte"};
+            }
+            bytes.push_back(static_cast<std::uint8_t>(*value));
+            lineOfByte.push_back(number);
+            if (comma == std::string_view::npos) break;
+            values.remove_prefix(comma + 1);
+            if (values.starts_with(' ')) values.remove_prefix(1);
+        }
+    }
+    if (inArray) {
+        return SpriteDataError{{DataPosition::Unit::Line, std::max<std::size_t>(number, 1)},
+                               "the text ends inside an array"};
+    }
+    if (bytes.empty()) {
+        return SpriteDataError{{DataPosition::Unit::Line, std::max<std::size_t>(number, 1)},
+                               "the text holds no sprite"};
+    }
+    auto read = readBin(shape, bytes);
+    if (auto* error = std::get_if<SpriteDataError>(&read)) {
+        const std::size_t byte = error->at.value;
+        error->at = {DataPosition::Unit::Line,
+                     byte < lineOfByte.size() ? lineOfByte[byte] : closing};
+        return read;
+    }
+    auto& sprites = std::get<std::vector<SpriteImage>>(read);
+    const bool fits = std::all_of(sprites.begin(), sprites.end(), [&](const SpriteImage& sprite) {
+        return pictureWidth > sprite.width - shape.groupSize && pictureWidth <= sprite.width;
+    });
+    if (fits) {
+        for (SpriteImage& sprite : sprites) sprite.pictureWidth = pictureWidth;
+    }
+    return read;
+}
+
 std::variant<std::vector<SpriteImage>, SpriteDataError> readText(
     const Shape& shape, std::span<const std::uint8_t> data) {
-    auto lexed = lexText({reinterpret_cast<const char*>(data.data()), data.size()});
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    std::string_view rest = text;
+    std::string_view line;
+    std::size_t number = 0;
+    while (nextLine(rest, line, number) && line.empty()) {
+    }
+    if (line.empty()) {
+        return SpriteDataError{{DataPosition::Unit::Line, std::max<std::size_t>(number, 1)},
+                               "the text holds no sprite"};
+    }
+    // Every Grivane text opens with a label (ASM), a named initialiser (C), an alignment (GNU as)
+    // or a comment (the header).
+    const std::optional<Dialect> dialect = dialectOf(line);
+    if (!dialect) {
+        return SpriteDataError{{DataPosition::Unit::Line, number},
+                               "not one of Grivane's texts: it should open with a label "
+                               "'NAME:' or an initialiser 'NAME = {'"};
+    }
+    if (*dialect == Dialect::Header) return readHeader(shape, text);
+    auto lexed = lexText(text, *dialect);
     if (auto* error = std::get_if<SpriteDataError>(&lexed)) return *error;
     Lexed& lines = std::get<Lexed>(lexed);
     TextSource source(shape, std::move(lines.lines), lines.lastLine);

@@ -19,6 +19,7 @@ struct SpriteImage {
     int width = 0;  // the padded width: 16 pixels a Genlib word, 8 a Graphlib byte
     int height = 0;
     std::vector<std::uint8_t> levels;  // row by row from the top, kTransparentLevel or 0 to 3
+    int pictureWidth = 0;  // the picture's own width where the data records it (a header), or 0
 
     std::uint8_t levelAt(int x, int y) const {
         return levels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
@@ -32,6 +33,8 @@ struct SpriteImage {
 // numbers in order, one head line and one line a row, with labels and names ignored; lines may
 // end in CR LF or LF. Counts and sizes are checked as for a picture of at most 240 x 128
 // pixels. A masked sprite is read with the light sprite's copy of the mask, as the preview is.
+// The C header of grivane-convert -f h is read by the bytes of its arrays, and its NAME_WIDTH
+// gives each sprite's pictureWidth when it lies in the sprite's last group.
 std::variant<std::vector<SpriteImage>, SpriteDataError> readSprites(
     SpriteKind kind, std::span<const std::uint8_t> data);
 

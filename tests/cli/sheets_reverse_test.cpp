@@ -131,6 +131,29 @@ TEST_F(SheetsReverseTest, ASheetOf64FramesComesBackToTheSameBytes) {
     }
 }
 
+// The tool's own forms read back too: the C header (which records the frame's width, so no -w
+// is needed) and the GNU as text.
+TEST_F(SheetsReverseTest, TheHeaderAndGnuFormsComeBackToTheSameBytes) {
+    std::mt19937 random(8);
+    save("sheet.png", randomPicture(random, 4 * 10, 2 * 3));
+    const QStringList forms[] = {{"-f", "h"}, {"-f", "asm", "--syntax", "gnu"}};
+    for (const char* kind : kKinds) {
+        for (const QStringList& form : forms) {
+            SCOPED_TRACE(std::string(kind) + " " + form.join(' ').toStdString());
+            const QStringList sheet = QStringList{"--frames", "10x3", "-k", kind} + form;
+            writeFile(path("sheet.data"), output(sheet + QStringList{"sheet.png"}));
+            QStringList reverse = {"--reverse", "-k", kind, "--columns", "4", "-o", "back.png"};
+            if (form.contains("gnu"))
+                reverse << "-w"
+                        << "10";
+            const ToolRun reversed = run(reverse + QStringList{"sheet.data"});
+            ASSERT_EQ(reversed.exitCode, 0) << reversed.err.toStdString();
+            EXPECT_EQ(QImage(path("back.png")).size(), QSize(40, 6));
+            EXPECT_EQ(output(sheet + QStringList{"back.png"}), bytes("sheet.data"));
+        }
+    }
+}
+
 // Every pixel comes back in its slot's colour (a colour of no slot as White, or transparent
 // in the masked kind), cut to -w or at the padded width.
 TEST_F(SheetsReverseTest, ReverseWritesThePalettesColoursAndTransparency) {

@@ -1,9 +1,11 @@
 // The guarantee: data -> picture -> data gives the same bytes, for single sprites and sheets.
+#include "conversion/header_text.h"
 #include "conversion/plane_set.h"
 #include "conversion/reverse_picture.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_reader.h"
 #include "conversion/sprite_sheet.h"
+#include "conversion/sprite_text.h"
 
 #include <random>
 #include <string>
@@ -16,13 +18,58 @@ namespace {
 
 constexpr SpriteKind kKinds[] = {SpriteKind::Genlib, SpriteKind::Graphlib,
                                  SpriteKind::GraphlibMasked};
-constexpr OutputFormat kFormats[] = {OutputFormat::Bin, OutputFormat::Asm, OutputFormat::C};
+// Every form Grivane writes: the windows' three and the tool's GNU as text and C header.
+enum class Form { Bin, Asm, C, GnuAsm, Header };
+constexpr Form kForms[] = {Form::Bin, Form::Asm, Form::C, Form::GnuAsm, Form::Header};
 
-std::vector<std::uint8_t> convert(SpriteKind kind, OutputFormat format,
-                                  const PictureSurface& picture, const PaletteSlots& palette) {
-    if (format == OutputFormat::Bin) return spriteBytes(kind, picture, palette);
-    const std::string text = spriteText(kind, picture, palette, format, "frame");
+OutputFormat outputFormatOf(Form form) {
+    return form == Form::Asm ? OutputFormat::Asm
+           : form == Form::C ? OutputFormat::C
+                             : OutputFormat::Bin;
+}
+
+std::vector<std::uint8_t> bytesOfText(const std::string& text) {
     return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> convert(SpriteKind kind, Form form, const PictureSurface& picture,
+                                  const PaletteSlots& palette) {
+    const std::vector<std::uint8_t> bytes = spriteBytes(kind, picture, palette);
+    const SpriteGeometry geometry = spriteGeometry(kind, picture.width(), picture.height());
+    switch (form) {
+        case Form::Bin:
+            return bytes;
+        case Form::Asm:
+        case Form::C:
+            return bytesOfText(spriteText(kind, picture, palette, outputFormatOf(form), "frame"));
+        case Form::GnuAsm:
+            return bytesOfText(printSpriteText(kind, geometry, bytes, kGnuAsmDialect, "frame"));
+        case Form::Header:
+            return bytesOfText(headerText(kind, geometry, bytes, "frame"));
+    }
+    return {};
+}
+
+// A sheet's frames in one output, as grivane-convert --frames writes them.
+std::vector<std::uint8_t> convertSheet(const PictureSurface& sheet, const SheetGrid& grid,
+                                       SpriteKind kind, Form form, const PaletteSlots& palette) {
+    const auto frames =
+        convertFrames(sheet, grid, kind, outputFormatOf(form), palette, "frame", false);
+    const SpriteGeometry geometry = spriteGeometry(kind, grid.frame.width, grid.frame.height);
+    if (form == Form::Header) {
+        std::vector<HeaderFrame> parts;
+        for (const FrameOutput& frame : frames) parts.push_back({frame.name, frame.data});
+        return bytesOfText(sheetHeaderText(kind, geometry, parts, "frame"));
+    }
+    if (form == Form::GnuAsm) {
+        std::string text;
+        for (const FrameOutput& frame : frames) {
+            if (!text.empty()) text += '\n';
+            text += printSpriteText(kind, geometry, frame.data, kGnuAsmDialect, frame.name);
+        }
+        return bytesOfText(text);
+    }
+    return joinFrames(frames, outputFormatOf(form));
 }
 
 // Four different colours, none of them -1 (the colour outside a picture).
@@ -92,7 +139,7 @@ TEST(RoundTrip, RandomPicturesOfEverySizeKindAndPalette) {
         const PaletteSlots palette = randomPalette(random);
         const PictureSurface picture = randomPicture(random, width, height, palette);
         for (const SpriteKind kind : kKinds) {
-            for (const OutputFormat format : kFormats) {
+            for (const Form format : kForms) {
                 SCOPED_TRACE(testing::Message()
                              << width << "x" << height << " kind " << static_cast<int>(kind)
                              << " format " << static_cast<int>(format));
@@ -104,7 +151,9 @@ TEST(RoundTrip, RandomPicturesOfEverySizeKindAndPalette) {
                 EXPECT_EQ(cut, slotColoured(picture, kind, palette, width));
                 EXPECT_EQ(convert(kind, format, cut, palette), data);
 
-                const int padded = paddedWidth(width, groupSize(kind));
+                // The header records the picture's width; the other forms only the padded one.
+                const int padded =
+                    format == Form::Header ? width : paddedWidth(width, groupSize(kind));
                 const PictureSurface whole = layOut(sprites, kind, palette, {});
                 EXPECT_EQ(whole, slotColoured(picture, kind, palette, padded));
                 EXPECT_EQ(convert(kind, format, whole, palette), data);
@@ -129,20 +178,17 @@ TEST(RoundTrip, SheetsCutIntoFramesComeBackWithColumns) {
         ASSERT_TRUE(grid.has_value());
         ASSERT_EQ(grid->count(), s.columns * s.rows);
         for (const SpriteKind kind : kKinds) {
-            for (const OutputFormat format : kFormats) {
+            for (const Form format : kForms) {
                 SCOPED_TRACE(testing::Message()
                              << s.frame.width << "x" << s.frame.height << " kind "
-                             << static_cast<int>(kind) << " format " << static_cast<int>(format));
-                const auto data = joinFrames(
-                    convertFrames(sheet, *grid, kind, format, palette, "frame", false), format);
+                             << static_cast<int>(kind) << " form " << static_cast<int>(format));
+                const auto data = convertSheet(sheet, *grid, kind, format, palette);
                 const auto sprites = read(kind, data);
                 ASSERT_EQ(sprites.size(), static_cast<std::size_t>(grid->count()));
                 const PictureSurface back =
                     layOut(sprites, kind, palette, {s.frame.width, s.columns});
                 EXPECT_EQ(back, slotColoured(sheet, kind, palette, sheet.width()));
-                const auto again = joinFrames(
-                    convertFrames(back, *grid, kind, format, palette, "frame", false), format);
-                EXPECT_EQ(again, data);
+                EXPECT_EQ(convertSheet(back, *grid, kind, format, palette), data);
             }
         }
     }

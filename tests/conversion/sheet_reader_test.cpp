@@ -83,6 +83,24 @@ TEST(SpriteReader, BadDataIsRefusedNamingTheByteOrLine) {
          bytesOfText("s_light:\r\n dc.w\t1,1\r\n dc.b\t$FF\r\n\r\ns_dark:\r\n dc.w\t1,2\r\n"),
          "line 6: the dark sprite's header (height 1, 2 bytes a row) disagrees with the light "
          "sprite's (height 1, 1 byte a row) (sprite 0)"},
+        // The tool's GNU as text and C header.
+        {SpriteKind::Graphlib,
+         bytesOfText("\t.even\n\t.globl\ts_light\ns_light:\n\t.word\t1,1\n\t.byte\t0xFF\n\tnop\n"),
+         "line 6: '?nop' is no line of a GNU as text"},
+        {SpriteKind::Graphlib,
+         bytesOfText("/* s */\nstatic const unsigned char s[] = {\n    0x00, 0x01, 0x00, 0x01, "
+                     "0xFF,\n    0x00, 0x01, 0x00, 0x02, 0xFF\n};\n"),
+         "line 4: the dark sprite's header (height 1, 2 bytes a row) disagrees with the light "
+         "sprite's (height 1, 1 byte a row) (sprite 0)"},
+        {SpriteKind::Graphlib,
+         bytesOfText("/* s */\nstatic const unsigned char s[] = {\n    0x00, 0x01, 0x00, 0x01, "
+                     "0xFF,\n    0x00, 0x01, 0x00, 0x01\n};\n"),
+         "line 5: the data ends in the dark plane (sprite 0), 1 byte short"},
+        {SpriteKind::Graphlib,
+         bytesOfText("/* s */\nstatic const unsigned char s[] = {\n    0x00, 0x100\n};\n"),
+         "line 3: the value 256 does not fit a byte"},
+        {SpriteKind::Graphlib, bytesOfText("/* s */\nstatic const unsigned char s[] = {\n    0x00"),
+         "line 3: the text ends inside an array"},
         {SpriteKind::Genlib, bytesOfText("s:\r\n dc.b\t0,1\r\n"),
          "line 2: the height is 0 (sprite 0)"},
         {SpriteKind::Genlib, bytesOfText("s:\r\n move.l\td0,d1\r\n"),
