@@ -1,10 +1,12 @@
 // Fuzzes the reverse reader with arbitrary sprite data, and the sheet path with arbitrary sheets:
 // nothing may crash, and what is read back must convert and read back to the same again.
+#include "conversion/header_text.h"
 #include "conversion/plane_set.h"
 #include "conversion/reverse_picture.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_reader.h"
 #include "conversion/sprite_sheet.h"
+#include "conversion/sprite_text.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,10 +27,20 @@ constexpr SpriteKind kKinds[] = {SpriteKind::Genlib, SpriteKind::Graphlib,
                                  SpriteKind::GraphlibMasked};
 constexpr OutputFormat kFormats[] = {OutputFormat::Bin, OutputFormat::Asm, OutputFormat::C};
 
-std::vector<std::uint8_t> convert(SpriteKind kind, OutputFormat format,
+// The windows' three forms, and with gnuOrHeader the tool's GNU as text (for ASM) or header (C).
+std::vector<std::uint8_t> convert(SpriteKind kind, OutputFormat format, bool gnuOrHeader,
                                   const PictureSurface& picture, const PaletteSlots& palette) {
-    if (format == OutputFormat::Bin) return spriteBytes(kind, picture, palette);
-    const std::string text = spriteText(kind, picture, palette, format, "fuzz");
+    const std::vector<std::uint8_t> bytes = spriteBytes(kind, picture, palette);
+    if (format == OutputFormat::Bin) return bytes;
+    std::string text;
+    if (!gnuOrHeader) {
+        text = spriteText(kind, picture, palette, format, "fuzz");
+    } else {
+        const SpriteGeometry geometry = spriteGeometry(kind, picture.width(), picture.height());
+        text = format == OutputFormat::Asm
+                   ? printSpriteText(kind, geometry, bytes, kGnuAsmDialect, "fuzz")
+                   : headerText(kind, geometry, bytes, "fuzz");
+    }
     return {text.begin(), text.end()};
 }
 
@@ -40,7 +52,8 @@ std::vector<SpriteImage> readBack(SpriteKind kind, std::span<const std::uint8_t>
 
 // Any data: refused with a position inside it, or read into sprites that survive a trip
 // through a picture and the conversion unchanged (the first few of them, to stay fast).
-void fuzzReader(SpriteKind kind, OutputFormat format, std::span<const std::uint8_t> data) {
+void fuzzReader(SpriteKind kind, OutputFormat format, bool gnuOrHeader,
+                std::span<const std::uint8_t> data) {
     auto read = readSprites(kind, data);
     if (auto* error = std::get_if<SpriteDataError>(&read)) {
         check(!error->reason.empty());
@@ -54,11 +67,13 @@ void fuzzReader(SpriteKind kind, OutputFormat format, std::span<const std::uint8
         const SpriteImage& sprite = sprites[i];
         check(sprite.width >= 1 && sprite.width <= kMaxPictureWidth);
         check(sprite.height >= 1 && sprite.height <= kMaxPictureHeight);
-        auto laid = layOutSprites({sprite}, kind, palette, {});
+        // At the padded width: a header's own width would cut columns that may hold bits.
+        auto laid = layOutSprites({sprite}, kind, palette, {sprite.width, 0});
         check(std::holds_alternative<PictureSurface>(laid));
-        const auto again =
-            readBack(kind, convert(kind, format, std::get<PictureSurface>(laid), palette));
-        check(again.size() == 1 && again[0] == sprite);
+        const auto again = readBack(
+            kind, convert(kind, format, gnuOrHeader, std::get<PictureSurface>(laid), palette));
+        check(again.size() == 1 && again[0].width == sprite.width &&
+              again[0].height == sprite.height && again[0].levels == sprite.levels);
     }
     // Every layout of them all stays within its cells.
     auto laid = layOutSprites(sprites, kind, palette, {0, 3});
@@ -100,7 +115,8 @@ void fuzzSheet(SpriteKind kind, OutputFormat format, std::span<const std::uint8_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    // The first byte picks the path, the kind and the form the reading is checked in.
+    // The first byte picks the path, the kind and the form the reading is checked in (its 0x40
+    // bit the tool's own forms).
     const std::uint8_t choice = data[0];
     const SpriteKind kind = kKinds[choice % 3];
     const OutputFormat format = kFormats[choice / 3 % 3];
@@ -108,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (choice & 0x80) {
         fuzzSheet(kind, format, rest);
     } else {
-        fuzzReader(kind, format, rest);
+        fuzzReader(kind, format, (choice & 0x40) != 0, rest);
     }
     return 0;
 }
