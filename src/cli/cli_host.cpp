@@ -1,17 +1,15 @@
 // CliHost and the writing of outputs to files or to standard output.
 #include "cli/cli_host.h"
 
-#include "conversion/file_output.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace grivane {
 
-std::optional<FileError> writeOutput(const OutputTarget& target,
-                                     std::span<const std::uint8_t> bytes, FileSystem& fileSystem) {
-    if (!target.isStandardOutput()) return writeFileAtomically(target.path, bytes, fileSystem);
+namespace {
+
+std::optional<FileError> writeStandardOutput(std::span<const std::uint8_t> bytes) {
     // A full disk or a closed pipe must not pass for success: check the write and the flush.
     errno = 0;
     const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -23,17 +21,44 @@ std::optional<FileError> writeOutput(const OutputTarget& target,
     return std::nullopt;
 }
 
+}  // namespace
+
+std::vector<FileError> writeOutputs(const OutputTarget& target, std::span<const std::uint8_t> bytes,
+                                    std::span<const FileToWrite> companions,
+                                    FileSystem& fileSystem) {
+    if (target.isStandardOutput()) {
+        std::vector<FileError> errors = writeFilesTogether(companions, fileSystem);
+        if (errors.empty()) {
+            if (auto error = writeStandardOutput(bytes)) errors.push_back(std::move(*error));
+        }
+        return errors;
+    }
+    std::vector<FileToWrite> files{{target.path, bytes}};
+    files.insert(files.end(), companions.begin(), companions.end());
+    return writeFilesTogether(files, fileSystem);
+}
+
+std::optional<FileError> writeOutput(const OutputTarget& target,
+                                     std::span<const std::uint8_t> bytes, FileSystem& fileSystem) {
+    std::vector<FileError> errors = writeOutputs(target, bytes, {}, fileSystem);
+    if (errors.empty()) return std::nullopt;
+    return std::move(errors.front());
+}
+
 CliHost::CliHost(const PictureSurface& picture, const PaletteSlots& palette, OutputTarget binTarget,
-                 FileSystem& fileSystem)
+                 std::span<const FileToWrite> companions, FileSystem& fileSystem)
     : picture_(picture),
       palette_(palette),
       binTarget_(std::move(binTarget)),
+      companions_(companions),
       fileSystem_(fileSystem) {}
 
 // The encoder passes the path it announced; the target decides, so that "-" means stdout.
 std::optional<FileError> CliHost::writeSpriteFile(const std::string&,
                                                   std::span<const std::uint8_t> bytes) {
-    return writeOutput(binTarget_, bytes, fileSystem_);
+    writeErrors_ = writeOutputs(binTarget_, bytes, companions_, fileSystem_);
+    if (writeErrors_.empty()) return std::nullopt;
+    return writeErrors_.front();
 }
 
 }  // namespace grivane

@@ -2,14 +2,15 @@
 #pragma once
 
 #include "conversion/conversion_host.h"
+#include "conversion/file_output.h"
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace grivane {
 
@@ -19,17 +20,25 @@ struct OutputTarget {
     bool isStandardOutput() const { return path.empty(); }
 };
 
-// Writes all the bytes to the target; standard output gets them raw, CR LF and all.
+// Writes the output and the files that go with it (the preview) both or neither: the files
+// together, and standard output only once they are all written. Standard output gets the bytes
+// raw, CR LF and all. Every failure, in order; empty when all was written.
+std::vector<FileError> writeOutputs(const OutputTarget& target, std::span<const std::uint8_t> bytes,
+                                    std::span<const FileToWrite> companions,
+                                    FileSystem& fileSystem = FileSystem::system());
+
+// One output alone.
 std::optional<FileError> writeOutput(const OutputTarget& target,
                                      std::span<const std::uint8_t> bytes,
                                      FileSystem& fileSystem = FileSystem::system());
 
 // There is no event loop to run, the palette is fixed before the conversion starts, the status
-// line is a string kept for -v, and the text is kept for the caller to write.
+// line is a string kept for -v, and the text is kept for the caller to write. The BIN file is
+// written with its companions.
 class CliHost final : public ConversionHost {
 public:
     CliHost(const PictureSurface& picture, const PaletteSlots& palette, OutputTarget binTarget,
-            FileSystem& fileSystem = FileSystem::system());
+            std::span<const FileToWrite> companions, FileSystem& fileSystem = FileSystem::system());
 
     const PictureSurface& picture() const override { return picture_; }
     void setStatus(std::string_view text) override { status_ = text; }
@@ -46,15 +55,19 @@ public:
     // How the picture fell on the palette, once the conversion has run.
     const PaletteCoverage& coverage() const { return coverage_; }
     const std::string& outputText() const { return text_; }
+    // Every failure of the BIN file's write, the first of which the encoder reported.
+    const std::vector<FileError>& writeErrors() const { return writeErrors_; }
 
 private:
     const PictureSurface& picture_;
     PaletteSlots palette_;
     OutputTarget binTarget_;
+    std::span<const FileToWrite> companions_;
     FileSystem& fileSystem_;
     std::string status_;
     std::string text_;
     PaletteCoverage coverage_;
+    std::vector<FileError> writeErrors_;
 };
 
 }  // namespace grivane

@@ -2,6 +2,7 @@
 #include "cli/command_line.h"
 
 #include "cli/palette_syntax.h"
+#include "cli/sprite_label.h"
 
 #include <cstring>
 #include <getopt.h>
@@ -105,10 +106,15 @@ constexpr OptionRow kOptions[] = {
          return std::nullopt;
      }},
     {'n', "name", "NAME",
-     "sprite name, used verbatim as the label prefix\n"
-     "(default sprite; with -d, each picture's file name\n"
-     "without extension)",
+     "sprite name, used verbatim as the label prefix, no\n"
+     "control characters (default sprite; with -d, each\n"
+     "picture's file name without extension made an\n"
+     "identifier: hero-walk.png gives hero_walk)",
      [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         // A line end in a name would end the label's line and start one of the name's own.
+         if (hasControlCharacter(value)) {
+             return "the sprite name " + quoted(value) + " holds a control character";
+         }
          options.spriteName = value;
          return std::nullopt;
      }},
@@ -151,7 +157,8 @@ constexpr OptionRow kOptions[] = {
      }},
     {'\0', "preview", "PNG",
      "one picture: also write a PNG of the sprite as it\n"
-     "will look",
+     "will look; the output and the preview are written\n"
+     "both or neither",
      [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
          if (value.empty()) return "--preview needs a file name";
          options.preview = value;
@@ -487,7 +494,8 @@ std::string helpText() {
         "sprite data for Genlib or Graphlib: a binary sprite file, assembler source or a\n"
         "C initialiser, byte for byte what the Grivane windows produce. Pictures may be\n"
         "BMP, PNG, GIF, JPEG or any other format Qt reads; a pixel that is not fully\n"
-        "opaque is taken over the picture box's background, C0C0FF.\n"
+        "opaque is taken over the picture box's background, C0C0FF. A PICTURE of '-'\n"
+        "is standard input.\n"
         "\n"
         "Options:\n";
     constexpr std::size_t kHelpColumn = 25;
@@ -523,7 +531,7 @@ std::string helpText() {
         "-f asm with GNU as for the 68000 as 'as --mri', or any assembler that reads\n"
         "dc.b and dc.w; --syntax gnu with plain 'as' (m68k-linux-gnu-as on Debian). Files\n"
         "are written whole or not at all: after an error an existing file is left as it\n"
-        "was.\n"
+        "was. An output that is one of the pictures or another output is refused.\n"
         "\n"
         "A pixel of a colour in no palette slot becomes White (transparent with\n"
         "graphlib-masked) and draws a warning on stderr; see --nearest, --strict, -q.\n"

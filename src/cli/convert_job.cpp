@@ -3,7 +3,9 @@
 
 #include "cli/cli_host.h"
 #include "cli/colour_matching.h"
+#include "cli/output_clashes.h"
 #include "cli/sheet_job.h"
+#include "cli/sprite_label.h"
 #include "conversion/autodetect.h"
 #include "conversion/file_output.h"
 #include "conversion/header_text.h"
@@ -15,16 +17,10 @@
 #include "conversion/sprite_text.h"
 #include "conversion/status_texts.h"
 #include "picture/picture_loader.h"
-#include "picture/qt_picture_decoder.h"
+#include "picture/png_writer.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <map>
 #include <span>
-
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
 
 namespace grivane {
 
@@ -53,53 +49,34 @@ std::string pathIn(const std::string& directory, const std::string& name) {
     return directory.ends_with('/') ? directory + name : directory + "/" + name;
 }
 
-// The same file under two spellings (./a.png, a.png) has one identity; a file not yet there is
-// known by its folder's real path and its name.
-std::string fileIdentity(const std::string& path) {
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        std::string identity = resolved;
-        std::free(resolved);
-        return identity;
-    }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (char* resolved = ::realpath(folder.c_str(), nullptr)) {
-        std::string identity = pathIn(resolved, name);
-        std::free(resolved);
-        return identity;
-    }
-    return path;
-}
-
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-JobProblem problemFor(const std::string& target, const FileError& error) {
-    return {target.empty() ? error.path : target, error.reason};
-}
-
-// The sprite decoded from its BIN bytes, cropped to the picture's own width, as PNG bytes.
-std::optional<QByteArray> previewPng(SpriteKind kind, const PictureSurface& picture,
-                                     const PaletteSlots& palette) {
+// The sprite decoded from its BIN bytes, cropped to the picture's own width, as PNG bytes:
+// opaque but for a masked sprite's transparent pixels.
+std::optional<std::vector<std::uint8_t>> previewPng(SpriteKind kind, const PictureSurface& picture,
+                                                    const PaletteSlots& palette) {
     const std::vector<std::uint8_t> bytes = spriteBytes(kind, picture, palette);
     const std::optional<PreviewImage> decoded = decodeSprite(kind, bytes);
-    if (!decoded) return std::nullopt;
-    QImage image(decoded->width, decoded->height, QImage::Format_ARGB32);
-    for (int y = 0; y < decoded->height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < decoded->width; ++x) {
-            line[x] = decoded->pixels[static_cast<std::size_t>(y) * decoded->width + x];
+    if (!decoded || decoded->width < picture.width() || decoded->height < picture.height()) {
+        return std::nullopt;
+    }
+    const bool masked = kind == SpriteKind::GraphlibMasked;
+    std::vector<std::uint8_t> samples;
+    samples.reserve(static_cast<std::size_t>(picture.width()) * picture.height() * 4);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint32_t argb =
+                decoded->pixels[static_cast<std::size_t>(y) * decoded->width + x];
+            samples.push_back(static_cast<std::uint8_t>(argb >> 16));
+            samples.push_back(static_cast<std::uint8_t>(argb >> 8));
+            samples.push_back(static_cast<std::uint8_t>(argb));
+            if (masked) samples.push_back(static_cast<std::uint8_t>(argb >> 24));
         }
     }
-    image = image.copy(0, 0, picture.width(), picture.height());
-    if (kind != SpriteKind::GraphlibMasked) image = image.convertToFormat(QImage::Format_RGB32);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return std::nullopt;
-    return png;
+    return encodePng(picture.width(), picture.height(),
+                     masked ? PngChannels::Rgba : PngChannels::Rgb, samples);
 }
 
 }  // namespace
@@ -107,7 +84,8 @@ std::optional<QByteArray> previewPng(SpriteKind kind, const PictureSurface& pict
 JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpener& openPicture) {
     JobReport report;
     PictureLoadOptions options;
-    options.fallback = decodeWithQt;
+    options.sources = PictureSources::FilesAndStreams;
+    options.fallback = job.fallback;
     options.open = openPicture;
     if (job.frames) options.limit = {kMaxSheetWidth, kMaxSheetHeight};
     const PictureLoadResult loaded = loadPicture(job.picture, options);
@@ -181,11 +159,37 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         return report;
     }
 
+    // The pictures that go with the output are made first, so that all are written together.
+    std::optional<std::vector<std::uint8_t>> preview;
+    std::optional<std::vector<std::uint8_t>> changes;
+    std::vector<FileToWrite> companions;
+    if (!job.preview.empty()) {
+        preview = previewPng(job.kind, picture, palette);
+        if (!preview) {
+            report.problems.push_back({job.preview, "the preview could not be made"});
+            return report;
+        }
+        companions.push_back({job.preview, *preview});
+    }
+    if (!job.previewChanges.empty()) {
+        const std::vector<bool> flags = matched
+                                            ? movedPixelMap(stored.colors, stored.alpha, picture)
+                                            : unmatchedPixelMap(picture, palette);
+        changes = changesPng(job.kind, picture, palette, flags);
+        if (!changes) {
+            report.problems.push_back(
+                {job.previewChanges, "the changes picture could not be made"});
+            return report;
+        }
+        companions.push_back({job.previewChanges, *changes});
+    }
+
     const OutputTarget target{job.output};
-    CliHost host(picture, palette, target, fileSystem);
-    std::optional<FileError> error;
+    CliHost host(picture, palette, target, companions, fileSystem);
+    std::vector<FileError> errors;
     if (job.format == OutputFormat::Bin) {
-        error = encodeBin(host, job.kind, target.isStandardOutput() ? "-" : job.output);
+        encodeBin(host, job.kind, target.isStandardOutput() ? "-" : job.output);
+        errors = host.writeErrors();
     } else {
         encodeText(host, job.kind, job.format, job.spriteName);
         // The tool's own forms keep the status of the windows' form they stand for.
@@ -195,41 +199,15 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
             host.setOutputText(printSpriteText(buildSprite(job.kind, picture, palette),
                                                kGnuAsmDialect, job.spriteName));
         }
-        error = writeOutput(target, bytesOf(host.outputText()), fileSystem);
-        if (error) host.setStatus(writeFailureText(*error));
+        errors = writeOutputs(target, bytesOf(host.outputText()), companions, fileSystem);
+        if (!errors.empty()) host.setStatus(writeFailureText(errors.front()));
     }
-    report.statusLines.push_back(error ? host.status() : host.status() + std::string(kDoneText));
-    if (error) report.problems.push_back(problemFor(job.output, *error));
+    report.statusLines.push_back(errors.empty() ? host.status() + std::string(kDoneText)
+                                                : host.status());
+    for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
     if (!matched) {
         if (std::optional<std::string> warning = unmatchedWarning(job.kind, host.coverage())) {
             report.warnings.push_back(std::move(*warning));
-        }
-    }
-
-    if (!job.preview.empty()) {
-        const std::optional<QByteArray> png = previewPng(job.kind, picture, palette);
-        if (!png) {
-            report.problems.push_back({job.preview, "the preview could not be made"});
-        } else if (auto previewError =
-                       writeFileAtomically(job.preview,
-                                           {reinterpret_cast<const std::uint8_t*>(png->constData()),
-                                            static_cast<std::size_t>(png->size())},
-                                           fileSystem)) {
-            report.problems.push_back(problemFor(job.preview, *previewError));
-        }
-    }
-
-    if (!job.previewChanges.empty()) {
-        const std::vector<bool> flags = matched
-                                            ? movedPixelMap(stored.colors, stored.alpha, picture)
-                                            : unmatchedPixelMap(picture, palette);
-        const std::optional<std::vector<std::uint8_t>> png =
-            changesPng(job.kind, picture, palette, flags);
-        if (!png) {
-            report.problems.push_back(
-                {job.previewChanges, "the changes picture could not be made"});
-        } else if (auto changesError = writeFileAtomically(job.previewChanges, *png, fileSystem)) {
-            report.problems.push_back(problemFor(job.previewChanges, *changesError));
         }
     }
     return report;
@@ -237,7 +215,6 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
 
 std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions& options) {
     std::vector<ConvertJob> jobs;
-    std::map<std::string, std::string> pictureForOutput;  // output identity -> its picture
     for (const std::string& picture : options.pictures) {
         ConvertJob job;
         job.picture = picture;
@@ -260,17 +237,12 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
             job.spriteName = options.spriteName.value_or("sprite");
         } else {
             job.output = pathIn(options.outputDir, baseName + "." + extensionFor(options.format));
-            job.spriteName = options.spriteName.value_or(baseName);
-            // Two pictures of one name (a/x.png, b/x.gif) would silently overwrite each other.
-            const auto [seen, inserted] =
-                pictureForOutput.try_emplace(fileIdentity(job.output), picture);
-            if (!inserted && fileIdentity(seen->second) != fileIdentity(picture)) {
-                return UsageError{seen->second + " and " + picture + " would both write " +
-                                  job.output};
-            }
+            // The file names keep the pictures' names, so that Makefile rules still match.
+            job.spriteName = options.spriteName.value_or(labelFromFileName(baseName));
         }
         jobs.push_back(std::move(job));
     }
+    if (auto clash = findOutputClash(jobs)) return UsageError{std::move(*clash)};
     return jobs;
 }
 

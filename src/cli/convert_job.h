@@ -33,6 +33,7 @@ struct ConvertJob {
     std::string frameDir;                 // BIN frames: one file DIR/NAME_k.bin each
     std::string check;                    // compare with this data file, write nothing
     bool strict = false;                  // a warning is an error, and nothing is written
+    FallbackDecoder fallback;             // the formats the loader has no decoder of its own for
 };
 
 // Errors are data here; main() puts them into "grivane-convert: PATH: reason".
@@ -47,14 +48,15 @@ struct JobReport {
     std::vector<JobProblem> problems;      // empty exactly when everything asked was written
 };
 
-// Load, palette, encode, write the output, then the preview. A picture that cannot be used
-// writes nothing; the output and the preview are each written whole or not at all. The tool
-// always runs on the real file system; tests hand in one that fails where root cannot be
-// refused, and an opener that refuses the picture.
+// Load ("-" is standard input), palette, encode, then write the output and the preview, both or
+// neither. A picture that cannot be used writes nothing. The tool always runs on the real file
+// system; tests hand in one that fails where root cannot be refused, and an opener that refuses
+// the picture.
 JobReport runJob(const ConvertJob& job, FileSystem& fileSystem = FileSystem::system(),
                  const PictureOpener& openPicture = openPictureFile);
 
-// One job per picture, or a usage error when two different pictures would write the same file.
+// One job per picture, or a usage error when an output would be one of the pictures or another
+// output (see findOutputClash).
 std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions& options);
 
 }  // namespace grivane

@@ -2,7 +2,11 @@
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "cli/convert_job.h"
+#include "cli/message_text.h"
 #include "cli/reverse_job.h"
+#include "cli/sprite_label.h"
+#include "conversion/file_output.h"
+#include "picture/qt_module_fallback.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,8 +36,11 @@ void holdClosedStandardStreams() {
     }
 }
 
+// One line on stderr; the names in it cannot break it or reach the terminal as controls.
+void tell(const std::string& line) { print(stderr, grivane::escapedForMessage(line) + '\n'); }
+
 int usageError(const grivane::UsageError& error) {
-    print(stderr, "grivane-convert: " + error.message + "; try --help\n");
+    tell("grivane-convert: " + error.message + "; try --help");
     return 2;
 }
 
@@ -56,6 +63,7 @@ int main(int argc, char* argv[]) {
             break;
     }
 
+    grivane::removeTemporaryFilesOnSignals();
     if (options.reverse) {
         const auto planned = grivane::planReverse(options);
         if (const auto* error = std::get_if<grivane::UsageError>(&planned)) {
@@ -65,36 +73,45 @@ int main(int argc, char* argv[]) {
         const grivane::JobReport report = grivane::runReverse(job);
         if (options.verbose) {
             for (const std::string& line : report.statusLines) {
-                print(stderr, job.data + ':' + line + '\n');
+                tell(job.data + ':' + line);
             }
         }
         for (const grivane::JobProblem& problem : report.problems) {
-            print(stderr, "grivane-convert: " + problem.path + ": " + problem.reason + '\n');
+            tell("grivane-convert: " + problem.path + ": " + problem.reason);
         }
         return report.problems.empty() ? 0 : 1;
     }
 
-    const auto planned = grivane::planJobs(options);
+    auto planned = grivane::planJobs(options);
     if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
+    auto& jobs = std::get<std::vector<grivane::ConvertJob>>(planned);
+    // Qt's readers, for pictures of none of the loader's own formats, come from a module loaded
+    // only when such a picture is met: a PNG, BMP, GIF or JPEG loads no Qt library.
+    const grivane::FallbackDecoder fallback = grivane::qtModuleFallback();
+    for (grivane::ConvertJob& job : jobs) job.fallback = fallback;
+    // A name given with -n is used verbatim, as in the windows; the text would not assemble or
+    // compile with one that is no label, which deserves a word (the BIN form has no label).
+    if (!options.quiet && options.spriteName && options.format != grivane::OutputFormat::Bin &&
+        !grivane::isLabel(*options.spriteName)) {
+        tell("grivane-convert: warning: the name '" + *options.spriteName +
+             "' is not a valid label in ASM or C");
+    }
     int status = 0;
-    grivane::runBatch(
-        std::get<std::vector<grivane::ConvertJob>>(planned),
-        [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
-            if (options.verbose) {
-                for (const std::string& line : report.statusLines) {
-                    print(stderr, job.picture + ':' + line + '\n');
-                }
+    grivane::runBatch(jobs, [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
+        if (options.verbose) {
+            for (const std::string& line : report.statusLines) {
+                tell(job.picture + ':' + line);
             }
-            if (!options.quiet) {
-                for (const std::string& warning : report.warnings) {
-                    print(stderr,
-                          "grivane-convert: " + job.picture + ": warning: " + warning + '\n');
-                }
+        }
+        if (!options.quiet) {
+            for (const std::string& warning : report.warnings) {
+                tell("grivane-convert: " + job.picture + ": warning: " + warning);
             }
-            for (const grivane::JobProblem& problem : report.problems) {
-                print(stderr, "grivane-convert: " + problem.path + ": " + problem.reason + '\n');
-                status = 1;
-            }
-        });
+        }
+        for (const grivane::JobProblem& problem : report.problems) {
+            tell("grivane-convert: " + problem.path + ": " + problem.reason);
+            status = 1;
+        }
+    });
     return status;
 }

@@ -1,12 +1,17 @@
 // Atomic file output over POSIX: a temporary file beside the target, renamed over it when whole.
 #include "conversion/file_output.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <pthread.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,25 +41,156 @@ mode_t currentUmask() {
     return mask;
 }
 
-// A replaced file keeps its permission bits; a new one gets what open(2) would have given it.
-mode_t modeForTarget(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-    return 0666 & ~currentUmask();
-}
-
 FileError errorFor(const std::string& path, int error) { return {path, std::strerror(error)}; }
 
-// The file a path names: a symbolic link is replaced by what it points to, so that the
-// rename below replaces that file and not the link. A link that leads nowhere stays as it is.
-std::string resolvedTarget(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return path;
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
+// The temporary files in progress, where a signal handler can find them: fixed buffers, each
+// claimed and released with a lock-free atomic, so the handler never meets a half-written path.
+// Enough for every file of every thread of a batch at once, each with its backup.
+constexpr int kTemporarySlots = 512;
+enum SlotState : int { kFree, kFilling, kHeld };
+struct TemporarySlot {
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+TemporarySlot temporarySlots[kTemporarySlots];
+
+// The slot holding path, or -1 when none is free (the file is then only not removed on a
+// signal).
+int holdTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        int expected = kFree;
+        if (temporarySlots[i].state.compare_exchange_strong(expected, kFilling)) {
+            std::memcpy(temporarySlots[i].path, path.c_str(), path.size() + 1);
+            temporarySlots[i].state.store(kHeld);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void releaseTemporary(int& slot) {
+    if (slot >= 0) temporarySlots[slot].state.store(kFree);
+    slot = -1;
+}
+
+// A temporary file is made and recorded in one step as the signal handler sees it: the thread
+// making it holds the signals back meanwhile, and a handler running on another thread then
+// leaves the ending to the last such thread, which ends the process as soon as its file is
+// recorded. No step starts once the handler has run. Nothing waits on another thread, so none can
+// hold up the end (a batch's job may be waiting for its turn to rename). A rename or a removal
+// needs no such care: should the handler unlink a file already renamed or removed, it only finds
+// nothing there.
+std::atomic<int> creationsUnderWay{0};
+std::atomic<int> deferredSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void endBySignal(int signal) {
+    removeTemporaryFilesInProgress();
+    // The handler was reset to the default on entry; the signal raised again ends the process
+    // with the status the caller expects (once the handler returns, when raised from it).
+    ::raise(signal);
+}
+
+class CreationStep {
+public:
+    CreationStep() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+        ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+        creationsUnderWay.fetch_add(1);
+        // The process is ending: a file made now could be made after the handler's clean-up.
+        if (deferredSignal.load() != 0) {
+            finish();
+            for (;;) ::pause();
+        }
+    }
+    ~CreationStep() { finish(); }
+    CreationStep(const CreationStep&) = delete;
+    CreationStep& operator=(const CreationStep&) = delete;
+
+private:
+    // The last step to finish after the handler has run ends the process: an earlier one would
+    // clean up before the others' files are recorded.
+    void finish() {
+        if (creationsUnderWay.fetch_sub(1) == 1) {
+            if (const int signal = deferredSignal.load()) endBySignal(signal);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+
+    sigset_t previous_;
+};
+
+// The deferral is noted before the count is read and the count lowered before the deferral is
+// read, so that the handler or the creating thread (or both) ends the process.
+extern "C" void removeTemporariesAndEnd(int signal) {
+    deferredSignal.store(signal);
+    if (creationsUnderWay.load() != 0) return;
+    endBySignal(signal);
+}
+
+// Where the path leads: a symbolic link is followed as open(2) would follow it under the
+// kernel's protected-symlinks rule, hop by hop, so that the rule applies to every link of a
+// chain. A link into nowhere is refused: replacing it would make a file where the link's
+// owner chose the name.
+struct LinkTarget {
+    std::string path;
+    int error = 0;                 // an errno value
+    const char* reason = nullptr;  // or one of the writer's own refusals
+};
+
+LinkTarget followLinks(const std::string& path) {
+    constexpr int kMaxLinks = 40;  // as the kernel, before ELOOP
+    std::string current = path;
+    for (int hops = 0;; ++hops) {
+        struct stat link {};
+        if (::lstat(current.c_str(), &link) != 0) {
+            const int error = errno;
+            // No link at all: a new file, or a failure the writer meets again and reports.
+            if (hops == 0) return {current};
+            if (error == ENOENT) return {current, 0, kDanglingLinkReason};
+            return {current, error};
+        }
+        if (!S_ISLNK(link.st_mode)) return {current};
+        if (hops == kMaxLinks) return {current, ELOOP};
+        const std::string folder = directoryOf(current);
+        struct stat folderInfo {};
+        if (::stat(folder.c_str(), &folderInfo) == 0 && (folderInfo.st_mode & S_ISVTX) != 0 &&
+            (folderInfo.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid() &&
+            link.st_uid != folderInfo.st_uid) {
+            return {current, 0, kSharedFolderLinkReason};
+        }
+        std::string text(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
+        if (length < 0) return {current, errno};
+        if (static_cast<std::size_t>(length) >= text.size()) return {current, ENAMETOOLONG};
+        text.resize(static_cast<std::size_t>(length));
+        current = text.starts_with('/') ? text : folder + "/" + text;
+    }
+}
+
+bool isMemberOf(gid_t group) {
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    for (int i = 0; i < got; ++i) {
+        if (groups[static_cast<std::size_t>(i)] == group) return true;
+    }
+    return false;
+}
+
+// The new file takes the old one's owner and group where this process may give them; where it
+// may not, it is this process's, as any file it makes.
+void keepOwnership(FileSystem& fileSystem, int fd, const struct stat& old) {
+    if (::geteuid() == 0) {
+        fileSystem.setOwner(fd, old.st_uid, old.st_gid);
+    } else if (old.st_gid != ::getegid() && isMemberOf(old.st_gid)) {
+        fileSystem.setOwner(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
 }
 
 // Every byte, through short and interrupted writes; 0 or an errno value.
@@ -81,6 +217,105 @@ std::optional<FileError> writeInPlace(const std::string& path, const std::string
     const int closeError = fileSystem.close(fd);
     if (error || closeError) return errorFor(path, error ? error : closeError);
     return std::nullopt;
+}
+
+// One file on its way: its bytes whole in a temporary file beside the target, or a target to
+// be written in place.
+struct StagedFile {
+    const FileToWrite* file = nullptr;
+    std::string target;  // where the links lead
+    bool inPlace = false;
+    bool existed = false;
+    std::string temporary;
+    int temporarySlot = -1;
+    std::string backup;  // a second name of the old file while others may still fail
+    int backupSlot = -1;
+};
+
+void removeHeld(FileSystem& fileSystem, std::string& path, int& slot) {
+    if (!path.empty()) fileSystem.remove(path);
+    path.clear();
+    releaseTemporary(slot);
+}
+
+void discard(FileSystem& fileSystem, StagedFile& staged) {
+    removeHeld(fileSystem, staged.temporary, staged.temporarySlot);
+    removeHeld(fileSystem, staged.backup, staged.backupSlot);
+}
+
+std::optional<FileError> stage(StagedFile& staged, FileSystem& fileSystem) {
+    const std::string& path = staged.file->path;
+    const LinkTarget followed = followLinks(path);
+    if (followed.reason) return FileError{path, followed.reason};
+    if (followed.error) return errorFor(path, followed.error);
+    staged.target = followed.path;
+
+    struct stat existing {};
+    if (::stat(staged.target.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) return errorFor(path, EISDIR);
+        if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)) {
+            staged.inPlace = true;
+            return std::nullopt;
+        }
+        if (!S_ISREG(existing.st_mode)) return FileError{path, kNotRegularFileReason};
+        // The rename needs only the folder's permission; the file's own is honoured here.
+        if (const int error = fileSystem.checkWritable(staged.target)) {
+            return errorFor(path, error);
+        }
+        staged.existed = true;
+    }
+    // A new file gets what open(2) would have given it; a replaced one keeps its permission
+    // bits, but not setuid, setgid and sticky, which were given to the old contents.
+    const mode_t mode = staged.existed ? existing.st_mode & 0777 : 0666 & ~currentUmask();
+
+    int fd = -1;
+    {
+        const CreationStep step;
+        std::string temporary;
+        if (const int error =
+                fileSystem.createTemporary(directoryOf(staged.target), fd, temporary)) {
+            return errorFor(path, error);
+        }
+        staged.temporary = temporary;
+        staged.temporarySlot = holdTemporary(temporary);
+    }
+    // Until the rename the target is untouched; every failure discards the temporary.
+    const auto fail = [&](int error, bool closed) {
+        if (!closed) fileSystem.close(fd);
+        discard(fileSystem, staged);
+        return errorFor(path, error);
+    };
+    if (staged.existed) keepOwnership(fileSystem, fd, existing);
+    if (const int error = fileSystem.setMode(fd, mode)) return fail(error, false);
+    if (const int error = writeAll(fileSystem, fd, staged.file->bytes)) return fail(error, false);
+    if (const int error = fileSystem.sync(fd)) return fail(error, false);
+    // A failed close has still released the descriptor (Linux, and POSIX for most errors).
+    if (const int error = fileSystem.close(fd)) return fail(error, true);
+    return std::nullopt;
+}
+
+// A second name for the old file, beside it, so that it can be put back; without one (a folder
+// that takes no hard links) the file is replaced all the same.
+void keepBackup(FileSystem& fileSystem, StagedFile& staged) {
+    const CreationStep step;
+    // The temporary's name is unique while it exists; the suffix keeps the backup's name from
+    // any other writer's temporary.
+    const std::string backup = staged.temporary + ".old";
+    if (fileSystem.link(staged.target, backup) != 0) return;
+    staged.backup = backup;
+    staged.backupSlot = holdTemporary(backup);
+}
+
+// Undoes a rename: the old file back under its name, or the new file gone where there was none.
+void putBack(FileSystem& fileSystem, StagedFile& staged) {
+    if (!staged.backup.empty()) {
+        // Should even that fail, the old bytes stay under the backup's name rather than none.
+        fileSystem.rename(staged.backup, staged.target);
+        staged.backup.clear();
+        releaseTemporary(staged.backupSlot);
+    } else if (!staged.existed) {
+        fileSystem.remove(staged.target);
+    }
 }
 
 }  // namespace
@@ -115,6 +350,22 @@ int FileSystem::remove(const std::string& path) { return ::unlink(path.c_str()) 
 
 int FileSystem::setMode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 0 : errno; }
 
+int FileSystem::setOwner(int fd, uid_t owner, gid_t group) {
+    return ::fchown(fd, owner, group) == 0 ? 0 : errno;
+}
+
+int FileSystem::link(const std::string& from, const std::string& to) {
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int FileSystem::syncDirectory(const std::string& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
 // The effective ids decide, as they would for open(2); root passes whatever the permission bits.
 int FileSystem::checkWritable(const std::string& path) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
@@ -142,39 +393,87 @@ FileSystem& FileSystem::system() {
 std::optional<FileError> writeFileAtomically(const std::string& path,
                                              std::span<const std::uint8_t> bytes,
                                              FileSystem& fileSystem) {
-    const std::string target = resolvedTarget(path);
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) return errorFor(path, EISDIR);
-        if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)) {
-            return writeInPlace(path, target, bytes, fileSystem);
-        }
-        if (!S_ISREG(existing.st_mode)) return FileError{path, "Not a regular file"};
-        // The rename needs only the folder's permission; the file's own is honoured here.
-        if (const int error = fileSystem.checkWritable(target)) return errorFor(path, error);
-    }
+    const FileToWrite file{path, bytes};
+    std::vector<FileError> errors = writeFilesTogether({&file, 1}, fileSystem);
+    if (errors.empty()) return std::nullopt;
+    return std::move(errors.front());
+}
 
-    const mode_t mode = modeForTarget(target);
-    int fd = -1;
-    std::string tempPath;
-    if (const int error = fileSystem.createTemporary(directoryOf(target), fd, tempPath)) {
-        return errorFor(path, error);
+std::vector<FileError> writeFilesTogether(std::span<const FileToWrite> files,
+                                          FileSystem& fileSystem) {
+    std::vector<StagedFile> staged(files.size());
+    std::vector<FileError> errors;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        staged[i].file = &files[i];
+        if (auto error = stage(staged[i], fileSystem)) errors.push_back(std::move(*error));
     }
-
-    // Until the rename succeeds the target is untouched; every failure discards the temporary.
-    const auto fail = [&](int error, bool closed) {
-        if (!closed) fileSystem.close(fd);
-        fileSystem.remove(tempPath);
-        return errorFor(path, error);
+    const auto discardAll = [&] {
+        for (StagedFile& file : staged) discard(fileSystem, file);
     };
+    if (!errors.empty()) {
+        discardAll();
+        return errors;
+    }
 
-    if (const int error = fileSystem.setMode(fd, mode)) return fail(error, false);
-    if (const int error = writeAll(fileSystem, fd, bytes)) return fail(error, false);
-    if (const int error = fileSystem.sync(fd)) return fail(error, false);
-    // A failed close has still released the descriptor (Linux, and POSIX for most errors).
-    if (const int error = fileSystem.close(fd)) return fail(error, true);
-    if (const int error = fileSystem.rename(tempPath, target)) return fail(error, true);
-    return std::nullopt;
+    // Every rename is tried, so that each failure is reported; any failure puts back the files
+    // already renamed. With one file there is nothing to put back and no backup is made.
+    const bool canUndo = files.size() > 1;
+    std::vector<StagedFile*> renamed;
+    for (StagedFile& file : staged) {
+        if (file.inPlace) continue;
+        if (canUndo && file.existed) keepBackup(fileSystem, file);
+        if (const int error = fileSystem.rename(file.temporary, file.target)) {
+            errors.push_back(errorFor(file.file->path, error));
+            continue;
+        }
+        file.temporary.clear();
+        releaseTemporary(file.temporarySlot);
+        renamed.push_back(&file);
+    }
+    // Devices and pipes last: their bytes cannot be taken back.
+    if (errors.empty()) {
+        for (StagedFile& file : staged) {
+            if (!file.inPlace) continue;
+            if (auto error =
+                    writeInPlace(file.file->path, file.target, file.file->bytes, fileSystem)) {
+                errors.push_back(std::move(*error));
+            }
+        }
+    }
+    if (!errors.empty()) {
+        for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) putBack(fileSystem, **it);
+        discardAll();
+        return errors;
+    }
+    discardAll();  // the backups
+
+    // The renames are only durable once their folders are; a failure here changes nothing the
+    // user can act on, as the files are already in place.
+    std::set<std::string> folders;
+    for (const StagedFile* file : renamed) folders.insert(directoryOf(file->target));
+    for (const std::string& folder : folders) fileSystem.syncDirectory(folder);
+    return errors;
+}
+
+void removeTemporaryFilesInProgress() noexcept {
+    for (TemporarySlot& slot : temporarySlots) {
+        if (slot.state.load() == kHeld) ::unlink(slot.path);
+    }
+}
+
+void removeTemporaryFilesOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = removeTemporariesAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (const int other : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, other);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace grivane

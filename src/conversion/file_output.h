@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace grivane {
 
@@ -14,6 +15,12 @@ struct FileError {
     std::string path;    // the target the caller asked for
     std::string reason;  // the system's reason, such as "No such file or directory"
 };
+
+// The reasons of the writer's own refusals, which have no errno of their own.
+inline constexpr const char* kNotRegularFileReason = "Not a regular file";
+inline constexpr const char* kDanglingLinkReason = "the symbolic link leads nowhere";
+inline constexpr const char* kSharedFolderLinkReason =
+    "a symbolic link in a shared folder, owned by neither you nor the folder's owner";
 
 // The system calls the writer makes, as a seam: tests replace one of them to make it fail
 // where the operating system would not (a root test run ignores permission bits).
@@ -28,6 +35,12 @@ public:
     virtual int rename(const std::string& from, const std::string& to);
     virtual int remove(const std::string& path);
     virtual int setMode(int fd, mode_t mode);
+    // fchown(2); -1 leaves that id as it is.
+    virtual int setOwner(int fd, uid_t owner, gid_t group);
+    // A second name for an existing file, so that a replaced file can be put back.
+    virtual int link(const std::string& from, const std::string& to);
+    // Makes a folder's entries (a rename into it) durable.
+    virtual int syncDirectory(const std::string& directory);
     // Whether this process may write the existing file at path; a read-only file gives EACCES.
     virtual int checkWritable(const std::string& path);
     // Opens an existing device or pipe (/dev/null, a terminal, a FIFO) to be written in place.
@@ -37,13 +50,42 @@ public:
 };
 
 // Writes the bytes to a temporary file beside the target and renames it over the target only
-// when every byte is written and flushed. On failure the old file stays as it was and no
-// temporary file is left. An existing target keeps its permission bits, and one this process
-// may not write is refused rather than replaced. A symbolic link is followed, so the file it
-// points to is replaced and the link stays. A device or pipe has nothing to replace and is
-// written in place; any other target that is no regular file is refused.
+// when every byte is written and flushed; the folder is then flushed too. On failure the old
+// file stays as it was and no temporary file is left.
+//
+// A replaced file keeps its permission bits without setuid, setgid and sticky, and its owner and
+// group where this process may give them (root; the group when this process is a member). It
+// is a new file: other hard links to the old one keep the old bytes. A file this process may
+// not write is refused rather than replaced.
+//
+// A symbolic link is followed, so the file it points to is replaced and the link stays, but
+// only as far as the kernel's protected-symlinks rule lets open(2) follow links: in a sticky
+// folder anyone may write (/tmp), only a link owned by this user or by the folder's owner. A
+// link leading nowhere is refused, not replaced by a file. A device or pipe has nothing to
+// replace and is written in place; any other target that is no regular file is refused.
 [[nodiscard]] std::optional<FileError> writeFileAtomically(
     const std::string& path, std::span<const std::uint8_t> bytes,
     FileSystem& fileSystem = FileSystem::system());
+
+struct FileToWrite {
+    std::string path;
+    std::span<const std::uint8_t> bytes;
+};
+
+// Several files written as one: all are written to temporary files first, and renamed, in the
+// order given, only when every one is whole; when a rename fails the files already renamed are
+// put back (through a hard link to each old file, where the folder takes one). Devices and
+// pipes are written last, in place. Returns every file's error, in the order given; empty when
+// all were written. The paths must name different files.
+[[nodiscard]] std::vector<FileError> writeFilesTogether(
+    std::span<const FileToWrite> files, FileSystem& fileSystem = FileSystem::system());
+
+// Removes the temporary files the writer has made and not yet renamed or removed. Safe to call
+// from a signal handler: it only reads fixed buffers and calls unlink(2).
+void removeTemporaryFilesInProgress() noexcept;
+
+// SIGINT, SIGTERM and SIGHUP first remove the temporary files in progress, then end the process
+// as the signal would have. A signal ignored when this is called stays ignored.
+void removeTemporaryFilesOnSignals();
 
 }  // namespace grivane

@@ -5,6 +5,7 @@
 #include "conversion/sprite_encoder.h"
 #include "conversion/status_texts.h"
 #include "mainwindow/picture_box.h"
+#include "mainwindow/sprite_name_validator.h"
 #include "picture/picture_loader.h"
 #include "picture/qt_picture_decoder.h"
 #include "preview/preview_window.h"
@@ -230,6 +231,7 @@ void MainWindow::buildControls() {
         makeTextBox("Text3", nameStrip, twipsRect(1440, 30, 5295, 285), kWindowBackground);
     spriteName_->setFrame(false);
     spriteName_->setText(QStringLiteral("sprite"));
+    spriteName_->setValidator(new SpriteNameValidator(spriteName_));
 
     connect(openButton_, &LabelButton::clicked, this, &MainWindow::open);
     connect(aboutButton_, &LabelButton::clicked, this, &MainWindow::about);

@@ -1,8 +1,11 @@
 // grivane-convert's command line and -p syntax, parsed in-process (the wording of usage errors
-// is checked on the real tool in grivane_convert_test).
+// is checked on the real tool in grivane_convert_test), the labels -d makes from file names and
+// the escaping of names in messages.
 #include "cli/command_line.h"
 
+#include "cli/message_text.h"
 #include "cli/palette_syntax.h"
+#include "cli/sprite_label.h"
 
 #include <string>
 #include <variant>
@@ -270,7 +273,7 @@ TEST(CommandLine, HelpListsEveryOptionInColumns) {
     EXPECT_NE(help.find("\n  -k, --kind KIND        genlib | graphlib | graphlib-masked"),
               std::string::npos);
     EXPECT_NE(help.find("\n      --preview PNG      one picture: also write a PNG of the "
-                        "sprite as it\n                         will look\n"),
+                        "sprite as it\n                         will look; the output"),
               std::string::npos);
     EXPECT_NE(help.find("\n  -a, --autodetect       fill the palette"), std::string::npos);
     EXPECT_NE(help.find("\n  -V, --version          the program's name, version and copyright\n"),
@@ -278,6 +281,51 @@ TEST(CommandLine, HelpListsEveryOptionInColumns) {
     // Names too long for the column stand on their own line.
     EXPECT_NE(help.find("\n      --preview-changes PNG\n                         one picture: "),
               std::string::npos);
+}
+
+// A control character in -n would end the label's line and start one of the name's own; any
+// other byte is taken verbatim.
+TEST(CommandLine, ANameWithAControlCharacterIsAUsageError) {
+    for (const char* name : {"a\nb", "a\rb", "tab\t", "\x1b[2J", "del\x7f", "\x01"}) {
+        SCOPED_TRACE(escapedForMessage(name));
+        const auto result = parse({"-n", name, "a.png"});
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result));
+        EXPECT_EQ(std::get<UsageError>(result).message,
+                  "the sprite name '" + std::string(name) + "' holds a control character");
+    }
+    EXPECT_EQ(parsed({"-n", "h\xc3\xa9ros \xff~", "a.png"}).spriteName, "h\xc3\xa9ros \xff~");
+}
+
+TEST(SpriteLabel, FileNamesBecomeIdentifiers) {
+    const struct {
+        const char* baseName;
+        const char* label;
+    } cases[] = {
+        {"hero", "hero"},
+        {"hero-walk", "hero_walk"},
+        {"1up", "_1up"},
+        {"my sprite", "my_sprite"},
+        {"Boss.v2", "Boss_v2"},
+        {"_x9", "_x9"},
+        {"h\xc3\xa9ros", "h__ros"},
+        {"9", "_9"},
+        {"", "_"},
+        {"a\nb", "a_b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.baseName);
+        EXPECT_EQ(labelFromFileName(c.baseName), c.label);
+        EXPECT_TRUE(isLabel(labelFromFileName(c.baseName)));
+    }
+    for (const char* notLabel : {"", "1up", "hero-walk", "a b", "h\xc3\xa9ros", "x.y", "$8000"}) {
+        EXPECT_FALSE(isLabel(notLabel)) << notLabel;
+    }
+}
+
+// Nothing in a name can start a line of its own or reach the terminal as a control sequence.
+TEST(MessageText, ControlCharactersAreEscaped) {
+    EXPECT_EQ(escapedForMessage("a\nb\r\t\x1b[31m\x7f\x01"), "a\\nb\\r\\t\\x1B[31m\\x7F\\x01");
+    EXPECT_EQ(escapedForMessage("plain h\xc3\xa9ros \xff \\ ~"), "plain h\xc3\xa9ros \xff \\ ~");
 }
 
 }  // namespace

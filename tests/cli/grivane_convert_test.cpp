@@ -127,7 +127,9 @@ TEST_P(GoldenTest, StandardOutputAndFileHoldTheExpectedBytes) {
         const ToolRun toStdout = run(withFormat + QStringList{picture});
         EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
         EXPECT_EQ(toStdout.out.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
-        EXPECT_EQ(toStdout.err, "");
+        EXPECT_EQ(toStdout.err.toStdString(), format == grivane::OutputFormat::Bin
+                                                  ? std::string()
+                                                  : golden.expectedTextErrors());
 
         const ToolRun toFile = run(withFormat + QStringList{"-o", "sprite.out", picture});
         EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
@@ -169,7 +171,8 @@ TEST_F(GrivaneConvertTest, BatchWritesEveryGoodPictureAndReportsTheBadOne) {
     EXPECT_EQ(batch.out, "");
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), (QStringList{"rock.v2.h", "ship.h"}));
     EXPECT_TRUE(readFile(path("out/ship.h")).startsWith("ship_light = {\r\n"));
-    EXPECT_TRUE(readFile(path("out/rock.v2.h")).startsWith("rock.v2_light = {\r\n"));
+    // The labels are the file names made identifiers.
+    EXPECT_TRUE(readFile(path("out/rock.v2.h")).startsWith("rock_v2_light = {\r\n"));
 
     // -n names every sprite; the files keep the pictures' names.
     const ToolRun named = run({"-d", "out", "-n", "tile", "-f", "asm", "ship.png", "rock.v2.bmp"});
@@ -456,8 +459,9 @@ TEST_F(GrivaneConvertTest, OutputsThatCannotBeWrittenSayWhyAndKeepTheOldFiles) {
                         .isEmpty());
     }
     EXPECT_FALSE(exists("missing"));
-    // A preview that fails takes nothing from the output written before it.
-    EXPECT_TRUE(readFile(path("written.asm")).startsWith("sprite_light:\r\n"));
+    // The output and the preview are written both or neither: with the preview failing, the
+    // output is not written.
+    EXPECT_FALSE(exists("written.asm"));
     struct stat full {};
     if (haveFull) {
         ASSERT_EQ(::stat(path("full").toLocal8Bit().constData(), &full), 0);

@@ -2,6 +2,7 @@
 #include "conversion/file_output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -339,6 +340,222 @@ TEST_F(FileOutput, TargetsThatAreNoPlainFileKeepWhatTheyAre) {
 
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_NE(entry.path().filename().string().rfind(".grivane-", 0), 0u) << entry.path();
+    }
+}
+
+// A user other than root, nobody and the folder's owner, to own planted links.
+constexpr uid_t kOtherUser = 4242;
+constexpr uid_t kNobody = 65534;
+
+struct stat statusOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// A link is followed as far as the kernel's protected-symlinks rule lets open() follow one: in
+// a sticky folder anyone may write, only a link of this user's or of the folder's owner. The
+// writer runs as nobody, in a child process, and as root; the links point at a file nobody may
+// write, in a folder of its own.
+TEST_F(FileOutput, LinksInASharedFolderAreFollowedOnlyAsTheKernelWould) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as other users";
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    const fs::path shared = dir / "shared";
+    const fs::path keep = dir / "keep";
+    fs::create_directory(shared);
+    fs::create_directory(keep);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chown(keep.c_str(), kNobody, kNobody), 0);
+    struct Case {
+        const char* link;
+        uid_t linkOwner;
+        bool asNobody;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"planted-for-nobody", kOtherUser, true, false},
+        {"planted-for-root", kOtherUser, false, false},
+        {"nobodys-own", kNobody, true, true},
+        {"folder-owners", 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const fs::path victim = keep / (std::string(c.link) + ".bin");
+        writePlainFile(victim, oldBytes);
+        ASSERT_EQ(::chown(victim.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+        const fs::path link = shared / c.link;
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+        const auto write = [&] {
+            if (c.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) std::_Exit(3);
+            const std::optional<FileError> error = writeFileAtomically(link, newBytes);
+            if (c.followed) std::_Exit(error ? 1 : 0);
+            std::_Exit(error && error->path == link.string() &&
+                               error->reason == kSharedFolderLinkReason
+                           ? 0
+                           : 2);
+        };
+        EXPECT_EXIT(write(), testing::ExitedWithCode(0), "");
+        EXPECT_EQ(readFile(victim), c.followed ? newBytes : oldBytes);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(statusOf(victim).st_uid, kNobody);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 4);
+
+    // The rule holds for each link of a chain: a link of nobody's to a planted one.
+    const fs::path planted = shared / "planted-for-nobody";
+    fs::create_symlink(planted, shared / "chain");
+    ASSERT_EQ(::lchown((shared / "chain").c_str(), kNobody, kNobody), 0);
+    const std::optional<FileError> chained = writeFileAtomically(shared / "chain", newBytes);
+    ASSERT_TRUE(chained.has_value());
+    EXPECT_EQ(chained->reason, kSharedFolderLinkReason);
+}
+
+// A link that leads nowhere is refused: replacing it would create a file where the link points.
+TEST_F(FileOutput, ADanglingLinkIsRefusedNotReplaced) {
+    for (const char* to : {"missing.bin", "missing-folder/sprite.bin", "/nonexistent/x.bin"}) {
+        SCOPED_TRACE(to);
+        const fs::path link = dir / "dangling";
+        fs::create_symlink(to, link);
+        const std::optional<FileError> error = writeFileAtomically(link, newBytes);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->reason, kDanglingLinkReason);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(entries(), std::set<std::string>{"dangling"});
+        fs::remove(link);
+    }
+    fs::create_symlink("loop", dir / "loop");
+    const std::optional<FileError> loop = writeFileAtomically(dir / "loop", newBytes);
+    ASSERT_TRUE(loop.has_value());
+    EXPECT_EQ(loop->reason, std::strerror(ELOOP));
+}
+
+// The new file takes the old one's owner and group (root may give them) but not its setuid,
+// setgid and sticky bits, which were given to the old contents; a second hard link keeps the old
+// bytes, as the rename makes a new file.
+TEST_F(FileOutput, AReplacedFileKeepsItsOwnerButNoSpecialBitsAndSplitsHardLinks) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    const fs::path target = dir / "tool";
+    writePlainFile(target, oldBytes);
+    ASSERT_EQ(::chown(target.c_str(), kNobody, kOtherUser), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 07755), 0);
+    ASSERT_EQ(::link(target.c_str(), (dir / "second").c_str()), 0);
+
+    ASSERT_EQ(writeFileAtomically(target, newBytes), std::nullopt);
+    const struct stat replaced = statusOf(target);
+    EXPECT_EQ(replaced.st_uid, kNobody);
+    EXPECT_EQ(replaced.st_gid, kOtherUser);
+    EXPECT_EQ(replaced.st_mode & 07777, 0755u);
+    EXPECT_EQ(readFile(target), newBytes);
+    EXPECT_EQ(readFile(dir / "second"), oldBytes);
+    EXPECT_EQ(statusOf(dir / "second").st_mode & 07777, 07755u);
+}
+
+// Records the calls after the temporary file is made, so that their order shows.
+class RecordingFileSystem : public FileSystem {
+public:
+    int rename(const std::string& from, const std::string& to) override {
+        calls.push_back("rename " + fs::path(to).filename().string());
+        if (failRenameTo && fs::path(to).filename() == failRenameTo) return EBUSY;
+        return FileSystem::rename(from, to);
+    }
+    int syncDirectory(const std::string& directory) override {
+        calls.push_back("sync folder " + directory);
+        return FileSystem::syncDirectory(directory);
+    }
+    int link(const std::string& from, const std::string& to) override {
+        calls.push_back("link " + fs::path(from).filename().string());
+        return FileSystem::link(from, to);
+    }
+    std::vector<std::string> calls;
+    const char* failRenameTo = nullptr;
+};
+
+TEST_F(FileOutput, TheFolderIsSyncedAfterTheRename) {
+    RecordingFileSystem system;
+    ASSERT_EQ(writeFileAtomically(dir / "sprite.bin", newBytes, system), std::nullopt);
+    EXPECT_EQ(system.calls,
+              (std::vector<std::string>{"rename sprite.bin", "sync folder " + dir.string()}));
+}
+
+// Files written together are all replaced or none: a failure to write one, or to rename one,
+// leaves every target as it was, the old files back under their names, no new file and no
+// temporary or backup file.
+TEST_F(FileOutput, FilesWrittenTogetherAreAllReplacedOrNone) {
+    const fs::path old = dir / "old.bin";
+    const fs::path fresh = dir / "fresh.png";
+    const std::vector<std::uint8_t> otherBytes = sequence(40, 9);
+    const FileToWrite files[] = {{old, newBytes}, {fresh, otherBytes}};
+
+    writePlainFile(old, oldBytes);
+    fs::create_directory(dir / "fresh.png");  // the second cannot be written at all
+    std::vector<FileError> errors = writeFilesTogether(files);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].path, fresh.string());
+    EXPECT_EQ(errors[0].reason, "Is a directory");
+    EXPECT_EQ(readFile(old), oldBytes);
+    EXPECT_EQ(entries(), (std::set<std::string>{"old.bin", "fresh.png"}));
+    fs::remove(dir / "fresh.png");
+
+    // The second rename fails after the first has replaced its file: the first is put back.
+    RecordingFileSystem failing;
+    failing.failRenameTo = "fresh.png";
+    errors = writeFilesTogether(files, failing);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].path, fresh.string());
+    EXPECT_EQ(errors[0].reason, std::strerror(EBUSY));
+    EXPECT_EQ(readFile(old), oldBytes);
+    EXPECT_EQ(entries(), std::set<std::string>{"old.bin"});
+
+    // The first fails and the second, a new file, is taken away again.
+    const FileToWrite reversed[] = {{fresh, otherBytes}, {old, newBytes}};
+    failing.failRenameTo = "old.bin";
+    errors = writeFilesTogether(reversed, failing);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].path, old.string());
+    EXPECT_EQ(readFile(old), oldBytes);
+    EXPECT_EQ(entries(), std::set<std::string>{"old.bin"});
+
+    RecordingFileSystem working;
+    EXPECT_TRUE(writeFilesTogether(files, working).empty());
+    EXPECT_EQ(readFile(old), newBytes);
+    EXPECT_EQ(readFile(fresh), otherBytes);
+    EXPECT_EQ(entries(), (std::set<std::string>{"old.bin", "fresh.png"}));
+    EXPECT_EQ(working.calls,
+              (std::vector<std::string>{"link old.bin", "rename old.bin", "rename fresh.png",
+                                        "sync folder " + dir.string()}));
+}
+
+// A signal arriving while the temporary file is being written: the handler removes it, and the
+// process ends as the signal would have ended it.
+class SignalledWrite : public FileSystem {
+public:
+    explicit SignalledWrite(int signal) : signal_(signal) {}
+    int write(int fd, const std::uint8_t* data, std::size_t size, std::size_t& written) override {
+        ::raise(signal_);
+        return FileSystem::write(fd, data, size, written);
+    }
+
+private:
+    int signal_;
+};
+
+TEST_F(FileOutput, ASignalRemovesTheTemporaryFileAndEndsTheProcess) {
+    const fs::path target = dir / "sprite.bin";
+    writePlainFile(target, oldBytes);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const auto writeAndBeInterrupted = [&] {
+            removeTemporaryFilesOnSignals();
+            SignalledWrite system(signal);
+            (void)writeFileAtomically(target, newBytes, system);
+            std::_Exit(0);  // not reached: the signal ends the process first
+        };
+        EXPECT_EXIT(writeAndBeInterrupted(), testing::KilledBySignal(signal), "");
+        EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
+        EXPECT_EQ(readFile(target), oldBytes);
     }
 }
 

@@ -19,8 +19,11 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -385,6 +388,29 @@ TEST_F(CreateTest, PickingFromThePictureFeedsTheConversion) {
     EXPECT_EQ(window->outputWindow().text(),
               spriteText(SpriteKind::GraphlibMasked, window->picture(), picked, OutputFormat::C,
                          "sprite"));
+}
+
+// The name goes into the text verbatim, so a line end in it would put a line of its own into the
+// text: the name box drops control characters, typed, inserted or pasted, and keeps the rest.
+TEST_F(CreateTest, TheNameBoxTakesNoControlCharacters) {
+    auto* nameBox = named<QLineEdit>(*window, "Text3");
+    nameBox->clear();
+    nameBox->insert(QStringLiteral("he\nro = {};\r\n\tint x\x1b[2J\x7f"));
+    EXPECT_EQ(nameBox->text(), QStringLiteral("hero = {};int x[2J"));
+
+    nameBox->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("ship\n\x01_dark"));
+    nameBox->setFocus();
+    nameBox->paste();
+    QTest::keyClicks(nameBox, QStringLiteral("!"));
+    EXPECT_EQ(nameBox->text(), QStringLiteral("ship_dark!"));
+    EXPECT_EQ(nameBox->cursorPosition(), 10);
+
+    openPicture();
+    choose(SpriteKind::Genlib, false, OutputFormat::Asm);
+    create();
+    EXPECT_TRUE(window->outputWindow().text().starts_with("ship_dark!:\r\n"))
+        << window->outputWindow().text();
 }
 
 }  // namespace

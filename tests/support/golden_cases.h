@@ -29,6 +29,13 @@ struct GoldenCase {
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
+    // What grivane-convert prints on stderr for the text forms; the BIN form has no label to warn
+    // about and prints nothing.
+    std::string expectedTextErrors() const {
+        std::ifstream file(folder / "expected.err", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
     // The options as the windows know them; the flags use only -k, -n/--name= and -p.
     SpriteKind kind() const {
         const std::string value = valueOf("-k", "--kind=").value_or("graphlib");

@@ -1,0 +1,420 @@
+// grivane-convert end to end on what must not go wrong: outputs that are pictures or each other,
+// names that would become code, paths that are no UTF-8, signals in a batch, a failing preview,
+// Qt loaded for the four formats the loader reads itself. The tool is run with fork and exec,
+// so that arguments are bytes and not Qt's strings.
+#include "support/picture_files.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+// Every file under the folder with its bytes, links as their targets: what a refused command
+// line must leave exactly as it was.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) {
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            files[name] = readBytes(entry.path());
+        } else {
+            files[name] = "<folder>";
+        }
+    }
+    return files;
+}
+
+bool hasTemporaryFile(const fs::path& folder) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".grivane-")) return true;
+    }
+    return false;
+}
+
+struct ToolRun {
+    int exitCode = -1;  // -1 when a signal ended it
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+class SafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "grivane-safety-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // An 8 x 1 picture of the four default greys, PNG whatever the name says.
+    void savePicture(const fs::path& name) const {
+        QImage image(8, 1, QImage::Format_RGB32);
+        const QRgb greys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000};
+        for (int x = 0; x < 8; ++x) image.setPixel(x, 0, greys[x % 4] | 0xFF000000u);
+        // Saved under an ASCII name, then renamed: the name may be any bytes.
+        ASSERT_TRUE(image.save(QString::fromStdString((dir / "tmp.png").string()), "PNG"));
+        fs::rename(dir / "tmp.png", dir / name);
+    }
+
+    // Starts the tool in the test's folder; standard input from stdinFile (or /dev/null).
+    pid_t start(const std::vector<std::string>& arguments, const fs::path& stdinFile = {},
+                const char* debugLibraries = nullptr) const {
+        const pid_t child = ::fork();
+        if (child != 0) return child;
+        if (debugLibraries != nullptr) ::setenv("LD_DEBUG", debugLibraries, 1);
+        if (::chdir(dir.c_str()) != 0) std::_Exit(127);
+        const int in = ::open(stdinFile.empty() ? "/dev/null" : stdinFile.c_str(), O_RDONLY);
+        const int out = ::open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) std::_Exit(127);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(GRIVANE_CONVERT)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(GRIVANE_CONVERT, argv.data());
+        std::_Exit(127);
+    }
+
+    // A tool that hangs is killed after a minute and fails the test, rather than hanging it.
+    ToolRun finish(pid_t child) const {
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the tool hung";
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ToolRun run;
+        if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+        run.out = readBytes(dir / ".stdout");
+        run.err = readBytes(dir / ".stderr");
+        fs::remove(dir / ".stdout");
+        fs::remove(dir / ".stderr");
+        return run;
+    }
+
+    ToolRun run(const std::vector<std::string>& arguments, const fs::path& stdinFile = {}) const {
+        return finish(start(arguments, stdinFile));
+    }
+
+    fs::path dir;
+};
+
+std::string joined(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) text += (text.empty() ? "" : " ") + argument;
+    return text;
+}
+
+// An output that is one of the pictures, or one file with another output, under any spelling,
+// is a usage error naming both, before anything is read or written.
+TEST_F(SafetyTest, AnOutputThatIsAPictureOrAnotherOutputIsRefused) {
+    savePicture("in.png");
+    savePicture("a.bin");
+    savePicture("a.png");
+    fs::create_directory(dir / "self");
+    fs::create_directory(dir / "sub");
+    savePicture("self/s.bin");
+    fs::create_symlink("in.png", dir / "link.png");
+    writeBytes(dir / "made.asm", "old output\r\n");
+
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+        bool stdinFromPicture;
+    } cases[] = {
+        {{"--preview", "in.png", "in.png"}, "in.png would overwrite the picture in.png", false},
+        {{"-o", "in.png", "in.png"}, "in.png would overwrite the picture in.png", false},
+        {{"-o", "./in.png", "in.png"}, "./in.png would overwrite the picture in.png", false},
+        {{"-o", "link.png", "in.png"}, "link.png would overwrite the picture in.png", false},
+        {{"-o", "in.png", "sub/../link.png"},
+         "in.png would overwrite the picture sub/../link.png",
+         false},
+        {{"-d", "self", "-f", "bin", "self/s.bin"},
+         "self/s.bin would overwrite the picture self/s.bin",
+         false},
+        {{"-d", ".", "-f", "bin", "a.png", "a.bin"},
+         "./a.bin would overwrite the picture a.bin",
+         false},
+        {{"--preview", "made.asm", "-o", "made.asm", "in.png"},
+         "the preview made.asm and the output made.asm are one file",
+         false},
+        {{"--preview", "new.png", "-o", "sub/../new.png", "in.png"},
+         "the preview new.png and the output sub/../new.png are one file",
+         false},
+        {{"-d", "out", "x/a.png", "y/a.gif"},
+         "x/a.png and y/a.gif would both write out/a.asm",
+         false},
+        {{"-d", ".", "-f", "bin", "a.png", "self/../a.png"}, nullptr, false},
+        {{"-f", "bin", "-o", "in.png", "-"}, "in.png would overwrite the picture -", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const auto before = snapshot(dir);
+        const ToolRun result = run(c.arguments, c.stdinFromPicture ? dir / "in.png" : fs::path());
+        if (c.message == nullptr) {
+            // The same picture under two spellings writes its one output, twice: no clash.
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            fs::remove(dir / "a.bin");
+            savePicture("a.bin");
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err, std::string("grivane-convert: ") + c.message + "; try --help\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(snapshot(dir), before);
+    }
+}
+
+// A name with a line end would put a line of its own into the text: refused with -n; from a
+// file name it becomes part of an identifier. Names in messages show their control characters
+// escaped, so that none can fake a line or reach the terminal.
+TEST_F(SafetyTest, ControlCharactersInNamesNeverReachTheTextOrTheTerminal) {
+    savePicture("in.png");
+    const ToolRun named = run({"-n", "x = {0};\nint injected(void) { return 42; }", "in.png"});
+    EXPECT_EQ(named.exitCode, 2);
+    EXPECT_EQ(named.err,
+              "grivane-convert: the sprite name 'x = {0};\\nint injected(void) { return 42; }' "
+              "holds a control character; try --help\n");
+    EXPECT_EQ(named.out, "");
+
+    const std::string evil = "hero = {1,1,{{0,0}}};\nint injected(void) { return 42; }\x1b[2J";
+    savePicture(evil + ".png");
+    fs::create_directory(dir / "out");
+    const ToolRun fromFile = run({"-d", "out", "-f", "c", evil + ".png"});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    const std::string text = readBytes(dir / "out" / (evil + ".h"));
+    EXPECT_TRUE(
+        text.starts_with("hero____1_1___0_0_____int_injected_void____return_42_____2J_"
+                         "light = {\r\n"))
+        << text;
+    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1) << "every line ends in CR LF";
+
+    const ToolRun missing = run({"-v", "gone\n\x1b[31mfake.png"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err,
+              "grivane-convert: gone\\n\\x1B[31mfake.png: No such file or directory\n");
+}
+
+// Paths are the bytes of the command line: a picture and an output whose names are no UTF-8
+// are read and written under exactly those names.
+TEST_F(SafetyTest, NamesThatAreNoUtf8AreReadAndWrittenExactly) {
+    savePicture("b\xff\xfe.png");
+    const ToolRun result = run({"-f", "bin", "-o", "out\xff.bin", "b\xff\xfe.png"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readBytes(dir / "out\xff.bin").size(), 10u);
+    EXPECT_FALSE(fs::exists(dir / "out\xef\xbf\xbd.bin"));
+
+    fs::create_directory(dir / "d\xe9");
+    const ToolRun batch = run({"-d", "d\xe9", "b\xff\xfe.png"});
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_TRUE(readBytes(dir / "d\xe9" / "b\xff\xfe.asm").starts_with("b___light:\r\n"));
+
+    const ToolRun missing = run({"m\xff.png"});
+    EXPECT_EQ(missing.err, "grivane-convert: m\xff.png: No such file or directory\n");
+}
+
+// With -d each label is the picture's file name made an identifier, and the files keep the
+// pictures' names; a name given with -n stays verbatim, with a warning for the text forms when
+// it is no label.
+TEST_F(SafetyTest, LabelsFromFileNamesAreIdentifiersAndANameThatIsNoneIsWarnedAbout) {
+    for (const char* name : {"hero-walk.png", "1up.png", "my sprite.png", "Boss.v2.png"}) {
+        savePicture(name);
+    }
+    fs::create_directory(dir / "out");
+    const ToolRun batch = run(
+        {"-d", "out", "-k", "genlib", "hero-walk.png", "1up.png", "my sprite.png", "Boss.v2.png"});
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_EQ(batch.err, "");
+    const struct {
+        const char* file;
+        const char* label;
+    } labels[] = {{"hero-walk.asm", "hero_walk"},
+                  {"1up.asm", "_1up"},
+                  {"my sprite.asm", "my_sprite"},
+                  {"Boss.v2.asm", "Boss_v2"}};
+    for (const auto& expected : labels) {
+        EXPECT_TRUE(readBytes(dir / "out" / expected.file)
+                        .starts_with(std::string(expected.label) + ":\r\n"))
+            << expected.file;
+    }
+
+    const std::string warning =
+        "grivane-convert: warning: the name 'my sprite' is not a valid label in ASM or C\n";
+    for (const char* form : {"asm", "c"}) {
+        const ToolRun text = run({"-f", form, "-n", "my sprite", "hero-walk.png"});
+        EXPECT_EQ(text.exitCode, 0) << form;
+        EXPECT_EQ(text.err, warning) << form;
+        EXPECT_NE(text.out.find("my sprite"), std::string::npos) << "used verbatim";
+    }
+    EXPECT_EQ(run({"-f", "bin", "-n", "my sprite", "hero-walk.png"}).err, "");
+    EXPECT_EQ(run({"-f", "asm", "-n", "_Ok9", "hero-walk.png"}).err, "");
+}
+
+// "-" is standard input, named "-" in messages.
+TEST_F(SafetyTest, ADashReadsThePictureFromStandardInput) {
+    savePicture("in.png");
+    const ToolRun fromFile = run({"-f", "bin", "in.png"});
+    const ToolRun fromStdin = run({"-f", "bin", "-"}, dir / "in.png");
+    EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, fromFile.out);
+    EXPECT_EQ(fromStdin.out.size(), 10u);
+
+    const ToolRun empty = run({"-f", "bin", "-"});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.err, "grivane-convert: -: the file is empty\n");
+}
+
+// The output and the preview are written both or neither: a preview that cannot be written
+// leaves the output as it was (or absent), so that a build tool does not see a fresh target.
+TEST_F(SafetyTest, APreviewThatCannotBeWrittenLeavesTheOutputUntouched) {
+    savePicture("in.png");
+    writeBytes(dir / "keep.asm", "old contents\r\n");
+    fs::create_directory(dir / "folder.png");
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        {{"-o", "keep.asm", "--preview", "missing/look.png", "in.png"},
+         "missing/look.png: No such file or directory"},
+        {{"-o", "keep.asm", "--preview", "folder.png", "in.png"}, "folder.png: Is a directory"},
+        {{"-f", "bin", "-o", "keep.asm", "--preview", "folder.png", "in.png"},
+         "folder.png: Is a directory"},
+        {{"-o", "new.asm", "--preview", "folder.png", "in.png"}, "folder.png: Is a directory"},
+        {{"--preview", "folder.png", "in.png"}, "folder.png: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const ToolRun result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, std::string("grivane-convert: ") + c.error + "\n");
+        EXPECT_EQ(result.out, "") << "standard output waits for the preview too";
+        EXPECT_EQ(readBytes(dir / "keep.asm"), "old contents\r\n");
+        EXPECT_FALSE(fs::exists(dir / "new.asm"));
+        EXPECT_FALSE(hasTemporaryFile(dir));
+    }
+    const ToolRun both = run({"-o", "keep.asm", "--preview", "look.png", "in.png"});
+    EXPECT_EQ(both.exitCode, 0) << both.err;
+    EXPECT_TRUE(readBytes(dir / "keep.asm").starts_with("sprite_light:\r\n"));
+    EXPECT_TRUE(readBytes(dir / "look.png").starts_with("\x89PNG"));
+}
+
+// A dangling link as the output is refused, and the link stays.
+TEST_F(SafetyTest, ADanglingLinkAsTheOutputIsRefused) {
+    savePicture("in.png");
+    fs::create_symlink("nowhere/x.asm", dir / "out.asm");
+    const ToolRun result = run({"-o", "out.asm", "in.png"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "grivane-convert: out.asm: the symbolic link leads nowhere\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "out.asm"));
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+// Ctrl-C, kill or a closed terminal in the middle of a batch: the temporary file in progress is
+// removed and the tool ends by that signal, as the shell and make expect.
+TEST_F(SafetyTest, ASignalDuringABatchLeavesNoTemporaryFile) {
+    // The largest picture, so that each write takes a while; copies of one file.
+    QImage image(240, 128, QImage::Format_RGB32);
+    image.fill(0xFF808080u);
+    ASSERT_TRUE(image.save(QString::fromStdString((dir / "p0.png").string()), "PNG"));
+    std::vector<std::string> arguments{"-k", "genlib", "-f", "bin", "-d", "out"};
+    constexpr int kPictures = 400;
+    for (int i = 0; i < kPictures; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        if (i > 0) fs::copy_file(dir / "p0.png", dir / name);
+        arguments.push_back(name);
+    }
+    int interrupted = 0;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        const pid_t child = start(arguments);
+        // Under way once the first file is there.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (fs::is_empty(dir / "out") && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::kill(child, signal);
+        const ToolRun result = finish(child);
+        EXPECT_FALSE(hasTemporaryFile(dir / "out"));
+        if (result.signal == 0) {
+            EXPECT_EQ(result.exitCode, 0) << "finished before the signal came";
+            continue;
+        }
+        EXPECT_EQ(result.signal, signal);
+        ++interrupted;
+    }
+    EXPECT_GT(interrupted, 0) << "no run was interrupted part way";
+}
+
+// Converting a PNG, BMP, GIF or JPEG maps no Qt library: the dynamic loader's own account of
+// every library it loads, through the whole run, names none.
+TEST_F(SafetyTest, TheFourFormatsLoadNoQtLibrary) {
+    using grivane::test::encoded;
+    using grivane::test::stripes;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } pictures[] = {
+        {"p.png", encoded(stripes(16, 4), "PNG")},
+        {"p.bmp", encoded(stripes(16, 4), "BMP")},
+        {"p.jpg", encoded(stripes(16, 4), "JPEG")},
+        {"p.gif", grivane::test::gifOf(8, 1, {0, 1, 2, 3, 0, 1, 2, 3}, -1)},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        ASSERT_FALSE(picture.bytes.isEmpty());
+        writeBytes(dir / picture.name, picture.bytes.toStdString());
+        const ToolRun result =
+            finish(start({"-f", "bin", "-o", "out.bin", picture.name}, {}, "libs"));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.err.find("calling init:"), std::string::npos) << "LD_DEBUG took effect";
+        EXPECT_EQ(result.err.find("libQt"), std::string::npos) << result.err;
+        EXPECT_GT(readBytes(dir / "out.bin").size(), 4u);
+    }
+}
+
+}  // namespace
