@@ -1,4 +1,4 @@
-// The vector plane kernels: SSE2, 8 pixels a step in two registers; AVX2, 16 in two.
+// The vector plane kernels, 16 pixels a step: SSE2 in four registers, AVX2 in two.
 #include "conversion/plane_kernel_parts.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -11,14 +11,14 @@ namespace grivane::planes {
 
 namespace {
 
-// Each step compares its pixels with the four slots at once and applies the test order lane by
-// lane: dark = Black or (Dark Gray and not Light Gray), light = Black or Light Gray, mask = any
-// slot. The comparisons are packed to 16-bit lanes, in which the counts stay (a match subtracts
-// its -1, adding one) until they are summed, well before a lane could overflow.
+// Each step compares its 16 pixels with the four slots at once and applies the test order lane
+// by lane: dark = Black or (Dark Gray and not Light Gray), light = Black or Light Gray, mask =
+// any slot. The comparisons are packed to narrower lanes, in which the counts stay (a match
+// subtracts its -1, adding one) until they are summed, before a lane could overflow.
 // A step in which every pixel matched costs one test more. Otherwise an unmatched pixel whose
 // colour differs from the last unmatched colour (at first the Black slot, which none can equal)
 // sends the step through tally.lost; a single key colour costs a comparison a step. Groups that
-// reach past the picture go through the scalar groups.
+// reach past the picture, or an odd group left over, go through the scalar groups.
 
 // Pixel i of the step is bit 7 - i % 8 of byte i / 8 of bits (the layout's bit order).
 void lostPixels(const ColorValue* pixels, int count, int x, int y, std::uint32_t bits,
@@ -28,13 +28,13 @@ void lostPixels(const ColorValue* pixels, int count, int x, int y, std::uint32_t
     }
 }
 
-constexpr long kFlushSteps = 30000;  // below the 32767 a 16-bit lane holds
+constexpr long kFlushSteps = 30000;  // AVX2: below the 32767 a 16-bit lane holds
 
-__attribute__((target("sse2"))) long laneSum16(__m128i lanes) {
-    const __m128i pairs = _mm_madd_epi16(lanes, _mm_set1_epi16(1));
-    alignas(16) std::int32_t sums[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums), pairs);
-    return static_cast<long>(sums[0]) + sums[1] + sums[2] + sums[3];
+constexpr int kByteLaneSteps = 255;  // what an 8-bit lane holds
+
+__attribute__((target("sse2"))) long byteLaneSum(__m128i lanes) {
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
 }
 
 __attribute__((target("avx2"))) long laneSum16(__m256i lanes) {
@@ -49,11 +49,11 @@ __attribute__((target("avx2"))) long laneSum16(__m256i lanes) {
 // The four counters of a kernel: dark, light, both (Black) and mask lanes.
 struct Counts128 {
     __m128i dark = _mm_setzero_si128(), light = dark, both = dark, mask = dark;
-    long steps = 0;
+    int steps = 0;
 
     __attribute__((target("sse2"))) void flushInto(CoverageTally& tally) {
-        tally.inDark += laneSum16(dark), tally.inLight += laneSum16(light);
-        tally.inBoth += laneSum16(both), tally.inMask += laneSum16(mask);
+        tally.inDark += byteLaneSum(dark), tally.inLight += byteLaneSum(light);
+        tally.inBoth += byteLaneSum(both), tally.inMask += byteLaneSum(mask);
         dark = light = both = mask = _mm_setzero_si128();
         steps = 0;
     }
@@ -74,9 +74,25 @@ struct Counts256 {
     }
 };
 
-__attribute__((target("sse2"))) inline __m128i equals(__m128i high, __m128i low, __m128i slot) {
-    return _mm_packs_epi32(_mm_cmpeq_epi32(high, slot), _mm_cmpeq_epi32(low, slot));
-}
+// 16 colours for SSE2, each 4 reversed; equals gives one byte a pixel in the order 7 to 0,
+// then 15 to 8.
+struct Colors16 {
+    __attribute__((target("sse2"))) explicit Colors16(const ColorValue* at) {
+        for (int i = 0; i < 4; ++i) {
+            quarters[i] =
+                _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4 * i)),
+                                  _MM_SHUFFLE(0, 1, 2, 3));
+        }
+    }
+    __attribute__((target("sse2"))) __m128i equals(__m128i slot) const {
+        const __m128i first =
+            _mm_packs_epi32(_mm_cmpeq_epi32(quarters[1], slot), _mm_cmpeq_epi32(quarters[0], slot));
+        const __m128i second =
+            _mm_packs_epi32(_mm_cmpeq_epi32(quarters[3], slot), _mm_cmpeq_epi32(quarters[2], slot));
+        return _mm_packs_epi16(first, second);
+    }
+    __m128i quarters[4];
+};
 
 __attribute__((target("avx2"))) inline __m256i equals(__m256i first, __m256i second, __m256i slot) {
     return _mm256_packs_epi32(_mm256_cmpeq_epi32(first, slot), _mm256_cmpeq_epi32(second, slot));
@@ -97,8 +113,9 @@ __attribute__((target("avx2"))) inline std::uint32_t layoutBits(__m256i a, __m25
 
 }  // namespace
 
-// One group of 8 a step: the low and high 4 colours reversed, packed high first, so that the
-// first pixel lands in bit 7 of each movemask byte.
+// Two groups of 8 a step, as 16 colours in four registers, each reversed and packed high first
+// down to one byte a pixel, so that each movemask byte has its first pixel in the top bit. The
+// counts stay in byte lanes, summed every 255 steps at most.
 template <typename Store>
 __attribute__((target("sse2"))) void sse2Kernel(const PictureSurface& picture,
                                                 const PaletteSlots& palette,
@@ -109,41 +126,41 @@ __attribute__((target("sse2"))) void sse2Kernel(const PictureSurface& picture,
     const __m128i darkGray = _mm_set1_epi32(palette.darkGray);
     const __m128i white = _mm_set1_epi32(palette.white);
     Counts128 counts;
-    const int fullGroups = std::min(picture.width() / 8, target.groupsPerRow);
+    const int pairs = std::min(picture.width() / 16, target.groupsPerRow / 2);
     for (int y = 0; y < picture.height(); ++y) {
         const ColorValue* const pixels = picture.row(y).data();
         const std::size_t rowAt = static_cast<std::size_t>(y) * target.rowStride;
         __m128i known = _mm_set1_epi32(tally.lastLost);
-        for (int group = 0; group < fullGroups; ++group) {
-            const ColorValue* const at = pixels + 8 * group;
-            const __m128i low = _mm_shuffle_epi32(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _MM_SHUFFLE(0, 1, 2, 3));
-            const __m128i high = _mm_shuffle_epi32(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4)), _MM_SHUFFLE(0, 1, 2, 3));
-            const __m128i b = equals(high, low, black), l = equals(high, low, lightGray),
-                          d = equals(high, low, darkGray);
-            const __m128i dark = _mm_or_si128(b, _mm_andnot_si128(l, d));
-            const __m128i light = _mm_or_si128(b, l);
-            const __m128i mask = _mm_or_si128(light, _mm_or_si128(d, equals(high, low, white)));
-            counts.dark = _mm_sub_epi16(counts.dark, dark);
-            counts.light = _mm_sub_epi16(counts.light, light);
-            counts.both = _mm_sub_epi16(counts.both, b);
-            counts.mask = _mm_sub_epi16(counts.mask, mask);
-            const auto planes =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(dark, light)));
-            const __m128i seen = _mm_or_si128(mask, equals(high, low, known));
-            const auto checks =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(mask, seen)));
-            const GroupBits bits{planes & 0xFFu, planes >> 8, checks & 0xFFu};
-            store(rowAt, group, bits);
-            if (checks >> 8 != 0xFFu) {
-                lostPixels(at, 8, 8 * group, y, bits.mask, tally);
-                known = _mm_set1_epi32(tally.lastLost);
+        for (int start = 0; start < pairs; start += kByteLaneSteps) {
+            const int end = std::min(start + kByteLaneSteps, pairs);
+            if (counts.steps + (end - start) > kByteLaneSteps) counts.flushInto(tally);
+            counts.steps += end - start;
+            for (int pair = start; pair < end; ++pair) {
+                const ColorValue* const at = pixels + 16 * pair;
+                const Colors16 colors(at);
+                const __m128i b = colors.equals(black), l = colors.equals(lightGray),
+                              d = colors.equals(darkGray);
+                const __m128i dark = _mm_or_si128(b, _mm_andnot_si128(l, d));
+                const __m128i light = _mm_or_si128(b, l);
+                const __m128i mask = _mm_or_si128(light, _mm_or_si128(d, colors.equals(white)));
+                counts.dark = _mm_sub_epi8(counts.dark, dark);
+                counts.light = _mm_sub_epi8(counts.light, light);
+                counts.both = _mm_sub_epi8(counts.both, b);
+                counts.mask = _mm_sub_epi8(counts.mask, mask);
+                const auto maskBits = static_cast<std::uint32_t>(_mm_movemask_epi8(mask));
+                if (maskBits != 0xFFFFu) {
+                    const __m128i seen = _mm_or_si128(mask, colors.equals(known));
+                    if (_mm_movemask_epi8(seen) != 0xFFFF) {
+                        lostPixels(at, 16, 16 * pair, y, maskBits, tally);
+                        known = _mm_set1_epi32(tally.lastLost);
+                    }
+                }
+                const auto darkLight = static_cast<std::uint32_t>(_mm_movemask_epi8(dark)) |
+                                       static_cast<std::uint32_t>(_mm_movemask_epi8(light)) << 16;
+                store.pair(rowAt, pair, darkLight, maskBits);
             }
         }
-        counts.steps += fullGroups;
-        if (counts.steps > kFlushSteps) counts.flushInto(tally);
-        scalarGroups(picture, palette, target, y, fullGroups, tally);
+        scalarGroups(picture, palette, target, y, 2 * pairs, tally);
     }
     counts.flushInto(tally);
 }
