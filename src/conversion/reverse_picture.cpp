@@ -54,6 +54,14 @@ std::variant<PictureSurface, std::string> layOutSprites(const std::vector<Sprite
     const int columns = layout.columns > 0 ? std::min(layout.columns, count) : count;
     const int rows = columns > 0 ? (count + columns - 1) / columns : 0;
 
+    // Cells of the largest sprite can make a picture larger than the sprites themselves.
+    if (static_cast<std::size_t>(columns) * static_cast<std::size_t>(cellWidth) *
+            static_cast<std::size_t>(rows) * static_cast<std::size_t>(cellHeight) >
+        kMaxSpritePixels) {
+        return "the picture would be " + std::to_string(columns * cellWidth) + "x" +
+               std::to_string(rows * cellHeight) + " pixels, more than " +
+               std::to_string(kMaxSpritePixels) + "; give --columns";
+    }
     const ColorValue nothing = kind == SpriteKind::GraphlibMasked ? kNoColor : palette.white;
     const std::array<ColorValue, 5> colours = {palette.white, palette.lightGray, palette.darkGray,
                                                palette.black, kNoColor};

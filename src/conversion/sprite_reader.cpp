@@ -232,6 +232,7 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readAll(const Shape& sha
     constexpr bool isText = std::is_same_v<Source, TextSource>;
     const char* const ends = isText ? "the text ends" : "the data ends";
     std::vector<SpriteImage> sprites;
+    std::size_t pixels = 0;  // of every sprite so far, at the padded width
     std::vector<std::uint32_t> light, dark, mask, skipped;
     while (!source.atEnd()) {
         const std::string label = " (" + spriteLabel(sprites.size()) + ")";
@@ -272,6 +273,14 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readAll(const Shape& sha
         }
         if (const auto wrong = checkHead(shape, head)) {
             return SpriteDataError{headAt, *wrong + label};
+        }
+        // Hostile data of many tiny sprites must not take unbounded memory.
+        pixels += std::size_t{head.height} * head.count * static_cast<unsigned>(shape.groupSize);
+        if (sprites.size() == kMaxSprites || pixels > kMaxSpritePixels) {
+            return SpriteDataError{headAt, "more sprites than can be read back: at most " +
+                                               std::to_string(kMaxSprites) + " sprites of " +
+                                               std::to_string(kMaxSpritePixels) + " pixels in all" +
+                                               label};
         }
         const std::uint32_t perRow = shape.graphlib ? head.count : 2 * head.count;
         if (!shape.graphlib) {

@@ -4,6 +4,7 @@
 #include "conversion/data_position.h"
 #include "conversion/sprite_kind.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <variant>
@@ -13,6 +14,11 @@ namespace grivane {
 
 // A pixel whose mask bit is 0 (masked kind only); levels 0 to 3 are White to Black.
 inline constexpr std::uint8_t kTransparentLevel = 4;
+
+// The most that one data file is read back into: enough for a 4096 x 4096 sheet of frames of
+// 4 x 4 pixels, or of 16 x 16 frames at any padding.
+inline constexpr std::size_t kMaxSprites = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxSpritePixels = std::size_t{1} << 26;
 
 // One sprite as its data holds it, at its padded width.
 struct SpriteImage {

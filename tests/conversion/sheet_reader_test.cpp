@@ -113,6 +113,17 @@ TEST(SpriteReader, BadDataIsRefusedNamingTheByteOrLine) {
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.kind, c.data), c.expected);
 }
 
+// Many tiny sprites are refused at the first one past the bound, before memory runs out.
+TEST(SpriteReader, TheNumberOfSpritesIsBounded) {
+    std::vector<std::uint8_t> data;
+    data.reserve((kMaxSprites + 1) * 6);
+    for (std::size_t i = 0; i <= kMaxSprites; ++i) data.insert(data.end(), {1, 1, 0, 0, 0, 0});
+    EXPECT_EQ(errorOf(SpriteKind::Genlib, data),
+              "byte " + std::to_string(kMaxSprites * 6) +
+                  ": more sprites than can be read back: at most 1048576 sprites of 67108864 "
+                  "pixels in all (sprite 1048576)");
+}
+
 TEST(SpriteReader, TextsAreToldApartFromSpriteFilesByContent) {
     const PictureSurface black = test::filledPicture(144, 40, 'B');
     const PaletteSlots palette = PaletteSlots::defaults();
