@@ -22,16 +22,18 @@ TEST(WindowGroup, MembersSitAroundTheMainWindowAtFixedPixelGaps) {
     struct Case {
         QRect mainWindow;
         QPoint titleBar, output, palette;
+        QPoint preview;  // 7 pixels under the output window's 257, at its left edge
     };
     const Case cases[] = {
         // The design place 1185, 2430 twips and size 6975 x 3495.
-        {QRect(79, 162, 465, 233), {79, 138}, {551, 138}, {79, 402}},
-        {QRect(-30, 5, 100, 50), {-30, -19}, {77, -19}, {-30, 62}},
+        {QRect(79, 162, 465, 233), {79, 138}, {551, 138}, {79, 402}, {551, 402}},
+        {QRect(-30, 5, 100, 50), {-30, -19}, {77, -19}, {-30, 62}, {77, 245}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(groupPlace(GroupMember::TitleBar, c.mainWindow), c.titleBar);
         EXPECT_EQ(groupPlace(GroupMember::Output, c.mainWindow), c.output);
         EXPECT_EQ(groupPlace(GroupMember::Palette, c.mainWindow), c.palette);
+        EXPECT_EQ(groupPlace(GroupMember::Preview, c.mainWindow), c.preview);
         EXPECT_EQ(mainWindowUnder(c.titleBar), c.mainWindow.topLeft());
     }
 }
