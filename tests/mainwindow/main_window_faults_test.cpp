@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,6 +164,18 @@ TEST_F(MainWindowFaultsTest, DamagedAndForgedPicturesThroughOpen) {
         expectNoPicture();
     }
     EXPECT_TRUE(services.callsOf(Kind::Exclamation).empty()) << "the status line only";
+}
+
+// A FIFO nobody writes to: the window refuses it at once instead of waiting for a writer.
+TEST_F(MainWindowFaultsTest, AFifoIsRefusedWithoutWaiting) {
+    build();
+    const QString fifo = pathOf("picture.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    openWithDialogAnswer(pathOf("good.bmp"));
+    openWithDialogAnswer(fifo);
+    EXPECT_EQ(window->statusText(),
+              QStringLiteral(" Could not load ") + fifo + QStringLiteral(": not a regular file."));
+    expectNoPicture();
 }
 
 // A file the user may not read, which no permission bit can make for root: the opener refuses.
