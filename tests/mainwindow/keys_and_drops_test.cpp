@@ -150,7 +150,9 @@ TEST_F(GroupTest, TheGroupsKeysWorkFromEveryWindowWhateverHasTheFocus) {
                 }
                 press(k.key);
                 k.check(k.name + std::string(" from ") + where);
-                if (k.key == QKeySequence(Qt::Key_F1)) EXPECT_TRUE(aboutShown) << where;
+                if (k.key == QKeySequence(Qt::Key_F1)) {
+                    EXPECT_TRUE(aboutShown) << where;
+                }
             }
             EXPECT_EQ(named<QLineEdit>(*window, "Text3")->text(), "sprite") << where;
         }
@@ -245,6 +247,11 @@ struct Drag {
     Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 };
 
+// Files as a file manager drags them, offering every action.
+Drag filesDrag(QList<QUrl> urls) {
+    return {std::move(urls), {}, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction};
+}
+
 struct DragResult {
     bool enterAccepted;
     bool moveAccepted;
@@ -286,21 +293,21 @@ TEST_F(GroupTest, APictureDroppedOnAnyWindowOpensAsOpenDoes) {
         QString statusStart;
     };
     const Case cases[] = {
-        {"a picture", {{QUrl::fromLocalFile(small)}}, " " + small, " Image 16x8 (pixels)."},
+        {"a picture", filesDrag({QUrl::fromLocalFile(small)}), " " + small,
+         " Image 16x8 (pixels)."},
         {"two pictures: the first",
-         {{QUrl::fromLocalFile(other), QUrl::fromLocalFile(small)}},
-         " " + other,
+         filesDrag({QUrl::fromLocalFile(other), QUrl::fromLocalFile(small)}), " " + other,
          " Image 24x12 (pixels)."},
         {"with the path as text too",
-         {{QUrl::fromLocalFile(small)}, small},
+         {{QUrl::fromLocalFile(small)}, small, Qt::CopyAction | Qt::MoveAction},
          " " + small,
          " Image 16x8 (pixels)."},
         {"offered as a link only",
          {{QUrl::fromLocalFile(small)}, {}, Qt::LinkAction},
          " " + small,
          " Image 16x8 (pixels)."},
-        {"too large", {{QUrl::fromLocalFile(oversized)}}, "", " Invalid picture"},
-        {"not a picture", {{QUrl::fromLocalFile(notes)}}, "", " Could not load " + notes},
+        {"too large", filesDrag({QUrl::fromLocalFile(oversized)}), "", " Invalid picture"},
+        {"not a picture", filesDrag({QUrl::fromLocalFile(notes)}), "", " Could not load " + notes},
     };
     for (QWidget* member : members()) {
         for (const Case& c : cases) {
@@ -326,10 +333,10 @@ TEST_F(GroupTest, EverythingElseIsRefusedByTheDragCursor) {
     };
     const Refused cases[] = {
         {"text", {{}, QStringLiteral("hello")}},
-        {"a web address", {{QUrl("https://example.org/sprite.png")}}},
+        {"a web address", filesDrag({QUrl("https://example.org/sprite.png")})},
         {"a web address before a file",
-         {{QUrl("https://example.org/sprite.png"), QUrl::fromLocalFile(small)}}},
-        {"a folder", {{QUrl::fromLocalFile(folder.path())}}},
+         filesDrag({QUrl("https://example.org/sprite.png"), QUrl::fromLocalFile(small)})},
+        {"a folder", filesDrag({QUrl::fromLocalFile(folder.path())})},
         {"a move only", {{QUrl::fromLocalFile(small)}, {}, Qt::MoveAction}},
     };
     for (QWidget* member : members()) {
@@ -350,7 +357,7 @@ TEST_F(GroupTest, NoDropWhileADialogIsOpen) {
     const QString small = picture("small.png", {16, 8});
     bool refused = false;
     whenModal([&](QWidget* modal) {
-        refused = !dragOnto(*window, {{QUrl::fromLocalFile(small)}}).enterAccepted;
+        refused = !dragOnto(*window, filesDrag({QUrl::fromLocalFile(small)})).enterAccepted;
         static_cast<QDialog*>(modal)->accept();
     });
     window->about();
