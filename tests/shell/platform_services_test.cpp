@@ -80,8 +80,9 @@ int waitUntilListed(QFileDialog* dialog, int files) {
     auto* model = dialog->findChild<QFileSystemModel*>();
     if (!model) return -1;
     const QModelIndex folder = model->index(dialog->directory().absolutePath());
-    QTest::qWaitFor(
-        [&] { return model->rowCount(folder) >= files && !model->canFetchMore(folder); }, 3000);
+    // The caller reads the count itself.
+    static_cast<void>(QTest::qWaitFor(
+        [&] { return model->rowCount(folder) >= files && !model->canFetchMore(folder); }, 3000));
     QCoreApplication::processEvents();
     return model->rowCount(folder);
 }
@@ -113,7 +114,7 @@ void pressAccept(QFileDialog* dialog, const QString& typed = {}) {
             name->completer()->popup()->hide();
         }
         if (accept->isEnabled()) QTest::mouseClick(accept, Qt::LeftButton);
-        QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 30);
+        static_cast<void>(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 30));
     }
     if (open && open->isVisible()) QMetaObject::invokeMethod(open.data(), "accept");
 }
