@@ -71,7 +71,8 @@ std::optional<std::string> findOutputClash(std::span<const ConvertJob> jobs) {
         const ConvertJob& job = jobs[i];
         const Known main{job.output, identityOf(job.output, false), &job};
         const Known preview{job.preview, identityOf(job.preview, false), &job};
-        for (const Known* output : {&main, &preview}) {
+        const Known changes{job.previewChanges, identityOf(job.previewChanges, false), &job};
+        for (const Known* output : {&main, &preview, &changes}) {
             for (const Known& picture : pictures) {
                 if (output->identity == picture.identity) {
                     return output->path + " would overwrite the picture " + picture.path;
@@ -81,8 +82,16 @@ std::optional<std::string> findOutputClash(std::span<const ConvertJob> jobs) {
         if (main.identity == preview.identity) {
             return "the preview " + job.preview + " and the output " + job.output + " are one file";
         }
+        if (main.identity == changes.identity) {
+            return "the changes picture " + job.previewChanges + " and the output " + job.output +
+                   " are one file";
+        }
+        if (preview.identity == changes.identity) {
+            return "the changes picture " + job.previewChanges + " and the preview " + job.preview +
+                   " are one file";
+        }
         for (const Known& earlier : outputs) {
-            for (const Known* output : {&main, &preview}) {
+            for (const Known* output : {&main, &preview, &changes}) {
                 if (!(output->identity == earlier.identity)) continue;
                 if (pictures[i].identity == identityOf(earlier.job->picture, true) &&
                     pictures[i].identity.comparable) {
@@ -94,6 +103,7 @@ std::optional<std::string> findOutputClash(std::span<const ConvertJob> jobs) {
         }
         outputs.push_back(main);
         outputs.push_back(preview);
+        outputs.push_back(changes);
     }
     return std::nullopt;
 }

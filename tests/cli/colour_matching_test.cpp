@@ -83,9 +83,10 @@ protected:
         return name;
     }
 
-    ToolRun run(const QStringList& arguments) const {
+    ToolRun run(const QStringList& arguments, const QString& stdinFile = {}) const {
         QProcess process;
         process.setWorkingDirectory(dir.path());
+        if (!stdinFile.isEmpty()) process.setStandardInputFile(path(stdinFile));
         process.start(QStringLiteral(GRIVANE_CONVERT), arguments);
         EXPECT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the tool crashed";
@@ -130,6 +131,10 @@ TEST_F(ColourMatchingTest, ExactMatchingWarnsOfEveryPixelInNoSlot) {
             EXPECT_EQ(run({"-k", kind, "-f", format, "clean.png"}).err, "");
         }
     }
+    // Standard input is named "-".
+    const ToolRun piped = run({"-f", "bin", "-"}, "noisy.png");
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.err, "grivane-convert: -" + warning.substr(warning.find(": warning: ")));
     const ToolRun quiet = run({"-q", "noisy.png"});
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.err, "");
