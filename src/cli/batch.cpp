@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <semaphore>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace grivane {
@@ -50,6 +52,23 @@ private:
 
 using Cores = std::counting_semaphore<kMaxThreads>;
 
+// The folders the batch renamed into, flushed once at its end rather than after every rename:
+// each job would otherwise hold up the next one's rename for a flush of the whole folder.
+class FoldersToSync {
+public:
+    void note(const std::string& folder) {
+        const std::lock_guard lock(mutex_);
+        folders_.insert(folder);
+    }
+    void syncAll(FileSystem& fileSystem) {
+        for (const std::string& folder : folders_) fileSystem.syncDirectory(folder);
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> folders_;
+};
+
 // Gives the thread's core to another job for as long as it lives.
 class CoreHandedOver {
 public:
@@ -67,8 +86,8 @@ private:
 // later one, so the wait always ends.
 class BatchFileSystem final : public FileSystem {
 public:
-    BatchFileSystem(Progress& progress, Cores& cores, std::size_t index)
-        : progress_(progress), cores_(cores), index_(index) {}
+    BatchFileSystem(Progress& progress, Cores& cores, FoldersToSync& folders, std::size_t index)
+        : progress_(progress), cores_(cores), folders_(folders), index_(index) {}
 
     int createTemporary(const std::string& directory, int& fd, std::string& tempPath) override {
         return system_.createTemporary(directory, fd, tempPath);
@@ -87,6 +106,16 @@ public:
         return system_.rename(from, to);
     }
     int remove(const std::string& path) override { return system_.remove(path); }
+    int link(const std::string& from, const std::string& to) override {
+        return system_.link(from, to);
+    }
+    int setOwner(int fd, uid_t owner, gid_t group) override {
+        return system_.setOwner(fd, owner, group);
+    }
+    int syncDirectory(const std::string& directory) override {
+        folders_.note(directory);
+        return 0;
+    }
     int setMode(int fd, mode_t mode) override { return system_.setMode(fd, mode); }
     int checkWritable(const std::string& path) override { return system_.checkWritable(path); }
     int openInPlace(const std::string& path, int& fd) override {
@@ -97,6 +126,7 @@ private:
     FileSystem& system_ = FileSystem::system();
     Progress& progress_;
     Cores& cores_;
+    FoldersToSync& folders_;
     std::size_t index_;
 };
 
@@ -115,10 +145,11 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
     std::vector<std::optional<JobReport>> reports(jobs.size());
     Progress progress(jobs.size());
     Cores running(cores);
+    FoldersToSync folders;
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t index = next++; index < jobs.size(); index = next++) {
-            BatchFileSystem fileSystem(progress, running, index);
+            BatchFileSystem fileSystem(progress, running, folders, index);
             running.acquire();
             reports[index] = runJob(jobs[index], fileSystem);
             running.release();
@@ -132,6 +163,7 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
         progress.waitForFirst(index + 1);
         report(jobs[index], *reports[index]);
     }
+    folders.syncAll(FileSystem::system());
 }
 
 }  // namespace grivane

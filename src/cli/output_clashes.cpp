@@ -59,53 +59,55 @@ std::optional<std::string> findOutputClash(std::span<const ConvertJob> jobs) {
     struct Known {
         std::string path;
         FileIdentity identity;
+        const char* role;  // how a message names it
         const ConvertJob* job;
     };
     std::vector<Known> pictures;
     for (const ConvertJob& job : jobs) {
-        pictures.push_back({job.picture, identityOf(job.picture, true), &job});
+        pictures.push_back({job.picture, identityOf(job.picture, true), "picture", &job});
     }
 
-    std::vector<Known> outputs;
+    std::vector<Known> earlierOutputs;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const ConvertJob& job = jobs[i];
-        const Known main{job.output, identityOf(job.output, false), &job};
-        const Known preview{job.preview, identityOf(job.preview, false), &job};
-        const Known changes{job.previewChanges, identityOf(job.previewChanges, false), &job};
-        for (const Known* output : {&main, &preview, &changes}) {
+        // The output first: a message names the later one of a pair first.
+        const Known outputs[] = {
+            {job.output, identityOf(job.output, false), "output", &job},
+            {job.preview, identityOf(job.preview, false), "preview", &job},
+            {job.previewChanges, identityOf(job.previewChanges, false), "changes picture", &job},
+        };
+        for (const Known& output : outputs) {
             for (const Known& picture : pictures) {
-                if (output->identity == picture.identity) {
-                    return output->path + " would overwrite the picture " + picture.path;
+                if (output.identity == picture.identity) {
+                    return output.path + " would overwrite the picture " + picture.path;
                 }
             }
         }
-        if (main.identity == preview.identity) {
-            return "the preview " + job.preview + " and the output " + job.output + " are one file";
+        for (std::size_t a = 0; a < std::size(outputs); ++a) {
+            for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
+                if (!(outputs[a].identity == outputs[b].identity)) continue;
+                return std::string("the ") + outputs[b].role + " " + outputs[b].path + " and the " +
+                       outputs[a].role + " " + outputs[a].path + " are one file";
+            }
         }
-        if (main.identity == changes.identity) {
-            return "the changes picture " + job.previewChanges + " and the output " + job.output +
-                   " are one file";
-        }
-        if (preview.identity == changes.identity) {
-            return "the changes picture " + job.previewChanges + " and the preview " + job.preview +
-                   " are one file";
-        }
-        for (const Known& earlier : outputs) {
-            for (const Known* output : {&main, &preview, &changes}) {
-                if (!(output->identity == earlier.identity)) continue;
+        for (const Known& earlier : earlierOutputs) {
+            for (const Known& output : outputs) {
+                if (!(output.identity == earlier.identity)) continue;
                 if (pictures[i].identity == identityOf(earlier.job->picture, true) &&
                     pictures[i].identity.comparable) {
                     continue;  // the same picture again
                 }
                 return earlier.job->picture + " and " + job.picture + " would both write " +
-                       output->path;
+                       output.path;
             }
         }
-        outputs.push_back(main);
-        outputs.push_back(preview);
-        outputs.push_back(changes);
+        earlierOutputs.insert(earlierOutputs.end(), std::begin(outputs), std::end(outputs));
     }
     return std::nullopt;
+}
+
+bool wouldOverwrite(const std::string& output, const std::string& input) {
+    return identityOf(output, false) == identityOf(input, true);
 }
 
 }  // namespace grivane

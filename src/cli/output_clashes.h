@@ -16,4 +16,8 @@ namespace grivane {
 // nothing. The same picture given twice writes the same output twice, which is no clash.
 std::optional<std::string> findOutputClash(std::span<const ConvertJob> jobs);
 
+// Whether writing output (empty: standard output) would replace input ("-": standard input),
+// by the same identities.
+bool wouldOverwrite(const std::string& output, const std::string& input);
+
 }  // namespace grivane

@@ -3,6 +3,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/data_file.h"
+#include "cli/output_clashes.h"
 #include "conversion/sprite_reader.h"
 #include "conversion/status_texts.h"
 #include "picture/picture_loader.h"
@@ -43,6 +44,9 @@ std::variant<ReverseJob, UsageError> planReverse(const ConvertOptions& options) 
     job.palette = options.palette.value_or(PaletteSlots::defaults());
     job.layout = {options.width, options.columns};
     job.output = options.output;
+    if (wouldOverwrite(job.output, job.data)) {
+        return UsageError{job.output + " would overwrite the data " + job.data};
+    }
     // A transparent pixel of the PNG loads as the picture box's colour.
     if (auto problem = reversePaletteProblem(job.kind, job.palette, kPictureBoxBackground)) {
         return UsageError{"--reverse: " + *problem};

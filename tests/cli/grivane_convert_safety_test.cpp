@@ -198,6 +198,9 @@ TEST_F(SafetyTest, AnOutputThatIsAPictureOrAnotherOutputIsRefused) {
          false},
         {{"-d", ".", "-f", "bin", "a.png", "self/../a.png"}, nullptr, false},
         {{"-f", "bin", "-o", "in.png", "-"}, "in.png would overwrite the picture -", true},
+        {{"--reverse", "-k", "genlib", "-o", "./a.bin", "a.bin"},
+         "./a.bin would overwrite the data a.bin",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
