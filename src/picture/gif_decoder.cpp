@@ -106,11 +106,12 @@ DecodeOutcome decodeGif(std::span<const std::uint8_t> bytes, PictureSizeLimit li
     const ColorMapObject* table = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     const bool keyed = transparent >= 0;
 
-    // Around the frame: the screen's background colour, or black where the frame brings its
-    // own table, as Qt fills it; transparent where that colour is the frame's transparent one.
+    // Around the frame: the screen's background colour from the global table (black without
+    // one), transparent where that colour is the frame's transparent one. Qt agrees, except
+    // around a frame with a table of its own, where it leaves memory it never wrote.
     Rgba fill =
-        frame.ColorMap ? Rgba{0, 0, 0, 0xFF} : colourOf(gif->SColorMap, gif->SBackGroundColor);
-    if (keyed && (frame.ColorMap || gif->SBackGroundColor == transparent)) fill[3] = 0;
+        gif->SColorMap ? colourOf(gif->SColorMap, gif->SBackGroundColor) : Rgba{0, 0, 0, 0xFF};
+    if (keyed && gif->SBackGroundColor == transparent) fill[3] = 0;
     RgbaPixels pixels;
     pixels.width = size.width;
     pixels.height = size.height;

@@ -82,12 +82,14 @@ std::optional<std::string> firstDifference(const QImage& qt, const LoadedPicture
 // differ, so that a mended Qt shows here. Qt reads a 16-bit RGB PNG with a transparent colour
 // (tRNS) with its channels shifted, each pixel's alpha taken from its neighbour's red; reads
 // BMP bit fields wider than 8 bits as 0; and leaves the pixels an RLE jump or an early end of
-// a BMP passes over as whatever its memory held, where the loader gives them colour 0.
+// a BMP passes over as whatever its memory held, where the loader gives them colour 0; and
+// does the same around a GIF frame with a colour table of its own (black in a release build,
+// other colours under AddressSanitizer), where the loader shows the screen's background.
 bool qtMisreads(const std::string& file) {
     const std::string name = std::filesystem::path(file).stem().string();
     return (name.starts_with("png-type2-depth16") && name.ends_with("trns")) ||
            name.starts_with("bmp-124-32-10-bits") || name.starts_with("bmp-124-16-wide-green") ||
-           name.ends_with("-jumps");
+           name.ends_with("-jumps") || name == "gif-frame-inside-local-table";
 }
 
 // Qt refuses BMP information headers of 56 bytes (version 3, with an alpha mask), which the
