@@ -34,16 +34,17 @@ PY
 
 echo "cores: $(nproc)"
 cd "$disk"
+# Each case with every tool one after the other, so that the builds compare under one load.
 commands=()
-for tool in "${tools[@]}"; do
-    for set in small large; do
-        for out in "$disk" "$memory"; do
-            mkdir -p "$out/out-$set"
+for set in small large; do
+    for out in "$disk" "$memory"; do
+        mkdir -p "$out/out-$set"
+        for tool in "${tools[@]}"; do
             commands+=("$tool -f bin -d $out/out-$set $set/*.png")
         done
     done
 done
-hyperfine --warmup 2 --runs 15 --export-json batch.json "${commands[@]}"
+hyperfine --warmup 2 --runs 20 --export-json batch.json "${commands[@]}"
 
 # hyperfine's summary gives means; the README quotes medians.
 python3 - batch.json <<'PY'

@@ -12,12 +12,12 @@ namespace grivane {
 // every one before it have finished.
 using JobReporter = std::function<void(const ConvertJob& job, const JobReport& report)>;
 
-// Runs the jobs with at most `cores` of them converting at once (0: the processor's cores);
-// a job that waits for its fsync or its turn hands its core to another, so that many fsyncs
-// are in flight and the file system can commit them together. Each output is still written
-// whole or not at all by its own job, and the files take their places in the order of the
-// jobs: a job renames only once every earlier job has finished, so a batch stopped part way
-// leaves the outputs of a leading run of its pictures, as one thread would.
-void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned cores = 0);
+// Runs the jobs on `threads` threads (0: one per core), each taking the next job. Each output
+// is still written whole or not at all by its own job, and durably: the fsyncs of the jobs in
+// flight overlap, so the file system can commit them together, and each folder written into is
+// flushed once when the last job has finished. The files take their places as their jobs
+// finish: keeping the renames in the jobs' order made each job wait for the one before it,
+// which on a busy machine doubled a batch's time in memory.
+void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned threads = 0);
 
 }  // namespace grivane

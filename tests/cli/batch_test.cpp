@@ -71,7 +71,7 @@ TEST_F(BatchTest, ReportsAndFilesAreThoseOfOneThreadInTheJobsOrder) {
         alone.push_back(runJob(job));
         aloneFiles.push_back(test::readFile(QString::fromStdString(job.output)));
     }
-    for (const unsigned cores : {1u, 3u, 8u}) {
+    for (const unsigned threads : {1u, 3u, 8u}) {
         for (const ConvertJob& job : jobs)
             test::writeFile(QString::fromStdString(job.output), "old");
         std::size_t next = 0;
@@ -84,11 +84,11 @@ TEST_F(BatchTest, ReportsAndFilesAreThoseOfOneThreadInTheJobsOrder) {
                 EXPECT_EQ(problemLines(report), problemLines(alone[next])) << job.picture;
                 ++next;
             },
-            cores);
-        EXPECT_EQ(next, jobs.size()) << cores << " cores";
+            threads);
+        EXPECT_EQ(next, jobs.size()) << threads << " threads";
         for (std::size_t i = 0; i < jobs.size(); ++i) {
             EXPECT_EQ(test::readFile(QString::fromStdString(jobs[i].output)), aloneFiles[i])
-                << jobs[i].output << ", " << cores << " cores";
+                << jobs[i].output << ", " << threads << " threads";
         }
         EXPECT_TRUE(QDir(dir.filePath("out"))
                         .entryList(QStringList{".grivane-*"}, QDir::Files | QDir::Hidden)
