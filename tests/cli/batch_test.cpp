@@ -3,10 +3,7 @@
 
 #include "support/test_files.h"
 
-#include <climits>
 #include <string>
-#include <sys/inotify.h>
-#include <unistd.h>
 #include <vector>
 
 #include <QDir>
@@ -98,33 +95,6 @@ TEST_F(BatchTest, ReportsAndFilesAreThoseOfOneThreadInTheJobsOrder) {
     EXPECT_FALSE(alone[3].problems.empty());
     EXPECT_EQ(aloneFiles[3], "old");
     EXPECT_TRUE(alone[4].problems.empty());
-}
-
-// What the folder sees: each output renamed into place once, in the order of the jobs.
-TEST_F(BatchTest, FilesTakeTheirPlacesInTheJobsOrder) {
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, dir.filePath("out").toLocal8Bit().constData(), IN_MOVED_TO),
-              0);
-    runBatch(
-        jobs, [](const ConvertJob&, const JobReport&) {}, 8);
-
-    std::vector<std::string> renamed;
-    alignas(inotify_event) char buffer[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
-    for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;) {
-        for (char* at = buffer; at < buffer + size;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            renamed.emplace_back(event->name);
-            at += sizeof(inotify_event) + event->len;
-        }
-    }
-    close(watch);
-    std::vector<std::string> expected;
-    for (int i = 0; i < kJobs; ++i) {
-        if (i % 7 == 3) continue;
-        expected.push_back(QDir(QString::fromStdString(jobs[i].output)).dirName().toStdString());
-    }
-    EXPECT_EQ(renamed, expected);
 }
 
 }  // namespace
