@@ -92,8 +92,8 @@ public:
         return std::nullopt;
     }
 
-    // rows x perRow data values into out; nothing when the data ends first, with the number
-    // of values still missing.
+    // rows x perRow data values into out: nothing when all are there, an empty reason when the
+    // data ends first, with missing set to the bytes that are not there.
     std::optional<std::string> rows(std::uint32_t rows, std::uint32_t perRow,
                                     std::vector<std::uint32_t>& out, std::size_t& missing) {
         const std::size_t valueSize = shape_.graphlib ? 1 : 2;
@@ -112,7 +112,6 @@ public:
         at_ += values * valueSize;
         return std::nullopt;
     }
-    const char* missingUnit() const { return "bytes"; }
 
 private:
     const Shape& shape_;
@@ -149,6 +148,8 @@ public:
         return std::nullopt;
     }
 
+    // The same a line a row: an empty reason when the text ends first (missing set to the rows
+    // that are not there), or the words for a row that is wrong, whose line is failedAt().
     std::optional<std::string> rows(std::uint32_t rows, std::uint32_t perRow,
                                     std::vector<std::uint32_t>& out, std::size_t& missing) {
         out.clear();
