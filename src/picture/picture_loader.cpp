@@ -102,11 +102,12 @@ OpenedFile openPictureFile(const std::filesystem::path& path) {
 }
 
 std::size_t pictureFileBound(PictureSizeLimit limit) {
-    // Room for 16 bytes a pixel (twice a 16-bit RGBA picture stored raw) and a megabyte of
-    // metadata, palettes and headers.
+    // Room for a 16-bit RGBA picture stored raw (8 bytes a pixel, the most any of the formats
+    // needs) and a megabyte of metadata, palettes and headers: no file within the bound costs
+    // more than the largest good picture does.
     const auto pixels = static_cast<std::size_t>(std::max(limit.width, 1)) *
                         static_cast<std::size_t>(std::max(limit.height, 1));
-    return (std::size_t{1} << 20) + pixels * 16;
+    return (std::size_t{1} << 20) + pixels * 8;
 }
 
 PictureSurface composeOverBackground(const RgbaPixels& pixels) {
