@@ -147,41 +147,64 @@ void finishSheetOrCheck(const ConvertJob& job, const PictureSurface& picture,
         return;
     }
 
-    bool failed = false;
+    // The previews are made first: they are written with the output, both or neither, or with
+    // one file a frame before the first frame, so that a preview that cannot be written leaves
+    // every output as it was.
+    std::vector<std::vector<std::uint8_t>> pictures;
+    std::vector<FileToWrite> companions;
+    if (!job.preview.empty() || !job.previewChanges.empty()) {
+        const std::optional<PreviewImage> preview = sheetPreview(job.kind, picture, *grid, palette);
+        const auto add = [&](const std::string& path, const std::optional<PreviewImage>& image) {
+            auto png = image ? pngOf(*image, job.kind) : std::nullopt;
+            if (!png) {
+                report.problems.push_back({path, "the preview could not be made"});
+                return false;
+            }
+            pictures.push_back(std::move(*png));
+            return true;
+        };
+        std::vector<std::string> paths;
+        if (!job.preview.empty()) {
+            if (!add(job.preview, preview)) return;
+            paths.push_back(job.preview);
+        }
+        if (!job.previewChanges.empty()) {
+            const auto changed = preview ? std::optional(changesImage(*preview, picture.width(),
+                                                                      picture.height(), changes))
+                                         : std::nullopt;
+            if (!add(job.previewChanges, changed)) return;
+            paths.push_back(job.previewChanges);
+        }
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            companions.push_back({paths[i], pictures[i]});
+    }
+
+    const auto fail = [&](const FileError& error) {
+        report.statusLines.push_back(writeFailureText(error));
+        report.problems.push_back(problemFor(error.path, error));
+    };
     if (!job.frameDir.empty()) {
+        if (auto errors = writeFilesTogether(companions, fileSystem); !errors.empty()) {
+            for (const FileError& error : errors)
+                report.problems.push_back({error.path, error.reason});
+            return;
+        }
         for (const FrameOutput& frame : frames) {
             const std::string path = pathIn(job.frameDir, frame.name + ".bin");
             if (auto error = writeOutput({path}, frame.data, fileSystem)) {
-                report.statusLines.push_back(writeFailureText({path, error->reason}));
-                report.problems.push_back(problemFor(path, *error));
-                failed = true;
-                break;
+                fail({path, error->reason});
+                return;
             }
         }
-    } else if (auto error = writeOutput({job.output}, whole, fileSystem)) {
-        report.statusLines.push_back(writeFailureText(*error));
-        report.problems.push_back(problemFor(job.output, *error));
-        failed = true;
-    }
-    if (!failed) report.statusLines.emplace_back(kDoneText);
-
-    if (job.preview.empty() && job.previewChanges.empty()) return;
-    const std::optional<PreviewImage> preview = sheetPreview(job.kind, picture, *grid, palette);
-    auto writePicture = [&](const std::string& path, const std::optional<PreviewImage>& image) {
-        const auto png = image ? pngOf(*image, job.kind) : std::nullopt;
-        if (!png) {
-            report.problems.push_back({path, "the preview could not be made"});
-        } else if (auto error = writeFileAtomically(path, *png, fileSystem)) {
-            report.problems.push_back(problemFor(path, *error));
+    } else if (auto errors = writeOutputs({job.output}, whole, companions, fileSystem);
+               !errors.empty()) {
+        fail(errors.front());
+        for (std::size_t i = 1; i < errors.size(); ++i) {
+            report.problems.push_back({errors[i].path, errors[i].reason});
         }
-    };
-    if (!job.preview.empty()) writePicture(job.preview, preview);
-    if (!job.previewChanges.empty()) {
-        writePicture(job.previewChanges,
-                     preview ? std::optional(changesImage(*preview, picture.width(),
-                                                          picture.height(), changes))
-                             : std::nullopt);
+        return;
     }
+    report.statusLines.emplace_back(kDoneText);
 }
 
 }  // namespace grivane

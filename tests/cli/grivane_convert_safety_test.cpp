@@ -320,11 +320,13 @@ TEST_F(SafetyTest, ADashReadsThePictureFromStandardInput) {
 }
 
 // The output and the preview are written both or neither: a preview that cannot be written
-// leaves the output as it was (or absent), so that a build tool does not see a fresh target.
+// leaves the output as it was (or absent), so that a build tool does not see a fresh target; a
+// sheet's frame files are not begun.
 TEST_F(SafetyTest, APreviewThatCannotBeWrittenLeavesTheOutputUntouched) {
     savePicture("in.png");
     writeBytes(dir / "keep.asm", "old contents\r\n");
     fs::create_directory(dir / "folder.png");
+    fs::create_directory(dir / "frames");
     const struct {
         std::vector<std::string> arguments;
         const char* error;
@@ -336,6 +338,10 @@ TEST_F(SafetyTest, APreviewThatCannotBeWrittenLeavesTheOutputUntouched) {
          "folder.png: Is a directory"},
         {{"-o", "new.asm", "--preview", "folder.png", "in.png"}, "folder.png: Is a directory"},
         {{"--preview", "folder.png", "in.png"}, "folder.png: Is a directory"},
+        {{"--frames", "4x1", "-o", "keep.asm", "--preview", "folder.png", "in.png"},
+         "folder.png: Is a directory"},
+        {{"--frames", "4x1", "-f", "bin", "-d", "frames", "--preview", "folder.png", "in.png"},
+         "folder.png: Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
@@ -345,6 +351,7 @@ TEST_F(SafetyTest, APreviewThatCannotBeWrittenLeavesTheOutputUntouched) {
         EXPECT_EQ(result.out, "") << "standard output waits for the preview too";
         EXPECT_EQ(readBytes(dir / "keep.asm"), "old contents\r\n");
         EXPECT_FALSE(fs::exists(dir / "new.asm"));
+        EXPECT_TRUE(fs::is_empty(dir / "frames"));
         EXPECT_FALSE(hasTemporaryFile(dir));
     }
     const ToolRun both = run({"-o", "keep.asm", "--preview", "look.png", "in.png"});
