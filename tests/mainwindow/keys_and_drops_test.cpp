@@ -57,13 +57,16 @@ protected:
         member.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&member)) << member.objectName().toStdString();
     }
-    // The group's four windows, the palette shown so that it can take keys and drops.
+    // The group's windows, the palette and the preview shown so that they take keys and drops.
     std::vector<QWidget*> members() {
         if (named<LabelButton>(*window, "Label4")->text() == "Open Palette") {
             window->group().togglePalette();
         }
+        if (!window->group().preview().isLoaded() || !window->group().preview().get().isVisible()) {
+            window->group().togglePreview();
+        }
         return {window.get(), &window->group().titleBar().get(), &window->outputWindow(),
-                &window->paletteWindow()};
+                &window->paletteWindow(), &window->group().preview().get()};
     }
     // A key as the user presses it: to whatever has the focus in the active window.
     static void press(QKeySequence key) {
@@ -161,7 +164,7 @@ TEST_F(GroupTest, TheGroupsKeysWorkFromEveryWindowWhateverHasTheFocus) {
 
 // Ctrl+Q is "X": every window of the group unloaded and the program told to end.
 TEST_F(GroupTest, CtrlQFromEachWindowOfAFreshGroup) {
-    for (const char* name : {"Form1", "Form2", "Form3", "Form5"}) {
+    for (const char* name : {"Form1", "Form2", "Form3", "Form5", "FormPreview"}) {
         TearDown();
         SetUp();
         QWidget* target = nullptr;
