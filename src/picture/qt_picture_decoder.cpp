@@ -4,6 +4,7 @@
 #include "picture/picture_decoders.h"
 
 #include <cstring>
+#include <mutex>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -84,6 +85,10 @@ RgbaPixels straightPixels(const QImage& decoded) {
 
 DecodeOutcome decodeWithQt(std::span<const std::uint8_t> bytes, const std::string& formatHint,
                            PictureSizeLimit limit) {
+    // The allocation limit and the message handler are the process's: a batch that decodes on
+    // several threads takes its turn here, so that no thread restores another's settings.
+    static std::mutex turn;
+    const std::lock_guard<std::mutex> taken(turn);
     const QuietMessages quiet;
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<qsizetype>(bytes.size()));

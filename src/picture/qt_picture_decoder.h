@@ -9,7 +9,8 @@
 namespace grivane {
 
 // Decodes with QImageReader within the limit; Qt's warnings meanwhile are dropped, since the
-// outcome's reason already says what went wrong.
+// outcome's reason already says what went wrong. Safe to call from several threads, one at a
+// time.
 DecodeOutcome decodeWithQt(std::span<const std::uint8_t> bytes, const std::string& formatHint,
                            PictureSizeLimit limit);
 

@@ -8,6 +8,7 @@
 #include "support/picture_files.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,6 +19,9 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+
+#include <QImageReader>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +248,32 @@ TEST_F(BadFilesTest, ATgaIsNeverTakenForAnIcon) {
                           "not a picture Qt can read: Unsupported image format");
         }
     }
+}
+
+// A batch decodes on several threads; Qt's process-wide message handler and allocation limit
+// are set and restored around each decode, and must end as they were.
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+TEST_F(BadFilesTest, QtsReadersTakeTurnsAcrossThreads) {
+    const QByteArray xpm =
+        "/* XPM */\nstatic char *p[] = {\"2 1 1 1\", \"a c #808080\", \"aa\"};\n";
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(xpm.data()),
+                                              static_cast<std::size_t>(xpm.size()));
+    const QtMessageHandler before = qInstallMessageHandler(keepMessage);
+    const int limitBefore = QImageReader::allocationLimit();
+    std::vector<std::thread> threads;
+    std::atomic<int> decoded{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                if (decodeWithQt(bytes, "xpm", {}).pixels) ++decoded;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(decoded, 8 * 50);
+    EXPECT_EQ(qInstallMessageHandler(before), keepMessage);
+    EXPECT_EQ(QImageReader::allocationLimit(), limitBefore);
 }
 
 // Each picture in a process of its own, as grivane-convert reads it: the four formats of the
