@@ -53,7 +53,8 @@ struct TemporarySlot {
     char path[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free);
-TemporarySlot temporarySlots[kTemporarySlots];
+// Initialised at compile time: written at start, its 2 MB would cost every run 512 page faults.
+constinit TemporarySlot temporarySlots[kTemporarySlots];
 
 // The slot holding path, or -1 when none is free (the file is then only not removed on a
 // signal).
