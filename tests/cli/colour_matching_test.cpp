@@ -1,6 +1,7 @@
 // grivane-convert on pictures whose colours are not all in the palette: exact matching with its
 // warnings and --strict, --nearest with and without -a, and the changes picture.
 #include "support/test_files.h"
+#include "support/tool_test.h"
 
 #include <algorithm>
 #include <random>
@@ -22,6 +23,7 @@ namespace {
 using grivane::test::readFile;
 using grivane::test::writeFile;
 
+// Its standard error as text, which the warnings are compared with.
 struct ToolRun {
     int exitCode = -1;
     QByteArray out;
@@ -67,31 +69,11 @@ NoisyGreys noisyGreys(int width, int height) {
     return picture;
 }
 
-class ColourMatchingTest : public ::testing::Test {
+class ColourMatchingTest : public grivane::test::ToolTest {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "colour_matching_test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication application(argc, argv);
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    QString save(const QString& name, const QImage& image) const {
-        EXPECT_TRUE(image.save(path(name))) << name.toStdString();
-        return name;
-    }
-
     ToolRun run(const QStringList& arguments, const QString& stdinFile = {}) const {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        if (!stdinFile.isEmpty()) process.setStandardInputFile(path(stdinFile));
-        process.start(QStringLiteral(GRIVANE_CONVERT), arguments);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the tool crashed";
-        return {process.exitCode(), process.readAllStandardOutput(),
-                process.readAllStandardError().toStdString()};
+        const grivane::test::ToolRun result = ToolTest::run(arguments, {}, stdinFile);
+        return {result.exitCode, result.out, result.err.toStdString()};
     }
 
     // The sprite bytes of a picture through the tool, which must succeed.
@@ -100,8 +82,6 @@ protected:
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return result.out;
     }
-
-    QTemporaryDir dir;
 };
 
 std::string webColour(QRgb colour) {

@@ -2,6 +2,7 @@
 #include "support/golden_cases.h"
 #include "support/picture_files.h"
 #include "support/test_files.h"
+#include "support/tool_test.h"
 
 #include <cstdint>
 #include <random>
@@ -24,13 +25,8 @@
 namespace {
 
 using grivane::test::readFile;
+using grivane::test::ToolRun;
 using grivane::test::writeFile;
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 // The picture's pixels by letter: the four default greys, 'o' a colour in no slot and 't' fully
 // transparent (which reads as the picture box's background, also in no slot).
@@ -68,38 +64,7 @@ QImage filled(int width, int height, QRgb colour) {
     return image;
 }
 
-class GrivaneConvertTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        // QProcess wants an application object; a core one needs no display.
-        static int argc = 1;
-        static char name[] = "grivane_convert_test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication application(argc, argv);
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-    bool exists(const QString& name) const { return QFile::exists(path(name)); }
-
-    QString save(const QString& name, const QImage& image) const {
-        EXPECT_TRUE(image.save(path(name))) << name.toStdString();
-        return name;
-    }
-
-    // Runs the tool in the test's folder; stdoutFile, when given, receives standard output.
-    ToolRun run(const QStringList& arguments, const QString& stdoutFile = {}) const {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        if (!stdoutFile.isEmpty()) process.setStandardOutputFile(stdoutFile);
-        process.start(QStringLiteral(GRIVANE_CONVERT), arguments);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the tool crashed";
-        return {process.exitCode(), process.readAllStandardOutput(),
-                process.readAllStandardError()};
-    }
-
-    QTemporaryDir dir;
-};
+class GrivaneConvertTest : public grivane::test::ToolTest {};
 
 const std::vector<std::string> kMixed20 = {"BDLWWWWWWWWWWWWWWWWW", "BBBBBBBBBBBBBBBBBBBB"};
 const std::vector<std::string> kBlack8 = {"BBBBBBBB"};

@@ -1,6 +1,7 @@
 // grivane-convert --frames, --reverse and --check end to end: the built tool on pictures and
 // data made here, every output read back and converted again.
 #include "support/test_files.h"
+#include "support/tool_test.h"
 
 #include <random>
 #include <string>
@@ -19,13 +20,8 @@
 namespace {
 
 using grivane::test::readFile;
+using grivane::test::ToolRun;
 using grivane::test::writeFile;
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 constexpr QRgb kGreys[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000};
 constexpr QRgb kOther = 0xFF123456;
@@ -44,41 +40,9 @@ QImage randomPicture(std::mt19937& random, int width, int height) {
     return image;
 }
 
-class SheetsReverseTest : public ::testing::Test {
+class SheetsReverseTest : public grivane::test::ToolTest {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "sheets_reverse_test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication application(argc, argv);
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-    bool exists(const QString& name) const { return QFile::exists(path(name)); }
     QByteArray bytes(const QString& name) const { return readFile(path(name)); }
-    QString save(const QString& name, const QImage& image) const {
-        EXPECT_TRUE(image.save(path(name))) << name.toStdString();
-        return name;
-    }
-
-    ToolRun run(const QStringList& arguments) const {
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(GRIVANE_CONVERT), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the tool crashed";
-        return {process.exitCode(), process.readAllStandardOutput(),
-                process.readAllStandardError()};
-    }
-    // Standard output of a run that must succeed.
-    QByteArray output(const QStringList& arguments) const {
-        const ToolRun result = run(arguments);
-        EXPECT_EQ(result.exitCode, 0)
-            << arguments.join(' ').toStdString() << ": " << result.err.toStdString();
-        return result.out;
-    }
-
-    QTemporaryDir dir;
 };
 
 // Each frame's output is exactly what the frame alone gives, named NAME_k, and the texts stand
