@@ -50,7 +50,7 @@ constexpr int kTemporarySlots = 512;
 enum SlotState : int { kFree, kFilling, kHeld };
 struct TemporarySlot {
     std::atomic<int> state{kFree};
-    char path[PATH_MAX];
+    char path[PATH_MAX] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 // Initialised at compile time: written at start, its 2 MB would cost every run 512 page faults.
