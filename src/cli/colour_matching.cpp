@@ -71,17 +71,8 @@ std::optional<std::vector<std::uint8_t>> changesPng(SpriteKind kind,
     if (!preview) return std::nullopt;
     const PreviewImage image = changesImage(*preview, converted.width(), converted.height(), flags);
     // Opaque for the plain kinds, as --preview writes them; the masked kind keeps its alpha.
-    const bool withAlpha = kind == SpriteKind::GraphlibMasked;
-    std::vector<std::uint8_t> samples;
-    samples.reserve(image.pixels.size() * (withAlpha ? 4 : 3));
-    for (const std::uint32_t pixel : image.pixels) {
-        samples.push_back(static_cast<std::uint8_t>(pixel >> 16));
-        samples.push_back(static_cast<std::uint8_t>(pixel >> 8));
-        samples.push_back(static_cast<std::uint8_t>(pixel));
-        if (withAlpha) samples.push_back(static_cast<std::uint8_t>(pixel >> 24));
-    }
-    return encodePng(image.width, image.height, withAlpha ? PngChannels::Rgba : PngChannels::Rgb,
-                     samples);
+    return encodeArgbPng(image.width, image.height, image.pixels, image.width,
+                         kind == SpriteKind::GraphlibMasked);
 }
 
 }  // namespace grivane

@@ -62,21 +62,8 @@ std::optional<std::vector<std::uint8_t>> previewPng(SpriteKind kind, const Pictu
     if (!decoded || decoded->width < picture.width() || decoded->height < picture.height()) {
         return std::nullopt;
     }
-    const bool masked = kind == SpriteKind::GraphlibMasked;
-    std::vector<std::uint8_t> samples;
-    samples.reserve(static_cast<std::size_t>(picture.width()) * picture.height() * 4);
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const std::uint32_t argb =
-                decoded->pixels[static_cast<std::size_t>(y) * decoded->width + x];
-            samples.push_back(static_cast<std::uint8_t>(argb >> 16));
-            samples.push_back(static_cast<std::uint8_t>(argb >> 8));
-            samples.push_back(static_cast<std::uint8_t>(argb));
-            if (masked) samples.push_back(static_cast<std::uint8_t>(argb >> 24));
-        }
-    }
-    return encodePng(picture.width(), picture.height(),
-                     masked ? PngChannels::Rgba : PngChannels::Rgb, samples);
+    return encodeArgbPng(picture.width(), picture.height(), decoded->pixels, decoded->width,
+                         kind == SpriteKind::GraphlibMasked);
 }
 
 }  // namespace

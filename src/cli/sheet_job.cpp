@@ -53,17 +53,8 @@ std::optional<PreviewImage> sheetPreview(SpriteKind kind, const PictureSurface& 
 
 // Opaque for the plain kinds, as --preview writes them; the masked kind keeps its alpha.
 std::optional<std::vector<std::uint8_t>> pngOf(const PreviewImage& image, SpriteKind kind) {
-    const bool withAlpha = kind == SpriteKind::GraphlibMasked;
-    std::vector<std::uint8_t> samples;
-    samples.reserve(image.pixels.size() * (withAlpha ? 4 : 3));
-    for (const std::uint32_t pixel : image.pixels) {
-        samples.push_back(static_cast<std::uint8_t>(pixel >> 16));
-        samples.push_back(static_cast<std::uint8_t>(pixel >> 8));
-        samples.push_back(static_cast<std::uint8_t>(pixel));
-        if (withAlpha) samples.push_back(static_cast<std::uint8_t>(pixel >> 24));
-    }
-    return encodePng(image.width, image.height, withAlpha ? PngChannels::Rgba : PngChannels::Rgb,
-                     samples);
+    return encodeArgbPng(image.width, image.height, image.pixels, image.width,
+                         kind == SpriteKind::GraphlibMasked);
 }
 
 JobProblem problemFor(const std::string& target, const FileError& error) {

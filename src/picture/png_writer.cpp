@@ -84,4 +84,26 @@ std::optional<std::vector<std::uint8_t>> encodePng(int width, int height, PngCha
     return out;
 }
 
+std::optional<std::vector<std::uint8_t>> encodeArgbPng(int width, int height,
+                                                       std::span<const std::uint32_t> pixels,
+                                                       int pixelsPerRow, bool withAlpha) {
+    if (width <= 0 || height <= 0 || pixelsPerRow < width ||
+        pixels.size() < static_cast<std::size_t>(pixelsPerRow) * static_cast<std::size_t>(height)) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> samples;
+    samples.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                    (withAlpha ? 4 : 3));
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * pixelsPerRow;
+        for (int x = 0; x < width; ++x) {
+            samples.push_back(static_cast<std::uint8_t>(row[x] >> 16));
+            samples.push_back(static_cast<std::uint8_t>(row[x] >> 8));
+            samples.push_back(static_cast<std::uint8_t>(row[x]));
+            if (withAlpha) samples.push_back(static_cast<std::uint8_t>(row[x] >> 24));
+        }
+    }
+    return encodePng(width, height, withAlpha ? PngChannels::Rgba : PngChannels::Rgb, samples);
+}
+
 }  // namespace grivane

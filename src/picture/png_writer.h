@@ -20,4 +20,10 @@ enum class PngChannels {
 std::optional<std::vector<std::uint8_t>> encodePng(int width, int height, PngChannels channels,
                                                    std::span<const std::uint8_t> samples);
 
+// Pixels as 0xAARRGGBB, row by row from the top, pixelsPerRow apart (at least width), written
+// opaque as RGB or, withAlpha, as RGBA: the sprite previews, the changes picture and sheets.
+std::optional<std::vector<std::uint8_t>> encodeArgbPng(int width, int height,
+                                                       std::span<const std::uint32_t> pixels,
+                                                       int pixelsPerRow, bool withAlpha);
+
 }  // namespace grivane
