@@ -1,6 +1,7 @@
 // The coverage report: counts per slot in the test order, the unmatched pixels, the padding.
 #include "conversion/palette_coverage.h"
 
+#include "conversion/print_coverage.h"
 #include "conversion/recording_host.h"
 #include "conversion/sprite_encoder.h"
 #include "conversion/sprite_layouts.h"
@@ -13,16 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace grivane {
-
-void PrintTo(const PaletteCoverage& c, std::ostream* out) {
-    *out << "black " << c.black << " light " << c.lightGray << " dark " << c.darkGray << " white "
-         << c.white << " unmatched " << c.unmatched;
-    if (c.firstUnmatched) {
-        *out << " first " << c.firstUnmatched->x << "," << c.firstUnmatched->y << " colour "
-             << std::hex << c.firstUnmatched->color << std::dec;
-    }
-    *out << " colours " << c.unmatchedColors.size();
-}
 
 namespace {
 
