@@ -28,22 +28,11 @@ void lostPixels(const ColorValue* pixels, int count, int x, int y, std::uint32_t
     }
 }
 
-constexpr long kFlushSteps = 30000;  // AVX2: below the 32767 a 16-bit lane holds
-
 constexpr int kByteLaneSteps = 255;  // what an 8-bit lane holds
 
 __attribute__((target("sse2"))) long byteLaneSum(__m128i lanes) {
     const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
     return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-}
-
-__attribute__((target("avx2"))) long laneSum16(__m256i lanes) {
-    const __m256i pairs = _mm256_madd_epi16(lanes, _mm256_set1_epi16(1));
-    alignas(32) std::int32_t sums[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), pairs);
-    long total = 0;
-    for (const std::int32_t sum : sums) total += sum;
-    return total;
 }
 
 // The four counters of a kernel: dark, light, both (Black) and mask lanes.
@@ -59,17 +48,26 @@ struct Counts128 {
     }
 };
 
+// AVX2 counts in byte lanes of the packed planes: dark and light in one register, mask and both
+// in the other, each 128-bit half holding 8 lanes of the first and then 8 of the second.
 struct Counts256 {
-    __m256i dark, light, both, mask;
-    long steps = 0;
+    __m256i darkLight, maskBoth;
+    int steps = 0;
 
     __attribute__((target("avx2"))) void clear() {
-        dark = light = both = mask = _mm256_setzero_si256();
+        darkLight = maskBoth = _mm256_setzero_si256();
         steps = 0;
     }
     __attribute__((target("avx2"))) void flushInto(CoverageTally& tally) {
-        tally.inDark += laneSum16(dark), tally.inLight += laneSum16(light);
-        tally.inBoth += laneSum16(both), tally.inMask += laneSum16(mask);
+        alignas(32) std::uint64_t sums[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sums),
+                           _mm256_sad_epu8(darkLight, _mm256_setzero_si256()));
+        tally.inDark += static_cast<long>(sums[0] + sums[2]);
+        tally.inLight += static_cast<long>(sums[1] + sums[3]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sums),
+                           _mm256_sad_epu8(maskBoth, _mm256_setzero_si256()));
+        tally.inMask += static_cast<long>(sums[0] + sums[2]);
+        tally.inBoth += static_cast<long>(sums[1] + sums[3]);
         clear();
     }
 };
@@ -98,16 +96,16 @@ __attribute__((target("avx2"))) inline __m256i equals(__m256i first, __m256i sec
     return _mm256_packs_epi32(_mm256_cmpeq_epi32(first, slot), _mm256_cmpeq_epi32(second, slot));
 }
 
-// Two 16-lane results of one AVX2 step as bits: a's 16 pixels in the low half, b's in the high
-// half, each half the layout's two bytes. The packs leave the pixels in the order 0-3, 8-11,
-// 4-7, 12-15 of each plane within each 128-bit half; the dword permute restores pixel order
-// and the byte shuffle reverses each group of 8, so that each byte's first pixel is its top bit.
-__attribute__((target("avx2"))) inline std::uint32_t layoutBits(__m256i a, __m256i b) {
+// Two 16-lane results of one AVX2 step, packed to bytes (_mm256_packs_epi16(a, b)), as bits:
+// a's 16 pixels in the low half, b's in the high half, each half the layout's two bytes. The
+// packs leave the pixels in the order 0-3, 8-11, 4-7, 12-15 of each plane within each 128-bit
+// half; the dword permute restores pixel order and the byte shuffle reverses each group of 8,
+// so that each byte's first pixel is its top bit.
+__attribute__((target("avx2"))) inline std::uint32_t layoutBits(__m256i packed) {
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
                                              7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-    const __m256i bytes =
-        _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(_mm256_packs_epi16(a, b), order), reverse);
+    const __m256i bytes = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(packed, order), reverse);
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
@@ -182,34 +180,37 @@ __attribute__((target("avx2"))) void avx2Kernel(const PictureSurface& picture,
         const ColorValue* const pixels = picture.row(y).data();
         const std::size_t rowAt = static_cast<std::size_t>(y) * target.rowStride;
         __m256i known = _mm256_set1_epi32(tally.lastLost);
-        for (int pair = 0; pair < pairs; ++pair) {
-            const ColorValue* const at = pixels + 16 * pair;
-            const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-            const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8));
-            const __m256i b = equals(first, second, black);
-            const __m256i l = equals(first, second, lightGray);
-            const __m256i d = equals(first, second, darkGray);
-            const __m256i dark = _mm256_or_si256(b, _mm256_andnot_si256(l, d));
-            const __m256i light = _mm256_or_si256(b, l);
-            const __m256i mask =
-                _mm256_or_si256(light, _mm256_or_si256(d, equals(first, second, white)));
-            counts.dark = _mm256_sub_epi16(counts.dark, dark);
-            counts.light = _mm256_sub_epi16(counts.light, light);
-            counts.both = _mm256_sub_epi16(counts.both, b);
-            counts.mask = _mm256_sub_epi16(counts.mask, mask);
-            std::uint32_t maskBits = 0;
-            if constexpr (Store::masked) maskBits = layoutBits(mask, mask);
-            if (_mm256_movemask_epi8(mask) != -1) {
-                const __m256i seen = _mm256_or_si256(mask, equals(first, second, known));
-                if (_mm256_movemask_epi8(seen) != -1) {
-                    lostPixels(at, 16, 16 * pair, y, layoutBits(mask, mask), tally);
-                    known = _mm256_set1_epi32(tally.lastLost);
+        for (int start = 0; start < pairs; start += kByteLaneSteps) {
+            const int end = std::min(start + kByteLaneSteps, pairs);
+            if (counts.steps + (end - start) > kByteLaneSteps) counts.flushInto(tally);
+            counts.steps += end - start;
+            for (int pair = start; pair < end; ++pair) {
+                const ColorValue* const at = pixels + 16 * pair;
+                const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+                const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8));
+                const __m256i b = equals(first, second, black);
+                const __m256i l = equals(first, second, lightGray);
+                const __m256i d = equals(first, second, darkGray);
+                const __m256i dark = _mm256_or_si256(b, _mm256_andnot_si256(l, d));
+                const __m256i light = _mm256_or_si256(b, l);
+                const __m256i mask =
+                    _mm256_or_si256(light, _mm256_or_si256(d, equals(first, second, white)));
+                const __m256i darkLight = _mm256_packs_epi16(dark, light);
+                const __m256i maskBoth = _mm256_packs_epi16(mask, b);
+                counts.darkLight = _mm256_sub_epi8(counts.darkLight, darkLight);
+                counts.maskBoth = _mm256_sub_epi8(counts.maskBoth, maskBoth);
+                std::uint32_t maskBits = 0;
+                if constexpr (Store::masked) maskBits = layoutBits(maskBoth);
+                if (_mm256_movemask_epi8(mask) != -1) {
+                    const __m256i seen = _mm256_or_si256(mask, equals(first, second, known));
+                    if (_mm256_movemask_epi8(seen) != -1) {
+                        lostPixels(at, 16, 16 * pair, y, layoutBits(maskBoth), tally);
+                        known = _mm256_set1_epi32(tally.lastLost);
+                    }
                 }
+                store.pair(rowAt, pair, layoutBits(darkLight), maskBits);
             }
-            store.pair(rowAt, pair, layoutBits(dark, light), maskBits);
         }
-        counts.steps += pairs;
-        if (counts.steps > kFlushSteps) counts.flushInto(tally);
         scalarGroups(picture, palette, target, y, 2 * pairs, tally);
     }
     counts.flushInto(tally);
