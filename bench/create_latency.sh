@@ -26,19 +26,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The largest accepted picture in the four default greys, from a fixed seed.
-python3 - "$work/largest.png" <<'PY'
-import random, struct, sys, zlib
-GREYS = [(255, 255, 255), (192, 192, 192), (128, 128, 128), (0, 0, 0)]
-rnd = random.Random(1)
-width, height = 240, 128
-rows = b"".join(b"\0" + bytes(c for _ in range(width) for c in rnd.choice(GREYS))
-                for _ in range(height))
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-with open(sys.argv[1], "wb") as f:
-    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
-PY
+python3 bench/four_grey_pngs.py "$work/largest.png" 240 128 1
 "$convert" -f asm "$work/largest.png" >"$work/asm.txt"
 "$convert" -f c "$work/largest.png" >"$work/c.txt"
 

@@ -14,23 +14,8 @@ trap 'rm -rf "$work" "$memory"' EXIT
 mkdir -p "$work/pictures"
 
 # Four-grey PNGs from fixed seeds, as bench/cli_timings.sh makes them.
-python3 - "$work" <<'PY'
-import random, struct, sys, zlib
-GREYS = [(255, 255, 255), (192, 192, 192), (128, 128, 128), (0, 0, 0)]
-def png(path, width, height, seed):
-    rnd = random.Random(seed)
-    rows = b"".join(b"\0" + bytes(c for _ in range(width) for c in rnd.choice(GREYS))
-                    for _ in range(height))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
-work = sys.argv[1]
-png(f"{work}/largest.png", 240, 128, 1)
-for i in range(100):
-    png(f"{work}/pictures/sprite{i:03}.png", 32, 32, 100 + i)
-PY
+python3 bench/four_grey_pngs.py "$work/largest.png" 240 128 1
+python3 bench/four_grey_pngs.py --many "$work/pictures" 100 32 32 100
 
 cd "$work"
 single=("$build/bench/png_floor largest.png" "$build/src/cli/load_probe largest.png"
