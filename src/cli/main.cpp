@@ -6,7 +6,7 @@
 #include "cli/reverse_job.h"
 #include "cli/sprite_label.h"
 #include "conversion/file_output.h"
-#include "picture/qt_module_fallback.h"
+#include "picture/decoder_modules.h"
 
 #include <cerrno>
 #include <cstdio>

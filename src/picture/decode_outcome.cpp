@@ -1,7 +1,18 @@
-// The outcomes and words every decoder shares, Qt's fallback among them.
+// The outcomes, words and bounds every decoder shares, Qt's fallback among them.
 #include "picture/picture_decoders.h"
 
+#include <algorithm>
+
 namespace grivane {
+
+std::size_t pictureFileBound(PictureSizeLimit limit) {
+    // Room for a 16-bit RGBA picture stored raw (8 bytes a pixel, the most any of the formats
+    // needs) and a megabyte of metadata, palettes and headers: no file within the bound costs
+    // more than the largest good picture does.
+    const auto pixels = static_cast<std::size_t>(std::max(limit.width, 1)) *
+                        static_cast<std::size_t>(std::max(limit.height, 1));
+    return (std::size_t{1} << 20) + pixels * 8;
+}
 
 bool fitsLimit(PictureSize size, PictureSizeLimit limit) {
     return size.width <= limit.width && size.height <= limit.height;

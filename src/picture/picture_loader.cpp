@@ -101,15 +101,6 @@ OpenedFile openPictureFile(const std::filesystem::path& path) {
     return fd < 0 ? OpenedFile{-1, errno} : OpenedFile{fd, 0};
 }
 
-std::size_t pictureFileBound(PictureSizeLimit limit) {
-    // Room for a 16-bit RGBA picture stored raw (8 bytes a pixel, the most any of the formats
-    // needs) and a megabyte of metadata, palettes and headers: no file within the bound costs
-    // more than the largest good picture does.
-    const auto pixels = static_cast<std::size_t>(std::max(limit.width, 1)) *
-                        static_cast<std::size_t>(std::max(limit.height, 1));
-    return (std::size_t{1} << 20) + pixels * 8;
-}
-
 PictureSurface composeOverBackground(const RgbaPixels& pixels) {
     PictureSurface surface(pixels.width, pixels.height);
     const int backRed = redOf(kPictureBoxBackground);

@@ -480,6 +480,50 @@ TEST_F(GrivaneConvertTest, DamagedAndForgedPicturesThroughTheTool) {
     }
 }
 
+// A copy of the tool away from its modules still converts a PNG, and refuses a JPEG, a GIF and
+// a picture for Qt's readers naming the module it lacks.
+TEST_F(GrivaneConvertTest, WithoutItsModulesTheToolNamesTheMissingOne) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("alone"));
+    const QString tool = path("alone/grivane-convert");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(GRIVANE_CONVERT), tool));
+    save(QStringLiteral("greys.png"), pictureOf(kMixed20));
+    save(QStringLiteral("greys.jpg"), pictureOf(kMixed20));
+    writeFile(path("greys.gif"), QByteArray("GIF89a\x14\x00\x02\x00\x00\x00\x00;", 14));
+    writeFile(path("greys.xpm"),
+              "/* XPM */\nstatic char *p[] = {\"2 1 1 1\", \"a c #808080\", \"aa\"};\n");
+    const std::string jpegGif =
+        "the reader of JPEG and GIF pictures cannot be loaded: "
+        "grivane-jpeg-gif.so is not installed";
+    const struct {
+        const char* picture;
+        std::string message;  // after "grivane-convert: PICTURE: "; empty: it converts
+    } cases[] = {
+        {"greys.png", ""},
+        {"greys.jpg", jpegGif},
+        {"greys.gif", jpegGif},
+        {"greys.xpm",
+         "not BMP, PNG, GIF or JPEG, and the reader of other formats cannot be "
+         "loaded: grivane-qt-pictures.so is not installed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(tool, {"-f", "bin", "-o", "out.bin", c.picture});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const std::string err = process.readAllStandardError().toStdString();
+        if (c.message.empty()) {
+            EXPECT_EQ(process.exitCode(), 0) << err;
+            EXPECT_TRUE(exists("out.bin"));
+            QFile::remove(path("out.bin"));
+            continue;
+        }
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(err, "grivane-convert: " + std::string(c.picture) + ": " + c.message + "\n");
+        EXPECT_FALSE(exists("out.bin"));
+    }
+}
+
 // One colour converts with the palette given, but autodetection cannot find four greys in it.
 TEST_F(GrivaneConvertTest, APictureOfOneColour) {
     const QString plain = save(QStringLiteral("plain.png"), filled(8, 2, qRgb(0, 0, 0)));

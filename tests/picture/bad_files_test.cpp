@@ -2,8 +2,8 @@
 // input, sockets, a palette BMP whose indices run past its palette, a TGA; and a process that
 // reads the four formats of its own without ever loading Qt.
 #include "picture/corpus_pictures.h"
+#include "picture/decoder_modules.h"
 #include "picture/picture_loader.h"
-#include "picture/qt_module_fallback.h"
 #include "picture/qt_picture_decoder.h"
 #include "support/picture_files.h"
 
@@ -277,8 +277,9 @@ TEST_F(BadFilesTest, QtsReadersTakeTurnsAcrossThreads) {
 }
 
 // Each picture in a process of its own, as grivane-convert reads it: the four formats of the
-// loader's own never map a Qt library; another format loads Qt's readers for itself.
-TEST_F(BadFilesTest, TheFourFormatsLoadNoQtLibrary) {
+// loader's own never map a Qt library; another format loads Qt's readers for itself; only a
+// JPEG or a GIF maps libjpeg or libgif, through their module.
+TEST_F(BadFilesTest, EachPictureMapsOnlyTheLibrariesItNeeds) {
     const QByteArray xpm =
         "/* XPM */\nstatic char *p[] = {\"2 1 1 1\", \"a c #808080\", \"aa\"};\n";
     const std::filesystem::path files[] = {
@@ -298,7 +299,10 @@ TEST_F(BadFilesTest, TheFourFormatsLoadNoQtLibrary) {
         const std::string said = std::fgets(line.data(), line.size(), probe) ? line.data() : "";
         EXPECT_EQ(::pclose(probe), 0) << said;
         const bool other = file.extension() == ".xpm";
-        EXPECT_EQ(said, file.string() + (other ? ": 2x1; Qt loaded\n" : ": 8x4; Qt not loaded\n"));
+        const bool jpegOrGif = file.extension() == ".jpg" || file.extension() == ".gif";
+        EXPECT_EQ(said, file.string() + (other ? ": 2x1; Qt loaded" : ": 8x4; Qt not loaded") +
+                            (jpegOrGif ? "; libjpeg or libgif mapped\n"
+                                       : "; neither libjpeg nor libgif mapped\n"));
     }
 }
 

@@ -1,21 +1,25 @@
 // Loads each picture named on the command line as grivane-convert does (standard input for
-// "-", Qt's readers from the module only for other formats) and prints one line for each:
-// the size or the reason, and whether any Qt library is mapped into the process by then.
+// "-", Qt's readers from their module only for other formats, the JPEG and GIF decoders from
+// theirs only for such pictures) and prints one line for each: the size or the reason, whether
+// any Qt library is mapped into the process by then, and whether libjpeg or libgif is.
 // Used by the loader's tests and by bench/bad_files.py.
+#include "picture/decoder_modules.h"
 #include "picture/picture_loader.h"
-#include "picture/qt_module_fallback.h"
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace {
 
-bool qtIsMapped() {
+bool isMapped(std::initializer_list<const char*> libraries) {
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line)) {
-        if (line.find("libQt6") != std::string::npos) return true;
+        for (const char* library : libraries) {
+            if (line.find(library) != std::string::npos) return true;
+        }
     }
     return false;
 }
@@ -36,7 +40,10 @@ int main(int argc, char* argv[]) {
             std::printf("%s: %s", argv[i], result.error->reason.c_str());
             status = 1;
         }
-        std::printf("; Qt %s\n", qtIsMapped() ? "loaded" : "not loaded");
+        std::printf("; Qt %s", isMapped({"libQt6"}) ? "loaded" : "not loaded");
+        std::printf("; %s\n", isMapped({"/libjpeg.so", "/libgif.so"})
+                                  ? "libjpeg or libgif mapped"
+                                  : "neither libjpeg nor libgif mapped");
     }
     return status;
 }
