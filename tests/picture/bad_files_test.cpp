@@ -222,9 +222,9 @@ TEST_F(BadFilesTest, SocketsAndFoldersAreRefused) {
 // Qt's reader read a complete 8-bit BMP whose indices run past its palette as memory it never
 // wrote; the loader names the colour.
 TEST_F(BadFilesTest, PaletteIndicesPastThePalette) {
-    BmpSpec spec{40, 8};
-    spec.paletteSize = 16;
-    QByteArray bmp = bmpOf(spec, 5);
+    BmpShape shape{40, 8};
+    shape.paletteSize = 16;
+    QByteArray bmp = bmpOf(shape, 5);
     bmp[bmp.size() - 4] = char(200);  // a pixel of the top row
     expectRefused(windows(write("indices.bmp", bmp)), Kind::NotAPicture,
                   "a pixel has colour 200, beyond the 16 colours of the palette");

@@ -55,7 +55,7 @@ inline QByteArray storedZlib(const QByteArray& raw) {
     return out;
 }
 
-struct PngSpec {
+struct PngShape {
     int colourType;  // 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
     int depth;
     bool interlaced = false;
@@ -102,36 +102,36 @@ inline QByteArray pngRow(const std::vector<std::uint32_t>& samples, int depth) {
     return row;
 }
 
-inline QByteArray pngOf(const PngSpec& spec, std::uint32_t seed) {
+inline QByteArray pngOf(const PngShape& shape, std::uint32_t seed) {
     Samples random(seed);
-    const int channels = pngChannels(spec.colourType);
-    const std::uint32_t top = 1u << spec.depth;
-    const int paletteSize = spec.colourType == 3 ? std::max(2, int(top) - 1) : 0;
+    const int channels = pngChannels(shape.colourType);
+    const std::uint32_t top = 1u << shape.depth;
+    const int paletteSize = shape.colourType == 3 ? std::max(2, int(top) - 1) : 0;
     std::vector<std::uint32_t> samples;
-    for (int i = 0; i < spec.width * spec.height * channels; ++i) {
+    for (int i = 0; i < shape.width * shape.height * channels; ++i) {
         // Palette indices stay within the palette; other samples take any value, the
         // extremes often, where rounding differs most.
         const std::uint32_t any =
             random.next(4) == 0 ? (random.next(2) ? top - 1 : 0) : random.next(top);
-        samples.push_back(spec.colourType == 3 ? any % paletteSize : any);
+        samples.push_back(shape.colourType == 3 ? any % paletteSize : any);
     }
 
     QByteArray header("IHDR");
-    appendBigEndian32(header, spec.width);
-    appendBigEndian32(header, spec.height);
-    header.append(char(spec.depth)).append(char(spec.colourType)).append('\0').append('\0');
-    header.append(char(spec.interlaced ? 1 : 0));
+    appendBigEndian32(header, shape.width);
+    appendBigEndian32(header, shape.height);
+    header.append(char(shape.depth)).append(char(shape.colourType)).append('\0').append('\0');
+    header.append(char(shape.interlaced ? 1 : 0));
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     appendPngChunk(png, header);
     appendPngChunk(png, QByteArray("tEXtComment\0skipped", 19));
-    if (spec.colourType == 3) {
+    if (shape.colourType == 3) {
         QByteArray palette("PLTE");
         for (int i = 0; i < paletteSize * 3; ++i) palette.append(char(random.next(256)));
         appendPngChunk(png, palette);
     }
-    if (spec.transparency) {
+    if (shape.transparency) {
         QByteArray trns("tRNS");
-        if (spec.colourType == 3) {
+        if (shape.colourType == 3) {
             for (int i = 0; i < paletteSize - 1; ++i) trns.append(char(random.next(256)));
         } else {
             // The key colour is the first pixel's, so that it occurs.
@@ -143,27 +143,27 @@ inline QByteArray pngOf(const PngSpec& spec, std::uint32_t seed) {
 
     QByteArray raw;
     const auto sampleAt = [&](int x, int y, int c) {
-        return samples[(static_cast<std::size_t>(y) * spec.width + x) * channels + c];
+        return samples[(static_cast<std::size_t>(y) * shape.width + x) * channels + c];
     };
-    if (!spec.interlaced) {
-        for (int y = 0; y < spec.height; ++y) {
+    if (!shape.interlaced) {
+        for (int y = 0; y < shape.height; ++y) {
             std::vector<std::uint32_t> row;
-            for (int x = 0; x < spec.width; ++x) {
+            for (int x = 0; x < shape.width; ++x) {
                 for (int c = 0; c < channels; ++c) row.push_back(sampleAt(x, y, c));
             }
-            raw.append(pngRow(row, spec.depth));
+            raw.append(pngRow(row, shape.depth));
         }
     } else {
         const int start[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
         const int step[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
         for (int pass = 0; pass < 7; ++pass) {
-            if (start[pass][0] >= spec.width) continue;
-            for (int y = start[pass][1]; y < spec.height; y += step[pass][1]) {
+            if (start[pass][0] >= shape.width) continue;
+            for (int y = start[pass][1]; y < shape.height; y += step[pass][1]) {
                 std::vector<std::uint32_t> row;
-                for (int x = start[pass][0]; x < spec.width; x += step[pass][0]) {
+                for (int x = start[pass][0]; x < shape.width; x += step[pass][0]) {
                     for (int c = 0; c < channels; ++c) row.push_back(sampleAt(x, y, c));
                 }
-                raw.append(pngRow(row, spec.depth));
+                raw.append(pngRow(row, shape.depth));
             }
         }
     }
@@ -186,12 +186,12 @@ inline std::vector<CorpusPicture> pngCorpus() {
             for (bool interlaced : {false, true}) {
                 for (bool transparency : {false, true}) {
                     if (transparency && (type.colourType == 4 || type.colourType == 6)) continue;
-                    PngSpec spec{type.colourType, depth, interlaced, transparency};
+                    PngShape shape{type.colourType, depth, interlaced, transparency};
                     const std::string name = "png-type" + std::to_string(type.colourType) +
                                              "-depth" + std::to_string(depth) +
                                              (interlaced ? "-interlaced" : "") +
                                              (transparency ? "-trns" : "");
-                    corpus.push_back({name, pngOf(spec, seed++)});
+                    corpus.push_back({name, pngOf(shape, seed++)});
                 }
             }
         }
@@ -199,7 +199,7 @@ inline std::vector<CorpusPicture> pngCorpus() {
     return corpus;
 }
 
-struct BmpSpec {
+struct BmpShape {
     int headerSize = 40;  // 12 (core), 16 or 64 (OS/2 2), 40, 52, 56, 108, 124
     int bits = 24;
     int compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
@@ -251,45 +251,45 @@ inline QByteArray rleRows(const std::vector<std::vector<int>>& rows, bool four, 
     return out;
 }
 
-inline QByteArray bmpOf(const BmpSpec& spec, std::uint32_t seed) {
+inline QByteArray bmpOf(const BmpShape& shape, std::uint32_t seed) {
     Samples random(seed);
-    const bool indexed = spec.bits <= 8;
-    const int paletteSize = indexed ? (spec.paletteSize ? spec.paletteSize : 1 << spec.bits) : 0;
-    const int entryBytes = spec.headerSize == 12 ? 3 : 4;
+    const bool indexed = shape.bits <= 8;
+    const int paletteSize = indexed ? (shape.paletteSize ? shape.paletteSize : 1 << shape.bits) : 0;
+    const int entryBytes = shape.headerSize == 12 ? 3 : 4;
     QByteArray palette;
     for (int i = 0; i < paletteSize; ++i) {
         for (int c = 0; c < 3; ++c) palette.append(char(random.next(256)));
         if (entryBytes == 4) palette.append('\0');
     }
 
-    std::vector<std::vector<int>> indices(static_cast<std::size_t>(spec.height));
+    std::vector<std::vector<int>> indices(static_cast<std::size_t>(shape.height));
     QByteArray pixels;
-    if (spec.compression == 1 || spec.compression == 2) {
+    if (shape.compression == 1 || shape.compression == 2) {
         for (auto& row : indices) {
             int value = static_cast<int>(random.next(paletteSize));
-            for (int x = 0; x < spec.width; ++x) {
+            for (int x = 0; x < shape.width; ++x) {
                 if (random.next(3) == 0) value = static_cast<int>(random.next(paletteSize));
                 row.push_back(value);
             }
         }
-        pixels = rleRows(indices, spec.compression == 2, spec.gaps);
+        pixels = rleRows(indices, shape.compression == 2, shape.gaps);
     } else {
-        const int rowBytes = ((spec.width * spec.bits + 31) / 32) * 4;
-        for (int y = 0; y < spec.height; ++y) {
+        const int rowBytes = ((shape.width * shape.bits + 31) / 32) * 4;
+        for (int y = 0; y < shape.height; ++y) {
             QByteArray row;
             unsigned buffer = 0;
             int bits = 0;
-            for (int x = 0; x < spec.width; ++x) {
+            for (int x = 0; x < shape.width; ++x) {
                 if (indexed) {
-                    buffer = buffer << spec.bits | random.next(paletteSize);
-                    bits += spec.bits;
+                    buffer = buffer << shape.bits | random.next(paletteSize);
+                    bits += shape.bits;
                     if (bits == 8) {
                         row.append(char(buffer));
                         buffer = 0;
                         bits = 0;
                     }
                 } else {
-                    for (int b = 0; b < spec.bits / 8; ++b) row.append(char(random.next(256)));
+                    for (int b = 0; b < shape.bits / 8; ++b) row.append(char(random.next(256)));
                 }
             }
             if (bits > 0) row.append(char(buffer << (8 - bits)));
@@ -299,36 +299,36 @@ inline QByteArray bmpOf(const BmpSpec& spec, std::uint32_t seed) {
     }
 
     QByteArray info;
-    appendLittleEndian(info, static_cast<std::uint32_t>(spec.headerSize), 4);
-    if (spec.headerSize == 12) {
-        appendLittleEndian(info, spec.width, 2);
-        appendLittleEndian(info, spec.height, 2);
+    appendLittleEndian(info, static_cast<std::uint32_t>(shape.headerSize), 4);
+    if (shape.headerSize == 12) {
+        appendLittleEndian(info, shape.width, 2);
+        appendLittleEndian(info, shape.height, 2);
         appendLittleEndian(info, 1, 2);
-        appendLittleEndian(info, spec.bits, 2);
+        appendLittleEndian(info, shape.bits, 2);
     } else {
-        appendLittleEndian(info, spec.width, 4);
+        appendLittleEndian(info, shape.width, 4);
         appendLittleEndian(
-            info, static_cast<std::uint32_t>(spec.topDown ? -spec.height : spec.height), 4);
+            info, static_cast<std::uint32_t>(shape.topDown ? -shape.height : shape.height), 4);
         appendLittleEndian(info, 1, 2);
-        appendLittleEndian(info, spec.bits, 2);
-        appendLittleEndian(info, spec.compression, 4);
+        appendLittleEndian(info, shape.bits, 2);
+        appendLittleEndian(info, shape.compression, 4);
         appendLittleEndian(info, static_cast<std::uint32_t>(pixels.size()), 4);
         appendLittleEndian(info, 2835, 4);
         appendLittleEndian(info, 2835, 4);
-        appendLittleEndian(info, indexed && spec.paletteSize ? spec.paletteSize : 0, 4);
+        appendLittleEndian(info, indexed && shape.paletteSize ? shape.paletteSize : 0, 4);
         appendLittleEndian(info, 0, 4);
-        for (int m = 0; m < 4 && info.size() + 4 <= spec.headerSize; ++m) {
-            appendLittleEndian(info, spec.masks[m], 4);
+        for (int m = 0; m < 4 && info.size() + 4 <= shape.headerSize; ++m) {
+            appendLittleEndian(info, shape.masks[m], 4);
         }
-        if (info.size() < spec.headerSize) {
+        if (info.size() < shape.headerSize) {
             // The colour space "sRGB", then zeros for endpoints, gamma and the rest.
-            if (spec.headerSize >= 108) info.append("BGRs", 4);
-            info.append(QByteArray(spec.headerSize - info.size(), '\0'));
+            if (shape.headerSize >= 108) info.append("BGRs", 4);
+            info.append(QByteArray(shape.headerSize - info.size(), '\0'));
         }
     }
     QByteArray masks;  // a 40-byte header carries its bit fields after it
-    if (spec.compression == 3 && spec.headerSize == 40) {
-        for (int m = 0; m < 3; ++m) appendLittleEndian(masks, spec.masks[m], 4);
+    if (shape.compression == 3 && shape.headerSize == 40) {
+        for (int m = 0; m < 3; ++m) appendLittleEndian(masks, shape.masks[m], 4);
     }
     const std::uint32_t offset = 14 + info.size() + masks.size() + palette.size();
     QByteArray bmp("BM");
@@ -341,11 +341,11 @@ inline QByteArray bmpOf(const BmpSpec& spec, std::uint32_t seed) {
 inline std::vector<CorpusPicture> bmpCorpus() {
     std::vector<CorpusPicture> corpus;
     std::uint32_t seed = 100;
-    const auto add = [&](const std::string& name, BmpSpec spec) {
-        corpus.push_back({"bmp-" + name, bmpOf(spec, seed++)});
-        spec.topDown = true;
-        if (spec.headerSize != 12 && spec.compression != 1 && spec.compression != 2)
-            corpus.push_back({"bmp-" + name + "-topdown", bmpOf(spec, seed++)});
+    const auto add = [&](const std::string& name, BmpShape shape) {
+        corpus.push_back({"bmp-" + name, bmpOf(shape, seed++)});
+        shape.topDown = true;
+        if (shape.headerSize != 12 && shape.compression != 1 && shape.compression != 2)
+            corpus.push_back({"bmp-" + name + "-topdown", bmpOf(shape, seed++)});
     };
     for (int bits : {1, 4, 8, 24}) add("core-" + std::to_string(bits), {12, bits});
     for (int header : {40, 108, 124}) {
@@ -367,7 +367,7 @@ inline std::vector<CorpusPicture> bmpCorpus() {
     add("40-8-short-palette", {40, 8, 0, false, {}, 13, 7, 200});
     add("124-32-10-bits", {124, 32, 3, false, {0x3FF00000, 0x000FFC00, 0x000003FF, 0}});
     add("124-16-wide-green", {124, 16, 3, false, {0xF000, 0x0FF8, 0x0007, 0}});
-    BmpSpec gaps{40, 8, 1};
+    BmpShape gaps{40, 8, 1};
     gaps.gaps = true;
     add("40-rle8-jumps", gaps);
     gaps = {40, 4, 2};
