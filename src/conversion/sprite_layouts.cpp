@@ -69,28 +69,4 @@ std::string spriteText(SpriteKind kind, const PictureSurface& picture, const Pal
     return printSpriteText(buildSprite(kind, picture, palette), textDialectFor(format), spriteName);
 }
 
-std::vector<std::uint8_t> genlibBytes(const PictureSurface& picture, const PaletteSlots& palette) {
-    return spriteBytes(SpriteKind::Genlib, picture, palette);
-}
-std::string genlibText(const PictureSurface& picture, const PaletteSlots& palette,
-                       OutputFormat format, std::string_view spriteName) {
-    return spriteText(SpriteKind::Genlib, picture, palette, format, spriteName);
-}
-std::vector<std::uint8_t> graphlibBytes(const PictureSurface& picture,
-                                        const PaletteSlots& palette) {
-    return spriteBytes(SpriteKind::Graphlib, picture, palette);
-}
-std::string graphlibText(const PictureSurface& picture, const PaletteSlots& palette,
-                         OutputFormat format, std::string_view spriteName) {
-    return spriteText(SpriteKind::Graphlib, picture, palette, format, spriteName);
-}
-std::vector<std::uint8_t> graphlibMaskedBytes(const PictureSurface& picture,
-                                              const PaletteSlots& palette) {
-    return spriteBytes(SpriteKind::GraphlibMasked, picture, palette);
-}
-std::string graphlibMaskedText(const PictureSurface& picture, const PaletteSlots& palette,
-                               OutputFormat format, std::string_view spriteName) {
-    return spriteText(SpriteKind::GraphlibMasked, picture, palette, format, spriteName);
-}
-
 }  // namespace grivane

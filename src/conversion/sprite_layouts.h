@@ -44,19 +44,7 @@ struct Sprite {
 Sprite buildSprite(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,
                    PlanePath path = fastestPlanePath());
 
-// The BIN bytes, and the text printed from them, of each kind.
-std::vector<std::uint8_t> genlibBytes(const PictureSurface& picture, const PaletteSlots& palette);
-std::string genlibText(const PictureSurface& picture, const PaletteSlots& palette,
-                       OutputFormat format, std::string_view spriteName);
-std::vector<std::uint8_t> graphlibBytes(const PictureSurface& picture, const PaletteSlots& palette);
-std::string graphlibText(const PictureSurface& picture, const PaletteSlots& palette,
-                         OutputFormat format, std::string_view spriteName);
-std::vector<std::uint8_t> graphlibMaskedBytes(const PictureSurface& picture,
-                                              const PaletteSlots& palette);
-std::string graphlibMaskedText(const PictureSurface& picture, const PaletteSlots& palette,
-                               OutputFormat format, std::string_view spriteName);
-
-// The same for the given kind.
+// The BIN bytes of a kind, and the text printed from them.
 std::vector<std::uint8_t> spriteBytes(SpriteKind kind, const PictureSurface& picture,
                                       const PaletteSlots& palette);
 std::string spriteText(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,

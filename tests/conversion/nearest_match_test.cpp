@@ -79,10 +79,11 @@ TEST(NearestMatch, AlphaBelow128IsNoSlotAndFrom128TheNearestColour) {
               (std::vector<bool>{false, false, true, false, false}));
 
     // Below 128 is White in the plain kinds and transparent in the masked kind; 128 is black.
-    const std::vector<std::uint8_t> plain = graphlibBytes(match.picture, PaletteSlots::defaults());
+    const std::vector<std::uint8_t> plain =
+        spriteBytes(SpriteKind::Graphlib, match.picture, PaletteSlots::defaults());
     EXPECT_EQ(plain, test::bytesOf({0, 1, 0, 1, 0x50, 0, 1, 0, 1, 0x60}));
     const std::vector<std::uint8_t> masked =
-        graphlibMaskedBytes(match.picture, PaletteSlots::defaults());
+        spriteBytes(SpriteKind::GraphlibMasked, match.picture, PaletteSlots::defaults());
     EXPECT_EQ(masked, test::bytesOf({0, 1, 0, 1, 0x50, 0x70, 0, 1, 0, 1, 0x60, 0x70}));
 }
 
@@ -157,8 +158,9 @@ TEST(NearestMatch, UnmatchedPixelsAreTheOnesInNoSlot) {
 TEST(ChangesImage, FlaggedPixelsRedTheOthersAsThePreviewCroppedToThePicture) {
     // A masked 3 x 2 picture: its preview is 8 pixels wide, its third column transparent.
     const PictureSurface picture = test::drawPicture({"WL.", "DB."});
-    const auto preview = decodeSprite(SpriteKind::GraphlibMasked,
-                                      graphlibMaskedBytes(picture, PaletteSlots::defaults()));
+    const auto preview =
+        decodeSprite(SpriteKind::GraphlibMasked,
+                     spriteBytes(SpriteKind::GraphlibMasked, picture, PaletteSlots::defaults()));
     ASSERT_TRUE(preview.has_value());
     const std::vector<bool> flags = {false, true, true, false, false, false};
     const PreviewImage image = changesImage(*preview, 3, 2, flags);
