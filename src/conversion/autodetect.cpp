@@ -128,8 +128,11 @@ AutodetectResult autodetectByFrequency(const PictureSurface& stored,
 
     std::array<ColorValue, 4> chosen{};
     for (std::size_t i = 0; i < kept; ++i) chosen[i] = counted[i].color;
-    std::sort(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(kept),
-              [](ColorValue a, ColorValue b) { return a > b; });
+    // Lightest first. An insertion sort of at most four: std::sort here trips GCC 12's bounds
+    // warning, which cannot see that `kept` is at most four.
+    for (std::size_t i = 1; i < kept; ++i)
+        for (std::size_t j = i; j > 0 && chosen[j - 1] < chosen[j]; --j)
+            std::swap(chosen[j - 1], chosen[j]);
     for (std::size_t i = kept; i < chosen.size() && kept > 0; ++i) chosen[i] = chosen[kept - 1];
 
     AutodetectResult result;
