@@ -36,6 +36,12 @@ public:
                 static_cast<std::size_t>(width_)};
     }
 
+    // The same row to write, for a loader that fills every pixel; y must be within the picture.
+    std::span<ColorValue> rowToFill(int y) {
+        return {pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
+                static_cast<std::size_t>(width_)};
+    }
+
     void setPixel(int x, int y, ColorValue color);
 
     bool operator==(const PictureSurface&) const = default;

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 namespace grivane {
 
 namespace planes {
@@ -46,6 +50,27 @@ PaletteCoverage buildPlanes(const PictureSurface& picture, const PaletteSlots& p
 
 namespace {
 
+#if defined(__x86_64__) || defined(__i386__)
+// Asked of CPUID directly rather than through __builtin_cpu_supports, which links a second copy
+// of libgcc's whole processor survey into the program, run at every start: a dozen CPUID
+// instructions, each a trap to the hypervisor on a virtual machine.
+bool hasSse2() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0;
+}
+
+bool hasAvx2() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return false;
+    // The system must save the YMM registers on a task switch: XCR0's SSE and AVX bits.
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 0x6) != 0x6) return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2) != 0;
+}
+#endif
+
 struct PathList {
     std::array<PlanePath, 3> paths{};
     std::size_t size = 0;
@@ -56,9 +81,8 @@ const PathList& pathList() {
         PathList result;
         result.paths[result.size++] = PlanePath::Scalar;
 #if defined(__x86_64__) || defined(__i386__)
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("sse2")) result.paths[result.size++] = PlanePath::Sse2;
-        if (__builtin_cpu_supports("avx2")) result.paths[result.size++] = PlanePath::Avx2;
+        if (hasSse2()) result.paths[result.size++] = PlanePath::Sse2;
+        if (hasAvx2()) result.paths[result.size++] = PlanePath::Avx2;
 #endif
         return result;
     }();

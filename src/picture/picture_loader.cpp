@@ -60,10 +60,14 @@ private:
 };
 
 // Appends up to `count` bytes; false with errno set on a read error. Stops early at the end.
+// Fills the room already reserved before it grows the buffer, so that a file of known size is
+// read without a larger buffer being zeroed and copied.
 bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t count) {
     const std::size_t target = bytes.size() + count;
     while (bytes.size() < target) {
-        const std::size_t want = std::min<std::size_t>(target - bytes.size(), 1 << 16);
+        const std::size_t room = bytes.capacity() - bytes.size();
+        const std::size_t want =
+            std::min<std::size_t>(target - bytes.size(), room > 0 ? room : 1 << 16);
         const std::size_t at = bytes.size();
         bytes.resize(at + want);
         const ssize_t got = ::read(fd, bytes.data() + at, want);
@@ -108,16 +112,13 @@ PictureSurface composeOverBackground(const RgbaPixels& pixels) {
     const int backBlue = blueOf(kPictureBoxBackground);
     const std::uint8_t* in = pixels.bytes.data();
     for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x, in += 4) {
+        for (ColorValue& out : surface.rowToFill(y)) {
             const int alpha = in[3];
-            if (alpha == 255) {
-                surface.setPixel(x, y, colorFromRgb(in[0], in[1], in[2]));
-                continue;
-            }
-            surface.setPixel(
-                x, y,
-                colorFromRgb(compose(in[0], backRed, alpha), compose(in[1], backGreen, alpha),
-                             compose(in[2], backBlue, alpha)));
+            out = alpha == 255 ? colorFromRgb(in[0], in[1], in[2])
+                               : colorFromRgb(compose(in[0], backRed, alpha),
+                                              compose(in[1], backGreen, alpha),
+                                              compose(in[2], backBlue, alpha));
+            in += 4;
         }
     }
     return surface;
@@ -198,8 +199,9 @@ PictureLoadResult loadPicture(const std::filesystem::path& path,
     // rest within the bound, one byte past it to tell a file that is too big.
     const std::size_t bound = pictureFileBound(options.limit);
     std::vector<std::uint8_t> bytes;
+    // One byte more than the file has, to see its end without growing the buffer.
     if (regular && status.st_size > 0)
-        bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size), bound + 1));
+        bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size), bound) + 1);
     if (!readUpTo(file.get(), bytes, kHeaderBytes))
         return failure(path, Kind::Unreadable, systemReason(errno));
     if (const auto size = announcedSize(bytes); size && !fitsLimit(*size, options.limit))
