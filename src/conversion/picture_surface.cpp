@@ -8,7 +8,10 @@ namespace grivane {
 PictureSurface::PictureSurface(int width, int height, ColorValue fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
+    // Zeroed as one block by the vector; a fill of another colour is written pixel by pixel.
+    if (fill != 0) std::fill(pixels_.begin(), pixels_.end(), fill);
+}
 
 void PictureSurface::setPixel(int x, int y, ColorValue color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;

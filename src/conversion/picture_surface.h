@@ -36,11 +36,9 @@ public:
                 static_cast<std::size_t>(width_)};
     }
 
-    // The same row to write, for a loader that fills every pixel; y must be within the picture.
-    std::span<ColorValue> rowToFill(int y) {
-        return {pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
-                static_cast<std::size_t>(width_)};
-    }
+    // Every pixel to write, rows from the top and each from the left, for a loader that fills
+    // them all.
+    std::span<ColorValue> pixelsToFill() { return pixels_; }
 
     void setPixel(int x, int y, ColorValue color);
 
