@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times one 240 x 128 PNG to standard output: the bare libpng floor (bench/png_floor), the
 # loader alone in a process (load_probe), and grivane-convert, this build's and, when a second
-# build folder is given, an earlier one's; then 100 pictures in 100 processes and in one -d
-# run. Prints medians and the peak memory of each single run (GNU time).
+# build folder is given, an earlier one's, side by side in interleaved rounds; then 100
+# pictures in 100 processes and in one -d run. Prints medians and the peak memory of each
+# single run (GNU time).
 # Usage: bench/loader_timings.sh [BUILD_DIR] [EARLIER_BUILD_DIR]   (needs hyperfine, python3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +29,25 @@ if [ -n "$earlier" ]; then
            "$earlier/src/cli/grivane-convert -f bin -d $memory/before pictures/*.png")
 fi
 mkdir -p "$memory/after" "$memory/before"
-hyperfine -N --warmup 20 --runs 300 --export-json single.json "${single[@]}" >/dev/null
+# The single runs in 10 rounds of 30, the order reversed every other round, so that a change in
+# the machine's load falls on every command alike; the times of all rounds are pooled.
+for round in 0 1 2 3 4 5 6 7 8 9; do
+    order=("${single[@]}")
+    if [ $((round % 2)) = 1 ]; then
+        order=()
+        for ((i = ${#single[@]} - 1; i >= 0; i--)); do order+=("${single[i]}"); done
+    fi
+    hyperfine -N --warmup 5 --runs 30 --export-json "round$round.json" "${order[@]}" >/dev/null
+done
+python3 - single.json round*.json <<'PY'
+import json, sys
+pooled = {}
+for name in sys.argv[2:]:
+    for result in json.load(open(name))["results"]:
+        pooled.setdefault(result["command"], []).extend(result["times"])
+json.dump({"results": [{"command": c, "times": t} for c, t in pooled.items()]},
+          open(sys.argv[1], "w"))
+PY
 hyperfine --warmup 3 --runs 20 --export-json many.json "${many[@]}" >/dev/null
 
 for command in "${single[@]}"; do
