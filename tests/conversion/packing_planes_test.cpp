@@ -1,9 +1,12 @@
 // The packing functions, classification, padded widths and the order of the plane walk.
 #include "conversion/packing.h"
+#include "conversion/plane_kernels.h"
 #include "conversion/plane_set.h"
-#include "conversion/plane_walk.h"
+#include "conversion/sprite_layouts.h"
 #include "conversion/test_pictures.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,39 +138,74 @@ TEST(Classify, SharedSlotsFollowTheTestOrder) {
     }
 }
 
-// The row Black, Dark Gray, Light Gray, White and four other colours, in both plane sets.
+// A plane's bytes as '0' and '1' characters, the first pixel first.
+std::string bitsOf(const std::uint8_t* bytes, std::size_t count) {
+    std::string bits;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int bit = 7; bit >= 0; --bit) bits += (bytes[i] >> bit & 1) != 0 ? '1' : '0';
+    }
+    return bits;
+}
+
+// The row Black, Dark Gray, Light Gray, White and four other colours, in both plane sets, as
+// the layouts store it: Genlib's dark and light word, each Graphlib sprite's plane, the masked
+// kind's mask after each plane.
 TEST(PlaneWalk, OneRowOfEveryLevel) {
     const PictureSurface picture = test::drawPicture({"BDLW...."});
-    std::vector<GroupStep> steps;
-    for (const PlaneSet set : {PlaneSet::TwoPlane, PlaneSet::Masked}) {
-        steps.clear();
-        walkPlanes(
-            picture, PaletteSlots::defaults(), set, 8, 8,
-            [&](const GroupStep& step) { steps.push_back(step); }, [](int) {});
-        ASSERT_EQ(steps.size(), 1u);
-        EXPECT_EQ(steps[0].dark.text(), "11000000");
-        EXPECT_EQ(steps[0].light.text(), "10100000");
-        EXPECT_EQ(steps[0].mask.text(), set == PlaneSet::Masked ? "11110000" : "");
+    const Sprite genlib = buildSprite(SpriteKind::Genlib, picture, PaletteSlots::defaults());
+    ASSERT_EQ(genlib.bytes.size(), 6u);
+    EXPECT_EQ(bitsOf(&genlib.bytes[2], 2), "1100000000000000");
+    EXPECT_EQ(bitsOf(&genlib.bytes[4], 2), "1010000000000000");
+    for (const SpriteKind kind : {SpriteKind::Graphlib, SpriteKind::GraphlibMasked}) {
+        const bool masked = kind == SpriteKind::GraphlibMasked;
+        const Sprite sprite = buildSprite(kind, picture, PaletteSlots::defaults());
+        const std::size_t dark = masked ? 10 : 9;  // the dark sprite's header is 4 bytes too
+        ASSERT_EQ(sprite.bytes.size(), masked ? 12u : 10u);
+        EXPECT_EQ(bitsOf(&sprite.bytes[dark], 1), "11000000");
+        EXPECT_EQ(bitsOf(&sprite.bytes[4], 1), "10100000");
+        if (masked) {
+            EXPECT_EQ(bitsOf(&sprite.bytes[5], 1), "11110000");
+            EXPECT_EQ(bitsOf(&sprite.bytes[11], 1), "11110000");
+        }
     }
 }
 
-// Groups arrive row by row with their index, a row end after each row's last group, and the
-// added columns beyond the picture give zero bits.
-TEST(PlaneWalk, DeliversGroupsInOrderWithRowEnds) {
-    const PictureSurface picture = test::filledPicture(20, 2, 'B');
-    std::vector<std::string> events;
-    walkPlanes(
-        picture, PaletteSlots::defaults(), PlaneSet::Masked, 8, 24,
-        [&](const GroupStep& step) {
-            events.push_back(std::to_string(step.row) + "." + std::to_string(step.index) + " " +
-                             step.dark.text() + " " + step.mask.text());
-        },
-        [&](int row) { events.push_back("end " + std::to_string(row)); });
-    const std::vector<std::string> expected = {
-        "0.0 11111111 11111111", "0.1 11111111 11111111", "0.2 11110000 11110000", "end 0",
-        "1.0 11111111 11111111", "1.1 11111111 11111111", "1.2 11110000 11110000", "end 1",
-    };
-    EXPECT_EQ(events, expected);
+// Every path of the plane kernels writes rows from the top and groups from the left, and the
+// added columns beyond the picture give zero bits in every plane, the mask's included; without
+// a mask plane none is written.
+TEST(PlaneWalk, RowsFromTheTopAndZeroPadding) {
+    const PictureSurface picture =
+        test::drawPicture({"BBBBBBBBBBBBBBBBBBBB", "DDDDDDDDLLLLLLLLWWWW"});
+    constexpr std::size_t kBytesPerRow = 3;  // 20 pixels padded to 24
+    constexpr std::size_t kPlaneSize = 2 * kBytesPerRow;
+    for (const PlanePath path : supportedPlanePaths()) {
+        for (const bool masked : {false, true}) {
+            SCOPED_TRACE(testing::Message() << planePathName(path) << " masked " << masked);
+            std::vector<std::uint8_t> planes(3 * kPlaneSize, 0xAA);
+            PlaneTarget target;
+            target.dark = planes.data();
+            target.light = planes.data() + kPlaneSize;
+            target.mask = masked ? planes.data() + 2 * kPlaneSize : nullptr;
+            target.rowStride = kBytesPerRow;
+            target.groupsPerRow = kBytesPerRow;
+            buildPlanes(picture, PaletteSlots::defaults(), target, path);
+            std::vector<std::string> rows;
+            for (std::size_t y = 0; y < 2; ++y) {
+                const std::size_t at = y * kBytesPerRow;
+                rows.push_back(std::to_string(y) + " " + bitsOf(target.dark + at, kBytesPerRow) +
+                               " " + bitsOf(target.light + at, kBytesPerRow) + " " +
+                               bitsOf(planes.data() + 2 * kPlaneSize + at, kBytesPerRow));
+            }
+            const std::string untouched = "101010101010101010101010";
+            const std::vector<std::string> expected = {
+                "0 111111111111111111110000 111111111111111111110000 " +
+                    (masked ? "111111111111111111110000" : untouched),
+                "1 111111110000000000000000 000000001111111100000000 " +
+                    (masked ? "111111111111111111110000" : untouched),
+            };
+            EXPECT_EQ(rows, expected);
+        }
+    }
 }
 
 }  // namespace
