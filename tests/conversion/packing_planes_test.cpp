@@ -1,14 +1,20 @@
-// The packing functions, classification, padded widths and the order of the plane walk.
-#include "conversion/packing.h"
+// Bit groups as the layouts pack and print them, classification, padded widths and the order of
+// the plane walk.
 #include "conversion/plane_kernels.h"
 #include "conversion/plane_set.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_reader.h"
+#include "conversion/sprite_text.h"
 #include "conversion/test_pictures.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +22,27 @@
 namespace grivane {
 namespace {
 
+// One row of pixels from a group's bits: Black for "1", White for "0", so that both planes of a
+// two-plane sprite carry exactly these bits.
+PictureSurface rowOf(std::string_view bits) {
+    std::string letters;
+    for (const char bit : bits) letters += bit == '1' ? 'B' : 'W';
+    return test::drawPicture({letters});
+}
+
+// The first row of the first sprite read back from its text, "1" where it is Black.
+std::string bitsReadBack(SpriteKind kind, const std::string& text) {
+    const auto sprites = readSprites(
+        kind, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (!std::holds_alternative<std::vector<SpriteImage>>(sprites)) return "unreadable";
+    const SpriteImage& sprite = std::get<std::vector<SpriteImage>>(sprites).front();
+    std::string bits;
+    for (int x = 0; x < sprite.width; ++x) bits += sprite.levelAt(x, 0) == 3 ? '1' : '0';
+    return bits;
+}
+
+// An 8-pixel group is one byte, the first pixel in the most significant bit (both Graphlib
+// planes), printed as two upper-case digits with the leading zero kept.
 TEST(Packing, EightPixelGroups) {
     struct Case {
         const char* bits;
@@ -27,13 +54,21 @@ TEST(Packing, EightPixelGroups) {
         {"00000000", 0, "00"},   {"11111111", 255, "FF"}, {"00001110", 14, "0E"},
     };
     for (const Case& c : cases) {
-        const BitGroup group(c.bits);
-        EXPECT_EQ(bin2str8(group), c.byte) << c.bits;
-        EXPECT_EQ(bin2hex8(group), c.hex) << c.bits;
-        EXPECT_EQ(group.text(), c.bits);
+        const Sprite sprite =
+            buildSprite(SpriteKind::Graphlib, rowOf(c.bits), PaletteSlots::defaults());
+        ASSERT_EQ(sprite.bytes.size(), 10u) << c.bits;
+        EXPECT_EQ(sprite.bytes[4], c.byte) << c.bits;  // light, behind its 4-byte header
+        EXPECT_EQ(sprite.bytes[9], c.byte) << c.bits;  // dark
+        const std::string hex = c.hex;
+        const std::string text = printSpriteText(sprite, kAsmDialect, "s");
+        EXPECT_EQ(text, "s_light:\r\n dc.w\t1,1\r\n dc.b\t$" + hex +
+                            "\r\n\r\ns_dark:\r\n dc.w\t1,1\r\n dc.b\t$" + hex + "\r\n");
+        EXPECT_EQ(bitsReadBack(SpriteKind::Graphlib, text), c.bits);
     }
 }
 
+// A 16-pixel group is a big-endian word, pixels 1 to 8 in the first byte (Genlib's dark and
+// light word), printed as four upper-case digits.
 TEST(Packing, SixteenPixelGroupsAreBigEndian) {
     struct Case {
         const char* bits;
@@ -46,10 +81,15 @@ TEST(Packing, SixteenPixelGroupsAreBigEndian) {
         {"1000000000000000", {128, 0}, "8000"},
     };
     for (const Case& c : cases) {
-        const BitGroup group(c.bits);
-        EXPECT_EQ(bin2str(group), c.bytes) << c.bits;
-        EXPECT_EQ(bin2hex(group), c.hex) << c.bits;
-        EXPECT_EQ(group.text(), c.bits);
+        const Sprite sprite =
+            buildSprite(SpriteKind::Genlib, rowOf(c.bits), PaletteSlots::defaults());
+        ASSERT_EQ(sprite.bytes.size(), 6u) << c.bits;
+        EXPECT_EQ((std::array{sprite.bytes[2], sprite.bytes[3]}), c.bytes) << c.bits;  // dark
+        EXPECT_EQ((std::array{sprite.bytes[4], sprite.bytes[5]}), c.bytes) << c.bits;  // light
+        const std::string hex = c.hex;
+        const std::string text = printSpriteText(sprite, kAsmDialect, "s");
+        EXPECT_EQ(text, "s:\r\n dc.b\t1,1\r\n dc.w\t$" + hex + ",$" + hex + "\r\n");
+        EXPECT_EQ(bitsReadBack(SpriteKind::Genlib, text), c.bits);
     }
 }
 
