@@ -1,4 +1,4 @@
-// The batch: a thread per core taking jobs in order, and their reports handed on in that order.
+// The batch: a thread per core staging jobs in order, and each job landing in that order.
 #include "cli/batch.h"
 
 #include <algorithm>
@@ -18,50 +18,67 @@ namespace grivane {
 
 namespace {
 
+// How many jobs may be taken beyond the last one landed. Each holds up to three temporary
+// files (the output, the preview and the changes picture) until it lands, and the signal
+// handler must know of every one; the job landing adds its backups.
+constexpr std::size_t kJobsAhead = kTemporaryFilesKnownToSignals / 4;
+
 // A flag that threads wait on until it opens, straight on a futex: the standard library's
 // atomic wait first spins through sched_yield, which on a busy machine hands the core away
-// again and again, and was most of the batch's system time.
+// again and again, and was most of the batch's system time. Opening a flag nobody waits on
+// makes no system call.
 class Gate {
 public:
     void open() {
-        state_.store(1);
-        ::syscall(SYS_futex, &state_, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+        if (state_.exchange(kOpen) == kWaitedFor) {
+            ::syscall(SYS_futex, &state_, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+        }
     }
     void wait() {
-        // A wait that starts after open() returns at once: the futex no longer holds 0.
-        while (state_.load() == 0) {
-            ::syscall(SYS_futex, &state_, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+        int state = state_.load();
+        while (state != kOpen) {
+            if (state == kClosed && !state_.compare_exchange_weak(state, kWaitedFor)) continue;
+            // Returns at once should open() have come in between: the futex no longer holds
+            // kWaitedFor.
+            ::syscall(SYS_futex, &state_, FUTEX_WAIT_PRIVATE, kWaitedFor, nullptr, nullptr, 0);
+            state = state_.load();
         }
     }
 
 private:
-    std::atomic<int> state_ = 0;
+    static constexpr int kClosed = 0;
+    static constexpr int kOpen = 1;
+    static constexpr int kWaitedFor = 2;
+    std::atomic<int> state_ = kClosed;
     static_assert(sizeof(std::atomic<int>) == sizeof(int));
 };
 
-// Which jobs have finished, as the length of the leading run of finished ones. Each length
-// has its own gate, so that a finished job wakes the reporting thread only when it waits for
-// a length that job completes.
+// Where the batch stands: which jobs are staged, and how many have landed (their files in
+// place and their report handed on). Each has its gate, so that a step wakes only the thread
+// waiting for it.
 class Progress {
 public:
     explicit Progress(std::size_t jobs)
-        : finished_(jobs, false), reached_(std::make_unique<Gate[]>(jobs + 1)) {
-        reached_[0].open();
+        : jobs_(jobs),
+          staged_(std::make_unique<Gate[]>(jobs)),
+          landed_(std::make_unique<Gate[]>(jobs + 1)) {
+        landed_[0].open();
     }
 
-    void finish(std::size_t index) {
-        const std::lock_guard lock(mutex_);
-        finished_[index] = true;
-        while (done_ < finished_.size() && finished_[done_]) reached_[++done_].open();
+    void staged(std::size_t index) { staged_[index].open(); }
+    void waitForStaged(std::size_t index) { staged_[index].wait(); }
+    // Jobs 0 to count - 1 have landed.
+    void landed(std::size_t count) { landed_[count].open(); }
+    void waitForLanded(std::size_t count) { landed_[count].wait(); }
+    // Lets every thread go on, should the reporting thread leave before the end.
+    void openAll() {
+        for (std::size_t count = 0; count <= jobs_; ++count) landed_[count].open();
     }
-    // Returns once jobs 0 to count - 1 have all finished.
-    void waitForFirst(std::size_t count) { reached_[count].wait(); }
 
 private:
-    std::mutex mutex_;
-    std::vector<bool> finished_;
-    std::size_t done_ = 0;
-    std::unique_ptr<Gate[]> reached_;
+    std::size_t jobs_;
+    std::unique_ptr<Gate[]> staged_;
+    std::unique_ptr<Gate[]> landed_;
 };
 
 // The folders the batch renamed into, flushed once at its end rather than after every rename:
@@ -81,10 +98,16 @@ private:
     std::set<std::string> folders_;
 };
 
-// The system's calls, except that the folder flushes are left to the end of the batch.
+// One job's calls, passed on, except that the folder flushes are left to the end of the batch
+// and that nothing reaches a target before the jobs ahead of this one have landed. A staged
+// job touches its targets only when the reporting thread commits it, in its turn; a sheet
+// writes its frames while it runs, and so waits here. Every job ahead of it is already taken by
+// a thread and never waits on a later one, so the wait always ends.
 class BatchFileSystem final : public FileSystem {
 public:
-    explicit BatchFileSystem(FoldersToSync& folders) : folders_(folders) {}
+    BatchFileSystem(FileSystem& system, FoldersToSync& folders, Progress& progress,
+                    std::size_t index)
+        : system_(system), folders_(folders), progress_(progress), index_(index) {}
 
     int createTemporary(const std::string& directory, int& fd, std::string& tempPath) override {
         return system_.createTemporary(directory, fd, tempPath);
@@ -95,6 +118,7 @@ public:
     int sync(int fd) override { return system_.sync(fd); }
     int close(int fd) override { return system_.close(fd); }
     int rename(const std::string& from, const std::string& to) override {
+        progress_.waitForLanded(index_);
         return system_.rename(from, to);
     }
     int remove(const std::string& path) override { return system_.remove(path); }
@@ -111,45 +135,59 @@ public:
     int setMode(int fd, mode_t mode) override { return system_.setMode(fd, mode); }
     int checkWritable(const std::string& path) override { return system_.checkWritable(path); }
     int openInPlace(const std::string& path, int& fd) override {
+        progress_.waitForLanded(index_);
         return system_.openInPlace(path, fd);
     }
 
 private:
-    FileSystem& system_ = FileSystem::system();
+    FileSystem& system_;
     FoldersToSync& folders_;
+    Progress& progress_;
+    std::size_t index_;
 };
 
 }  // namespace
 
-void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned threads) {
+void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned threads,
+              FileSystem& fileSystem) {
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    if (threads > jobs.size()) threads = static_cast<unsigned>(jobs.size());
+    threads = static_cast<unsigned>(std::min<std::size_t>({threads, jobs.size(), kJobsAhead}));
     if (threads <= 1) {
-        for (const ConvertJob& job : jobs) report(job, runJob(job));
+        for (const ConvertJob& job : jobs) report(job, runJob(job, fileSystem));
         return;
     }
 
-    std::vector<std::optional<JobReport>> reports(jobs.size());
+    std::vector<std::optional<StagedJob>> staged(jobs.size());
     Progress progress(jobs.size());
     FoldersToSync folders;
-    BatchFileSystem fileSystem(folders);
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t index = next++; index < jobs.size(); index = next++) {
-            reports[index] = runJob(jobs[index], fileSystem);
-            progress.finish(index);
+            if (index >= kJobsAhead) progress.waitForLanded(index + 1 - kJobsAhead);
+            BatchFileSystem inTurn(fileSystem, folders, progress, index);
+            staged[index] = stageJob(jobs[index], inTurn);
+            progress.staged(index);
         }
     };
     {
         std::vector<std::jthread> pool;
         pool.reserve(threads);
         for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
+        // Destroyed before the pool is joined: a reporter that throws leaves no thread waiting.
+        const struct ReleaseOnExit {
+            Progress& progress;
+            ~ReleaseOnExit() { progress.openAll(); }
+        } release{progress};
         for (std::size_t index = 0; index < jobs.size(); ++index) {
-            progress.waitForFirst(index + 1);
-            report(jobs[index], *reports[index]);
+            progress.waitForStaged(index);
+            BatchFileSystem inTurn(fileSystem, folders, progress, index);
+            const JobReport landed = commitJob(std::move(*staged[index]), inTurn);
+            staged[index].reset();
+            report(jobs[index], landed);
+            progress.landed(index + 1);
         }
     }
-    folders.syncAll(FileSystem::system());
+    folders.syncAll(fileSystem);
 }
 
 }  // namespace grivane

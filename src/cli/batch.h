@@ -1,4 +1,4 @@
-// Many pictures at once: the jobs spread over the processor's cores, reported in their order.
+// Many pictures at once: the jobs spread over the processor's cores, landing in their order.
 #pragma once
 
 #include "cli/convert_job.h"
@@ -8,16 +8,18 @@
 
 namespace grivane {
 
-// Called on the calling thread for each job, in the order of the jobs, as soon as that job and
-// every one before it have finished.
+// Called on the calling thread for each job, in the order of the jobs, as soon as that job has
+// finished and its files are in place, before the next job's files take their places.
 using JobReporter = std::function<void(const ConvertJob& job, const JobReport& report)>;
 
-// Runs the jobs on `threads` threads (0: one per core), each taking the next job. Each output
-// is still written whole or not at all by its own job, and durably: the fsyncs of the jobs in
-// flight overlap, so the file system can commit them together, and each folder written into is
-// flushed once when the last job has finished. The files take their places as their jobs
-// finish: keeping the renames in the jobs' order made each job wait for the one before it,
-// which on a busy machine doubled a batch's time in memory.
-void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned threads = 0);
+// Runs the jobs on `threads` threads (0: one per core), each taking the next job, and lands
+// their results in the jobs' order: the threads decode, convert, write and fsync each job's
+// outputs to temporary files (stageJob), and the calling thread then puts each job's files in
+// place (commitJob), one job after the other, and reports it. So the fsyncs of the jobs in
+// flight overlap, letting the file system commit them together, while every output is still
+// replaced whole or not at all, as by runJob; a job that fails holds up no other. Each folder
+// written into is flushed once, when the last job has landed.
+void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned threads = 0,
+              FileSystem& fileSystem = FileSystem::system());
 
 }  // namespace grivane

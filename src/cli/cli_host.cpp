@@ -26,16 +26,34 @@ std::optional<FileError> writeStandardOutput(std::span<const std::uint8_t> bytes
 std::vector<FileError> writeOutputs(const OutputTarget& target, std::span<const std::uint8_t> bytes,
                                     std::span<const FileToWrite> companions,
                                     FileSystem& fileSystem) {
+    StagedOutputs staged;
+    std::vector<FileError> errors = staged.stage(target, bytes, companions, fileSystem);
+    if (!errors.empty()) return errors;
+    return staged.commit(fileSystem);
+}
+
+std::vector<FileError> StagedOutputs::stage(const OutputTarget& target,
+                                            std::span<const std::uint8_t> bytes,
+                                            std::span<const FileToWrite> companions,
+                                            FileSystem& fileSystem) {
+    standardOutput_.reset();
     if (target.isStandardOutput()) {
-        std::vector<FileError> errors = writeFilesTogether(companions, fileSystem);
-        if (errors.empty()) {
-            if (auto error = writeStandardOutput(bytes)) errors.push_back(std::move(*error));
-        }
+        std::vector<FileError> errors = files_.stage(companions, fileSystem);
+        if (errors.empty()) standardOutput_.emplace(bytes.begin(), bytes.end());
         return errors;
     }
     std::vector<FileToWrite> files{{target.path, bytes}};
     files.insert(files.end(), companions.begin(), companions.end());
-    return writeFilesTogether(files, fileSystem);
+    return files_.stage(files, fileSystem);
+}
+
+std::vector<FileError> StagedOutputs::commit(FileSystem& fileSystem) {
+    std::vector<FileError> errors = files_.commit(fileSystem);
+    if (standardOutput_ && errors.empty()) {
+        if (auto error = writeStandardOutput(*standardOutput_)) errors.push_back(std::move(*error));
+    }
+    standardOutput_.reset();
+    return errors;
 }
 
 std::optional<FileError> writeOutput(const OutputTarget& target,
@@ -56,7 +74,7 @@ CliHost::CliHost(const PictureSurface& picture, const PaletteSlots& palette, Out
 // The encoder passes the path it announced; the target decides, so that "-" means stdout.
 std::optional<FileError> CliHost::writeSpriteFile(const std::string&,
                                                   std::span<const std::uint8_t> bytes) {
-    writeErrors_ = writeOutputs(binTarget_, bytes, companions_, fileSystem_);
+    writeErrors_ = staged_.stage(binTarget_, bytes, companions_, fileSystem_);
     if (writeErrors_.empty()) return std::nullopt;
     return writeErrors_.front();
 }

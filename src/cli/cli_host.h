@@ -7,6 +7,7 @@
 #include "conversion/picture_surface.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,10 +23,29 @@ struct OutputTarget {
 
 // Writes the output and the files that go with it (the preview) both or neither: the files
 // together, and standard output only once they are all written. Standard output gets the bytes
-// raw, CR LF and all. Every failure, in order; empty when all was written.
+// raw, CR LF and all. Every failure, in order; empty when all was written. It is stage() and
+// commit() of StagedOutputs.
 std::vector<FileError> writeOutputs(const OutputTarget& target, std::span<const std::uint8_t> bytes,
                                     std::span<const FileToWrite> companions,
                                     FileSystem& fileSystem = FileSystem::system());
+
+// writeOutputs in the two steps of StagedFiles: the files whole and flushed in their temporary
+// files, and standard output's bytes kept, until commit() puts the files in place and then
+// writes standard output.
+class StagedOutputs {
+public:
+    [[nodiscard]] std::vector<FileError> stage(const OutputTarget& target,
+                                               std::span<const std::uint8_t> bytes,
+                                               std::span<const FileToWrite> companions,
+                                               FileSystem& fileSystem = FileSystem::system());
+    [[nodiscard]] std::vector<FileError> commit(FileSystem& fileSystem = FileSystem::system());
+    // Whether nothing waits for commit().
+    bool empty() const { return files_.empty() && !standardOutput_; }
+
+private:
+    StagedFiles files_;
+    std::optional<std::vector<std::uint8_t>> standardOutput_;
+};
 
 // One output alone.
 std::optional<FileError> writeOutput(const OutputTarget& target,
@@ -34,7 +54,7 @@ std::optional<FileError> writeOutput(const OutputTarget& target,
 
 // There is no event loop to run, the palette is fixed before the conversion starts, the status
 // line is a string kept for -v, and the text is kept for the caller to write. The BIN file is
-// written with its companions.
+// staged with its companions, for the caller to commit.
 class CliHost final : public ConversionHost {
 public:
     CliHost(const PictureSurface& picture, const PaletteSlots& palette, OutputTarget binTarget,
@@ -55,8 +75,10 @@ public:
     // How the picture fell on the palette, once the conversion has run.
     const PaletteCoverage& coverage() const { return coverage_; }
     const std::string& outputText() const { return text_; }
-    // Every failure of the BIN file's write, the first of which the encoder reported.
+    // Every failure of the BIN file's staging, the first of which the encoder reported.
     const std::vector<FileError>& writeErrors() const { return writeErrors_; }
+    // The BIN file and its companions, once staged without error.
+    StagedOutputs& stagedOutputs() { return staged_; }
 
 private:
     const PictureSurface& picture_;
@@ -68,6 +90,7 @@ private:
     std::string text_;
     PaletteCoverage coverage_;
     std::vector<FileError> writeErrors_;
+    StagedOutputs staged_;
 };
 
 }  // namespace grivane

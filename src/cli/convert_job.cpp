@@ -69,7 +69,13 @@ std::optional<std::vector<std::uint8_t>> previewPng(SpriteKind kind, const Pictu
 }  // namespace
 
 JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpener& openPicture) {
-    JobReport report;
+    return commitJob(stageJob(job, fileSystem, openPicture), fileSystem);
+}
+
+StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem,
+                   const PictureOpener& openPicture) {
+    StagedJob staged;
+    JobReport& report = staged.report;
     PictureLoadOptions options;
     options.sources = PictureSources::FilesAndStreams;
     options.fallback = job.fallback;
@@ -81,7 +87,7 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
             report.statusLines.emplace_back(kInvalidPictureText);
         }
         report.problems.push_back({job.picture, loaded.error->reason});
-        return report;
+        return staged;
     }
     const PictureSurface& shown = loaded.picture->surface;
     report.statusLines.push_back(imageSizeText(shown.width(), shown.height()));
@@ -106,12 +112,12 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
                 {job.picture, "only " + std::to_string(detected.distinctColors) + " colour" +
                                   (detected.distinctColors == 1 ? "" : "s") +
                                   " found; autodetection needs four, give the palette with -p"});
-            return report;
+            return staged;
         }
         // With more, the colours left out of the slots would silently turn White.
         if (detected.pictureColors > 4) {
             report.problems.push_back({job.picture, tooManyColoursReason(detected.pictureColors)});
-            return report;
+            return staged;
         }
         palette = detected.palette;
     }
@@ -128,7 +134,7 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         if (std::optional<std::string> warning =
                 unmatchedWarning(job.kind, paletteCoverage(picture, palette))) {
             report.problems.push_back({job.picture, std::move(*warning)});
-            return report;
+            return staged;
         }
     }
     if (job.frames || !job.check.empty()) {
@@ -143,7 +149,7 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
                 report.warnings.push_back(std::move(*warning));
             }
         }
-        return report;
+        return staged;
     }
 
     // The pictures that go with the output are made first, so that all are written together.
@@ -154,7 +160,7 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         preview = previewPng(job.kind, picture, palette);
         if (!preview) {
             report.problems.push_back({job.preview, "the preview could not be made"});
-            return report;
+            return staged;
         }
         companions.push_back({job.preview, *preview});
     }
@@ -166,7 +172,7 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
         if (!changes) {
             report.problems.push_back(
                 {job.previewChanges, "the changes picture could not be made"});
-            return report;
+            return staged;
         }
         companions.push_back({job.previewChanges, *changes});
     }
@@ -177,6 +183,7 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
     if (job.format == OutputFormat::Bin) {
         encodeBin(host, job.kind, target.isStandardOutput() ? "-" : job.output);
         errors = host.writeErrors();
+        staged.outputs = std::move(host.stagedOutputs());
     } else {
         encodeText(host, job.kind, job.format, job.spriteName);
         // The tool's own forms keep the status of the windows' form they stand for.
@@ -186,18 +193,32 @@ JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpe
             host.setOutputText(printSpriteText(buildSprite(job.kind, picture, palette),
                                                kGnuAsmDialect, job.spriteName));
         }
-        errors = writeOutputs(target, bytesOf(host.outputText()), companions, fileSystem);
+        errors = staged.outputs.stage(target, bytesOf(host.outputText()), companions, fileSystem);
         if (!errors.empty()) host.setStatus(writeFailureText(errors.front()));
     }
-    report.statusLines.push_back(errors.empty() ? host.status() + std::string(kDoneText)
-                                                : host.status());
-    for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
+    if (errors.empty()) {
+        staged.status = host.status();
+        staged.pending = true;
+    } else {
+        report.statusLines.push_back(host.status());
+        for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
+    }
     if (!matched) {
         if (std::optional<std::string> warning = unmatchedWarning(job.kind, host.coverage())) {
             report.warnings.push_back(std::move(*warning));
         }
     }
-    return report;
+    return staged;
+}
+
+JobReport commitJob(StagedJob staged, FileSystem& fileSystem) {
+    JobReport& report = staged.report;
+    if (!staged.pending) return std::move(report);
+    const std::vector<FileError> errors = staged.outputs.commit(fileSystem);
+    report.statusLines.push_back(errors.empty() ? staged.status + std::string(kDoneText)
+                                                : writeFailureText(errors.front()));
+    for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
+    return std::move(report);
 }
 
 std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions& options) {

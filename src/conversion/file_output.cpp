@@ -45,8 +45,8 @@ FileError errorFor(const std::string& path, int error) { return {path, std::stre
 
 // The temporary files in progress, where a signal handler can find them: fixed buffers, each
 // claimed and released with a lock-free atomic, so the handler never meets a half-written path.
-// Enough for every file of every thread of a batch at once, each with its backup.
-constexpr int kTemporarySlots = 512;
+// A batch keeps few enough jobs staged at once for them all to fit.
+constexpr int kTemporarySlots = kTemporaryFilesKnownToSignals;
 enum SlotState : int { kFree, kFilling, kHeld };
 struct TemporarySlot {
     std::atomic<int> state{kFree};
@@ -220,18 +220,25 @@ std::optional<FileError> writeInPlace(const std::string& path, const std::string
     return std::nullopt;
 }
 
+}  // namespace
+
 // One file on its way: its bytes whole in a temporary file beside the target, or a target to
 // be written in place.
-struct StagedFile {
-    const FileToWrite* file = nullptr;
+struct StagedFiles::File {
+    std::string path;    // the target the caller asked for
     std::string target;  // where the links lead
     bool inPlace = false;
     bool existed = false;
+    std::vector<std::uint8_t> inPlaceBytes;  // a device's or pipe's, until commit() writes them
     std::string temporary;
     int temporarySlot = -1;
     std::string backup;  // a second name of the old file while others may still fail
     int backupSlot = -1;
 };
+
+namespace {
+
+using StagedFile = StagedFiles::File;
 
 void removeHeld(FileSystem& fileSystem, std::string& path, int& slot) {
     if (!path.empty()) fileSystem.remove(path);
@@ -244,8 +251,9 @@ void discard(FileSystem& fileSystem, StagedFile& staged) {
     removeHeld(fileSystem, staged.backup, staged.backupSlot);
 }
 
-std::optional<FileError> stage(StagedFile& staged, FileSystem& fileSystem) {
-    const std::string& path = staged.file->path;
+std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8_t> bytes,
+                                  FileSystem& fileSystem) {
+    const std::string& path = staged.path;
     const LinkTarget followed = followLinks(path);
     if (followed.reason) return FileError{path, followed.reason};
     if (followed.error) return errorFor(path, followed.error);
@@ -256,6 +264,7 @@ std::optional<FileError> stage(StagedFile& staged, FileSystem& fileSystem) {
         if (S_ISDIR(existing.st_mode)) return errorFor(path, EISDIR);
         if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)) {
             staged.inPlace = true;
+            staged.inPlaceBytes.assign(bytes.begin(), bytes.end());
             return std::nullopt;
         }
         if (!S_ISREG(existing.st_mode)) return FileError{path, kNotRegularFileReason};
@@ -288,7 +297,7 @@ std::optional<FileError> stage(StagedFile& staged, FileSystem& fileSystem) {
     };
     if (staged.existed) keepOwnership(fileSystem, fd, existing);
     if (const int error = fileSystem.setMode(fd, mode)) return fail(error, false);
-    if (const int error = writeAll(fileSystem, fd, staged.file->bytes)) return fail(error, false);
+    if (const int error = writeAll(fileSystem, fd, bytes)) return fail(error, false);
     if (const int error = fileSystem.sync(fd)) return fail(error, false);
     // A failed close has still released the descriptor (Linux, and POSIX for most errors).
     if (const int error = fileSystem.close(fd)) return fail(error, true);
@@ -402,29 +411,62 @@ std::optional<FileError> writeFileAtomically(const std::string& path,
 
 std::vector<FileError> writeFilesTogether(std::span<const FileToWrite> files,
                                           FileSystem& fileSystem) {
-    std::vector<StagedFile> staged(files.size());
+    StagedFiles staged;
+    std::vector<FileError> errors = staged.stage(files, fileSystem);
+    if (!errors.empty()) return errors;
+    return staged.commit(fileSystem);
+}
+
+StagedFiles::StagedFiles() = default;
+
+StagedFiles::~StagedFiles() { discardAll(FileSystem::system()); }
+
+StagedFiles::StagedFiles(StagedFiles&& other) noexcept : files_(std::move(other.files_)) {
+    other.files_.clear();
+}
+
+StagedFiles& StagedFiles::operator=(StagedFiles&& other) noexcept {
+    if (this != &other) {
+        discardAll(FileSystem::system());
+        files_ = std::move(other.files_);
+        other.files_.clear();
+    }
+    return *this;
+}
+
+bool StagedFiles::empty() const { return files_.empty(); }
+
+void StagedFiles::discardAll(FileSystem& fileSystem) noexcept {
+    for (File& file : files_) discard(fileSystem, file);
+    files_.clear();
+}
+
+std::vector<FileError> StagedFiles::stage(std::span<const FileToWrite> files,
+                                          FileSystem& fileSystem) {
+    discardAll(fileSystem);
+    files_.resize(files.size());
     std::vector<FileError> errors;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        staged[i].file = &files[i];
-        if (auto error = stage(staged[i], fileSystem)) errors.push_back(std::move(*error));
+        files_[i].path = files[i].path;
+        if (auto error = stageOne(files_[i], files[i].bytes, fileSystem)) {
+            errors.push_back(std::move(*error));
+        }
     }
-    const auto discardAll = [&] {
-        for (StagedFile& file : staged) discard(fileSystem, file);
-    };
-    if (!errors.empty()) {
-        discardAll();
-        return errors;
-    }
+    if (!errors.empty()) discardAll(fileSystem);
+    return errors;
+}
 
+std::vector<FileError> StagedFiles::commit(FileSystem& fileSystem) {
     // Every rename is tried, so that each failure is reported; any failure puts back the files
     // already renamed. With one file there is nothing to put back and no backup is made.
-    const bool canUndo = files.size() > 1;
-    std::vector<StagedFile*> renamed;
-    for (StagedFile& file : staged) {
+    std::vector<FileError> errors;
+    const bool canUndo = files_.size() > 1;
+    std::vector<File*> renamed;
+    for (File& file : files_) {
         if (file.inPlace) continue;
         if (canUndo && file.existed) keepBackup(fileSystem, file);
         if (const int error = fileSystem.rename(file.temporary, file.target)) {
-            errors.push_back(errorFor(file.file->path, error));
+            errors.push_back(errorFor(file.path, error));
             continue;
         }
         file.temporary.clear();
@@ -433,25 +475,23 @@ std::vector<FileError> writeFilesTogether(std::span<const FileToWrite> files,
     }
     // Devices and pipes last: their bytes cannot be taken back.
     if (errors.empty()) {
-        for (StagedFile& file : staged) {
+        for (File& file : files_) {
             if (!file.inPlace) continue;
-            if (auto error =
-                    writeInPlace(file.file->path, file.target, file.file->bytes, fileSystem)) {
+            if (auto error = writeInPlace(file.path, file.target, file.inPlaceBytes, fileSystem)) {
                 errors.push_back(std::move(*error));
             }
         }
     }
     if (!errors.empty()) {
         for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) putBack(fileSystem, **it);
-        discardAll();
+        discardAll(fileSystem);
         return errors;
     }
-    discardAll();  // the backups
-
     // The renames are only durable once their folders are; a failure here changes nothing the
     // user can act on, as the files are already in place.
     std::set<std::string> folders;
-    for (const StagedFile* file : renamed) folders.insert(directoryOf(file->target));
+    for (const File* file : renamed) folders.insert(directoryOf(file->target));
+    discardAll(fileSystem);  // the backups
     for (const std::string& folder : folders) fileSystem.syncDirectory(folder);
     return errors;
 }

@@ -76,9 +76,47 @@ struct FileToWrite {
 // order given, only when every one is whole; when a rename fails the files already renamed are
 // put back (through a hard link to each old file, where the folder takes one). Devices and
 // pipes are written last, in place. Returns every file's error, in the order given; empty when
-// all were written. The paths must name different files.
+// all were written. The paths must name different files. It is stage() and commit() below.
 [[nodiscard]] std::vector<FileError> writeFilesTogether(
     std::span<const FileToWrite> files, FileSystem& fileSystem = FileSystem::system());
+
+// writeFilesTogether in two steps, so that the slow one (the writes and their fsyncs) can run
+// on any thread and the files still take their places in an order of the caller's choosing:
+// stage() leaves every file whole and flushed in its temporary file, commit() puts them in
+// place. Until then the targets are untouched, and the temporary files are removed on a
+// signal, by the destructor, or by a failing commit.
+class StagedFiles {
+public:
+    StagedFiles();
+    ~StagedFiles();
+    StagedFiles(StagedFiles&& other) noexcept;
+    StagedFiles& operator=(StagedFiles&& other) noexcept;
+    StagedFiles(const StagedFiles&) = delete;
+    StagedFiles& operator=(const StagedFiles&) = delete;
+
+    // Writes every file to a temporary file beside its target and flushes it; the bytes of a
+    // device or pipe are kept to be written by commit(). Returns every file's error, in the
+    // order given; on any error nothing stays staged.
+    [[nodiscard]] std::vector<FileError> stage(std::span<const FileToWrite> files,
+                                               FileSystem& fileSystem = FileSystem::system());
+    // The backups, the renames (all or none), the devices and pipes, and the folders' flush.
+    // Returns every file's error, as writeFilesTogether; afterwards nothing stays staged.
+    [[nodiscard]] std::vector<FileError> commit(FileSystem& fileSystem = FileSystem::system());
+
+    // Whether nothing waits for commit().
+    bool empty() const;
+
+    struct File;  // one file on its way, the writer's own
+
+private:
+    void discardAll(FileSystem& fileSystem) noexcept;
+
+    std::vector<File> files_;
+};
+
+// How many temporary files (backups included) the signal handler can know of at once; beyond
+// them files are still written, but one left by a signal stays.
+inline constexpr int kTemporaryFilesKnownToSignals = 512;
 
 // Removes the temporary files the writer has made and not yet renamed or removed. Safe to call
 // from a signal handler: it only reads fixed buffers and calls unlink(2).
