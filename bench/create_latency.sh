@@ -16,29 +16,19 @@ for tool in Xvfb openbox xdotool xwininfo python3 "$grivane" "$bare" "$first_cha
     command -v "$tool" >/dev/null || { echo "create_latency: $tool is missing" >&2; exit 2; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/support/virtual_x.sh
+source tests/support/virtual_x.sh
+virtual_x_begin
 
 # The largest accepted picture in the four default greys, from a fixed seed.
 python3 bench/four_grey_pngs.py "$work/largest.png" 240 128 1
 "$convert" -f asm "$work/largest.png" >"$work/asm.txt"
 "$convert" -f c "$work/largest.png" >"$work/c.txt"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -n 1 "$work/display")
-export XDG_RUNTIME_DIR=$work
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+if ! virtual_x_start; then
+    echo "create_latency: Xvfb could not start:" >&2; cat "$work/xvfb.log" >&2
+    exit 2
+fi
 
 window() {  # the id of the one mapped window titled exactly $1
     for _ in $(seq 100); do

@@ -18,30 +18,14 @@ for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
     fi
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# -displayfd picks a free display number and tells it once the server is ready.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-if [ ! -s "$work/display" ]; then
+# shellcheck source=tests/support/virtual_x.sh
+source "$(dirname "$0")/../support/virtual_x.sh"
+virtual_x_begin
+if ! virtual_x_start; then
     echo "SKIPPED: Xvfb could not start:"; cat "$work/xvfb.log"
     exit 77
 fi
-export DISPLAY=:$(head -n 1 "$work/display")
-export XDG_RUNTIME_DIR=$work
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
 # Two pictures of colours found nowhere else on the screen; the second is Dark Gray on its
 # right half, for the preview.
 convert -size 32x16 xc:'#123456' "$work/start.png"
