@@ -250,7 +250,7 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         }
         jobs.push_back(std::move(job));
     }
-    if (auto clash = findOutputClash(jobs)) return UsageError{std::move(*clash)};
+    if (auto clash = claimOutputs(jobs)) return UsageError{std::move(*clash)};
     return jobs;
 }
 

@@ -9,12 +9,15 @@
 #include "conversion/sprite_sheet.h"
 #include "picture/picture_loader.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace grivane {
+
+class OutputClaims;
 
 // Paths are the bytes of the command line, passed on unchanged.
 struct ConvertJob {
@@ -35,12 +38,18 @@ struct ConvertJob {
     std::string check;                    // compare with this data file, write nothing
     bool strict = false;                  // a warning is an error, and nothing is written
     FallbackDecoder fallback;             // the formats the loader has no decoder of its own for
+    // The run's pictures and planned files, which a sheet's frame files are checked against once
+    // it is cut (see claimOutputs); nothing: the job's own picture and files only.
+    std::shared_ptr<OutputClaims> claims;
 };
 
 // Errors are data here; main() puts them into "grivane-convert: PATH: reason".
 struct JobProblem {
     std::string path;  // the picture, or the output that could not be written
     std::string reason;
+    // A file that would be a picture or another output, found only once the picture was read:
+    // a usage error, whose words are the whole reason; nothing of the job was written.
+    bool usage = false;
 };
 
 struct JobReport {
@@ -75,7 +84,7 @@ StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem = FileSystem::s
 JobReport commitJob(StagedJob staged, FileSystem& fileSystem = FileSystem::system());
 
 // One job per picture, or a usage error when an output would be one of the pictures or another
-// output (see findOutputClash).
+// output (see claimOutputs).
 std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions& options);
 
 }  // namespace grivane

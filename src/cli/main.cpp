@@ -109,8 +109,15 @@ int main(int argc, char* argv[]) {
             }
         }
         for (const grivane::JobProblem& problem : report.problems) {
+            // A clash found once a sheet was cut is the usage error it would have been had its
+            // names been known before: exit 2 whatever else failed.
+            if (problem.usage) {
+                tell("grivane-convert: " + problem.reason + "; try --help");
+                status = 2;
+                continue;
+            }
             tell("grivane-convert: " + problem.path + ": " + problem.reason);
-            status = 1;
+            if (status == 0) status = 1;
         }
     });
     return status;

@@ -3,6 +3,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/data_file.h"
+#include "cli/output_clashes.h"
 #include "conversion/changes_image.h"
 #include "conversion/data_compare.h"
 #include "conversion/header_text.h"
@@ -90,6 +91,10 @@ std::string printFrames(const ConvertJob& job, const SheetGrid& grid,
 
 }  // namespace
 
+std::string frameFilePath(const ConvertJob& job, int index) {
+    return pathIn(job.frameDir, job.spriteName + "_" + std::to_string(index) + ".bin");
+}
+
 void finishSheetOrCheck(const ConvertJob& job, const PictureSurface& picture,
                         const PaletteSlots& palette, const std::vector<bool>& changes,
                         JobReport& report, FileSystem& fileSystem) {
@@ -138,6 +143,19 @@ void finishSheetOrCheck(const ConvertJob& job, const PictureSurface& picture,
         return;
     }
 
+    // The frame files' names are known only now: each is checked against the run's pictures
+    // and every other file the run writes before anything of the sheet is written.
+    std::vector<std::string> framePaths;
+    if (!job.frameDir.empty()) {
+        framePaths.reserve(frames.size());
+        for (const FrameOutput& frame : frames)
+            framePaths.push_back(frameFilePath(job, frame.index));
+        if (auto clash = claimFrameFiles(job, framePaths)) {
+            report.problems.push_back({job.picture, std::move(*clash), true});
+            return;
+        }
+    }
+
     // The previews are made first: they are written with the output, both or neither, or with
     // one file a frame before the first frame, so that a preview that cannot be written leaves
     // every output as it was.
@@ -180,10 +198,9 @@ void finishSheetOrCheck(const ConvertJob& job, const PictureSurface& picture,
                 report.problems.push_back({error.path, error.reason});
             return;
         }
-        for (const FrameOutput& frame : frames) {
-            const std::string path = pathIn(job.frameDir, frame.name + ".bin");
-            if (auto error = writeOutput({path}, frame.data, fileSystem)) {
-                fail({path, error->reason});
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            if (auto error = writeOutput({framePaths[i]}, frames[i].data, fileSystem)) {
+                fail({framePaths[i], error->reason});
                 return;
             }
         }

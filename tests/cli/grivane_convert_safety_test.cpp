@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -80,11 +81,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // An 8 x 1 picture of the four default greys, PNG whatever the name says.
-    void savePicture(const fs::path& name) const {
-        QImage image(8, 1, QImage::Format_RGB32);
+    // A picture of 8 (or width) x 1 pixels of the four default greys, PNG whatever the name says.
+    void savePicture(const fs::path& name, int width = 8) const {
+        QImage image(width, 1, QImage::Format_RGB32);
         const QRgb greys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x000000};
-        for (int x = 0; x < 8; ++x) image.setPixel(x, 0, greys[x % 4] | 0xFF000000u);
+        for (int x = 0; x < width; ++x) image.setPixel(x, 0, greys[x % 4] | 0xFF000000u);
         // Saved under an ASCII name, then renamed: the name may be any bytes.
         ASSERT_TRUE(image.save(QString::fromStdString((dir / "tmp.png").string()), "PNG"));
         fs::rename(dir / "tmp.png", dir / name);
@@ -218,6 +219,130 @@ TEST_F(SafetyTest, AnOutputThatIsAPictureOrAnotherOutputIsRefused) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(snapshot(dir), before);
     }
+}
+
+// The frame files of a sheet cut into one BIN file a frame are named only once the sheet is
+// cut; they meet the same check. Frame 0 stands for the frames before anything is read, so
+// two sheets of one name and frame 0 clashes are refused as any output is; the other frames
+// are checked when the sheet is cut, before anything of it is written, and a clash refuses
+// that sheet alone, in the same words and with the same exit status.
+TEST_F(SafetyTest, AFrameFileThatIsAPictureOrAnotherOutputIsRefused) {
+    savePicture("art.png");
+    savePicture("walk.png");
+    savePicture("a-b.png");
+    savePicture("a_b.png");
+    const std::vector<std::string> sheet = {"--frames", "4x1", "-f", "bin", "-d", "out"};
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& out)> prepare;  // out/ starts empty
+        std::vector<std::string> arguments;                // after the sheet's options
+        const char* message;                               // nullptr: the command must work
+        std::vector<std::string> made;                     // the files that appear
+    } cases[] = {
+        {"a frame is the sheet itself, of any extension",
+         [&](const fs::path& out) { savePicture(out / "walk_1.bin"); },
+         {"-n", "walk", "out/walk_1.bin"},
+         "out/walk_1.bin would overwrite the picture out/walk_1.bin",
+         {}},
+        {"a frame is a later picture of the batch, which is still converted",
+         [&](const fs::path& out) { savePicture(out / "walk_1.bin"); },
+         {"walk.png", "out/walk_1.bin"},
+         "out/walk_1.bin would overwrite the picture out/walk_1.bin",
+         {"out/walk_1_0.bin", "out/walk_1_1.bin"}},
+        {"a frame is a symbolic link to the picture",
+         [](const fs::path& out) { fs::create_symlink("../art.png", out / "walk_1.bin"); },
+         {"-n", "walk", "art.png"},
+         "out/walk_1.bin would overwrite the picture art.png",
+         {}},
+        {"a frame is a second hard link of the picture",
+         [&](const fs::path& out) { fs::create_hard_link(dir / "art.png", out / "walk_1.bin"); },
+         {"-n", "walk", "art.png"},
+         "out/walk_1.bin would overwrite the picture art.png",
+         {}},
+        {"a frame is the preview",
+         [](const fs::path&) {},
+         {"-n", "walk", "--preview", "out/walk_1.bin", "art.png"},
+         "the frame out/walk_1.bin and the preview out/walk_1.bin are one file",
+         {}},
+        {"a frame is the changes picture",
+         [](const fs::path&) {},
+         {"-n", "walk", "--preview-changes", "out/./walk_1.bin", "art.png"},
+         "the frame out/walk_1.bin and the changes picture out/./walk_1.bin are one file",
+         {}},
+        {"frame 0 is the preview, known before anything is read",
+         [](const fs::path&) {},
+         {"-n", "walk", "--preview", "out/walk_0.bin", "art.png"},
+         "the preview out/walk_0.bin and the frame out/walk_0.bin are one file",
+         {}},
+        {"two sheets whose names become one label",
+         [](const fs::path&) {},
+         {"a-b.png", "a_b.png"},
+         "a-b.png and a_b.png would both write out/a_b_0.bin",
+         {}},
+        {"two sheets of one -n",
+         [](const fs::path&) {},
+         {"-n", "walk", "art.png", "walk.png"},
+         "art.png and walk.png would both write out/walk_0.bin",
+         {}},
+        {"frames into an empty folder",
+         [](const fs::path&) {},
+         {"-n", "walk", "art.png"},
+         nullptr,
+         {"out/walk_0.bin", "out/walk_1.bin"}},
+        {"the same sheet twice, under two spellings",
+         [](const fs::path&) {},
+         {"art.png", "./art.png"},
+         nullptr,
+         {"out/art_0.bin", "out/art_1.bin"}},
+        {"a sheet named as its BIN file would be, which is never written",
+         [&](const fs::path& out) { savePicture(out / "art.bin"); },
+         {"out/art.bin"},
+         nullptr,
+         {"out/art_0.bin", "out/art_1.bin"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        c.prepare(dir / "out");
+        const auto before = snapshot(dir);
+        std::vector<std::string> arguments = sheet;
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ToolRun result = run(arguments);
+
+        EXPECT_EQ(result.exitCode, c.message ? 2 : 0) << result.err;
+        EXPECT_EQ(result.err,
+                  c.message ? std::string("grivane-convert: ") + c.message + "; try --help\n" : "");
+        EXPECT_EQ(result.out, "");
+        auto after = snapshot(dir);
+        for (const std::string& name : c.made) {
+            EXPECT_EQ(after[name].size(), 10u) << name << ": one frame's sprite file";
+            after.erase(name);
+        }
+        EXPECT_EQ(after, before) << "every other file as it was";
+    }
+}
+
+// Two sheets whose frames become one file only through a link in the folder: the sheet checked
+// second is refused and writes nothing; with the jobs on several threads that may be either.
+TEST_F(SafetyTest, TwoSheetsWhoseFramesMeetThroughALinkWriteOneSheet) {
+    savePicture("a.png");
+    savePicture("b.png", 12);  // three frames to a's two
+    fs::create_directory(dir / "out");
+    writeBytes(dir / "out" / "a_1.bin", "old frame");
+    fs::create_symlink("a_1.bin", dir / "out" / "b_1.bin");
+
+    const ToolRun result = run({"--frames", "4x1", "-f", "bin", "-d", "out", "a.png", "b.png"});
+    EXPECT_EQ(result.exitCode, 2);
+    const bool aWritten = fs::exists(dir / "out" / "a_0.bin");
+    EXPECT_EQ(result.err,
+              aWritten
+                  ? "grivane-convert: a.png and b.png would both write out/b_1.bin; try --help\n"
+                  : "grivane-convert: b.png and a.png would both write out/a_1.bin; try --help\n");
+    EXPECT_NE(aWritten, fs::exists(dir / "out" / "b_0.bin")) << "exactly one sheet is written";
+    EXPECT_EQ(fs::exists(dir / "out" / "b_2.bin"), !aWritten);
+    EXPECT_EQ(readBytes(dir / "out" / "a_1.bin").size(), 10u) << "the written sheet's frame";
+    EXPECT_TRUE(fs::is_symlink(dir / "out" / "b_1.bin"));
 }
 
 // A name with a line end would put a line of its own into the text: refused with -n; from a
