@@ -3,6 +3,14 @@
 
 #include "support/test_files.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +103,238 @@ TEST_F(BatchTest, ReportsAndFilesAreThoseOfOneThreadInTheJobsOrder) {
     EXPECT_FALSE(alone[3].problems.empty());
     EXPECT_EQ(aloneFiles[3], "old");
     EXPECT_TRUE(alone[4].problems.empty());
+}
+
+// The real calls, except that the fsync of one folder's files waits until so many other
+// folders have had one, so that its job finishes after the jobs behind it, and that one
+// folder's fsync or one target's rename can be made to fail. Every rename is recorded.
+class ScriptedFileSystem : public FileSystem {
+public:
+    explicit ScriptedFileSystem(std::size_t otherFolders) : otherFolders_(otherFolders) {}
+
+    int createTemporary(const std::string& directory, int& fd, std::string& tempPath) override {
+        const int error = FileSystem::createTemporary(directory, fd, tempPath);
+        const std::lock_guard lock(mutex_);
+        if (error == 0) folderOf_[fd] = directory;
+        return error;
+    }
+    int sync(int fd) override {
+        std::unique_lock lock(mutex_);
+        const std::string folder = folderOf_[fd];
+        if (folder == heldFolder) {
+            // Should the batch wait for this job before taking the others, the wait times out
+            // and the test fails rather than hangs.
+            if (!synced_.wait_for(lock, std::chrono::seconds(20),
+                                  [&] { return syncedFolders_.size() >= otherFolders_; })) {
+                heldInVain = true;
+            }
+        }
+        syncedFolders_.insert(folder);
+        lock.unlock();
+        synced_.notify_all();
+        return folder == failingSyncFolder ? EIO : FileSystem::sync(fd);
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        {
+            const std::lock_guard lock(mutex_);
+            renamed.push_back(to);
+        }
+        return to == failingRenameTarget ? EBUSY : FileSystem::rename(from, to);
+    }
+
+    std::string heldFolder;
+    std::string failingSyncFolder;
+    std::string failingRenameTarget;
+    std::vector<std::string> renamed;  // the targets, in the order of the renames
+    bool heldInVain = false;
+
+private:
+    std::size_t otherFolders_;
+    std::mutex mutex_;
+    std::condition_variable synced_;
+    std::map<int, std::string> folderOf_;
+    std::set<std::string> syncedFolders_;
+};
+
+// Jobs each writing into a folder of its own, out/0 to out/7; job 4 is a sheet writing one BIN
+// file a frame as it runs, the others single pictures whose outputs are staged.
+class BatchOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        for (std::size_t i = 0; i < kJobs; ++i) {
+            const std::string folder = "out/" + std::to_string(i);
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromStdString(folder)));
+            ConvertJob job;
+            job.picture = path("p" + std::to_string(i) + ".png");
+            job.kind = SpriteKind::Genlib;
+            job.palette = PaletteSlots::defaults();
+            job.spriteName = "walk";
+            int width = 8 + static_cast<int>(i) * 24;
+            int height = 1 + static_cast<int>(i);
+            if (i == kSheet) {
+                width = 16;
+                height = 1;
+                job.format = OutputFormat::Bin;
+                job.frames = FrameSize{8, 1};
+                job.frameDir = path(folder);
+                targets.push_back({path(folder + "/walk_0.bin"), path(folder + "/walk_1.bin")});
+            } else {
+                job.format = i % 2 ? OutputFormat::Bin : OutputFormat::Asm;
+                job.output = path(folder + (i % 2 ? "/walk.bin" : "/walk.asm"));
+                targets.push_back({job.output});
+            }
+            QImage image(width, height, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    image.setPixel(x, y, (x + y) % 3 ? 0xFF000000 : 0xFFC0C0C0);
+                }
+            }
+            ASSERT_TRUE(image.save(QString::fromStdString(job.picture)));
+            jobs.push_back(job);
+        }
+    }
+    std::string path(const std::string& name) const {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+    std::string folder(std::size_t job) const { return path("out/" + std::to_string(job)); }
+    void resetOutputs() {
+        for (const auto& files : targets) {
+            for (const std::string& file : files)
+                test::writeFile(QString::fromStdString(file), "old");
+        }
+    }
+    QByteArray contents(std::size_t job) const {
+        return test::readFile(QString::fromStdString(targets[job].front()));
+    }
+    // The job a rename's target belongs to.
+    std::size_t jobOf(const std::string& target) const {
+        for (std::size_t i = 0; i < kJobs; ++i) {
+            if (target.starts_with(folder(i) + "/")) return i;
+        }
+        ADD_FAILURE() << "renamed into no job's folder: " << target;
+        return kJobs;
+    }
+    bool temporaryFilesLeft() const {
+        for (std::size_t i = 0; i < kJobs; ++i) {
+            if (!QDir(QString::fromStdString(folder(i)))
+                     .entryList(QStringList{".grivane-*"}, QDir::Files | QDir::Hidden)
+                     .isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static constexpr std::size_t kJobs = 8;
+    static constexpr std::size_t kSheet = 4;
+    QTemporaryDir dir;
+    std::vector<ConvertJob> jobs;
+    std::vector<std::vector<std::string>> targets;  // each job's files, in the order written
+};
+
+// The first job finishes last, yet every file takes its place in the jobs' order, each job's
+// files together with its report: when a job is reported its files are in place and the next
+// job's are not yet. The sheet's frames wait for its turn while it runs.
+TEST_F(BatchOrderTest, FilesLandInTheOrderGivenWithTheirReports) {
+    std::vector<JobReport> alone;
+    std::vector<QByteArray> written;
+    resetOutputs();
+    for (const ConvertJob& job : jobs) alone.push_back(runJob(job));
+    for (std::size_t i = 0; i < kJobs; ++i) written.push_back(contents(i));
+    std::vector<std::string> inOrder;
+    for (const auto& files : targets) inOrder.insert(inOrder.end(), files.begin(), files.end());
+
+    resetOutputs();
+    ScriptedFileSystem fileSystem(kJobs - 1);
+    fileSystem.heldFolder = folder(0);
+    std::size_t next = 0;
+    runBatch(
+        jobs,
+        [&](const ConvertJob& job, const JobReport& report) {
+            ASSERT_LT(next, kJobs);
+            EXPECT_EQ(job.picture, jobs[next].picture);
+            EXPECT_EQ(report.statusLines, alone[next].statusLines);
+            EXPECT_EQ(contents(next), written[next]) << "job " << next << " not yet in place";
+            if (next + 1 < kJobs) {
+                EXPECT_EQ(contents(next + 1), "old") << "job " << next + 1;
+            }
+            ++next;
+        },
+        4, fileSystem);
+    EXPECT_EQ(next, kJobs);
+    EXPECT_FALSE(fileSystem.heldInVain);
+    EXPECT_EQ(fileSystem.renamed, inOrder);
+    EXPECT_FALSE(temporaryFilesLeft());
+}
+
+// A job in the middle that fails, while its picture is read, while its file is written, or
+// when its file is to take its place: it reports as it would alone and keeps its old file; the
+// jobs before and after it land in order all the same.
+TEST_F(BatchOrderTest, AFailingJobInTheMiddleKeepsItsOldFileAndHoldsUpNoOther) {
+    constexpr std::size_t kFailing = 2;
+    enum class Fault { MissingPicture, FailingSync, FailingRename };
+    // The missing picture last: it stays missing.
+    for (const Fault fault : {Fault::FailingSync, Fault::FailingRename, Fault::MissingPicture}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        if (fault == Fault::MissingPicture) {
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(jobs[kFailing].picture)));
+        }
+        const auto script = [&](ScriptedFileSystem& fileSystem) {
+            if (fault == Fault::FailingSync) fileSystem.failingSyncFolder = folder(kFailing);
+            if (fault == Fault::FailingRename) {
+                fileSystem.failingRenameTarget = targets[kFailing].front();
+            }
+        };
+        std::vector<JobReport> alone;
+        std::vector<QByteArray> written;
+        resetOutputs();
+        for (const ConvertJob& job : jobs) {
+            ScriptedFileSystem fileSystem(0);
+            script(fileSystem);
+            alone.push_back(runJob(job, fileSystem));
+        }
+        for (std::size_t i = 0; i < kJobs; ++i) written.push_back(contents(i));
+        ASSERT_EQ(alone[kFailing].problems.size(), 1u);
+        const std::string reason = fault == Fault::MissingPicture ? "No such file or directory"
+                                   : fault == Fault::FailingSync  ? std::strerror(EIO)
+                                                                  : std::strerror(EBUSY);
+        EXPECT_EQ(alone[kFailing].problems[0].reason, reason);
+        if (fault != Fault::MissingPicture) {
+            EXPECT_EQ(alone[kFailing].statusLines.back(), " Could not write " +
+                                                              targets[kFailing].front() + ": " +
+                                                              reason + ". Nothing was changed.");
+        }
+
+        resetOutputs();
+        // A picture that cannot be read writes nothing: one folder less has an fsync.
+        ScriptedFileSystem fileSystem(fault == Fault::MissingPicture ? kJobs - 2 : kJobs - 1);
+        fileSystem.heldFolder = folder(0);
+        script(fileSystem);
+        std::size_t next = 0;
+        runBatch(
+            jobs,
+            [&](const ConvertJob&, const JobReport& report) {
+                ASSERT_LT(next, kJobs);
+                EXPECT_EQ(report.statusLines, alone[next].statusLines) << "job " << next;
+                EXPECT_EQ(problemLines(report), problemLines(alone[next])) << "job " << next;
+                ++next;
+            },
+            4, fileSystem);
+        EXPECT_EQ(next, kJobs);
+        EXPECT_FALSE(fileSystem.heldInVain);
+        EXPECT_EQ(contents(kFailing), "old");
+        for (std::size_t i = 0; i < kJobs; ++i) {
+            EXPECT_EQ(contents(i), written[i]) << "job " << i;
+            if (i != kFailing) {
+                EXPECT_NE(contents(i), "old") << "job " << i;
+            }
+        }
+        std::vector<std::size_t> order;
+        for (const std::string& target : fileSystem.renamed) order.push_back(jobOf(target));
+        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+        EXPECT_FALSE(temporaryFilesLeft());
+    }
 }
 
 }  // namespace

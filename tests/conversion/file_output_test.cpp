@@ -1,6 +1,7 @@
 // The atomic file output: new and replaced files, and every failure leaving the old file whole.
 #include "conversion/file_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -528,6 +530,70 @@ TEST_F(FileOutput, FilesWrittenTogetherAreAllReplacedOrNone) {
                                         "sync folder " + dir.string()}));
 }
 
+// Staged files are whole in their temporary files and touch no target until committed; the
+// commit puts them in place as writeFilesTogether does, and staged files never committed are
+// taken away again, also after a move.
+TEST_F(FileOutput, StagedFilesTouchNoTargetUntilCommitted) {
+    const fs::path old = dir / "old.bin";
+    const fs::path fresh = dir / "fresh.png";
+    const std::vector<std::uint8_t> otherBytes = sequence(40, 9);
+    const FileToWrite files[] = {{old, newBytes}, {fresh, otherBytes}};
+    const auto temporaries = [&] {
+        std::vector<std::vector<std::uint8_t>> found;
+        for (const std::string& name : entries()) {
+            if (name.starts_with(".grivane-")) found.push_back(readFile(dir / name));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    writePlainFile(old, oldBytes);
+
+    StagedFiles staged;
+    ASSERT_TRUE(staged.stage(files).empty());
+    EXPECT_FALSE(staged.empty());
+    EXPECT_EQ(readFile(old), oldBytes);
+    EXPECT_FALSE(fs::exists(fresh));
+    std::vector<std::vector<std::uint8_t>> whole{newBytes, otherBytes};
+    std::sort(whole.begin(), whole.end());
+    EXPECT_EQ(temporaries(), whole);
+
+    StagedFiles moved = std::move(staged);
+    EXPECT_TRUE(staged.empty());
+    RecordingFileSystem recording;
+    EXPECT_TRUE(moved.commit(recording).empty());
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(readFile(old), newBytes);
+    EXPECT_EQ(readFile(fresh), otherBytes);
+    EXPECT_EQ(entries(), (std::set<std::string>{"old.bin", "fresh.png"}));
+    EXPECT_EQ(recording.calls,
+              (std::vector<std::string>{"link old.bin", "rename old.bin", "rename fresh.png",
+                                        "sync folder " + dir.string()}));
+
+    const FileToWrite again[] = {{old, oldBytes}, {fresh, oldBytes}};
+    {
+        StagedFiles dropped;
+        ASSERT_TRUE(dropped.stage(again).empty());
+        StagedFiles replaced;
+        ASSERT_TRUE(replaced.stage(again).empty());
+        replaced = std::move(dropped);
+        EXPECT_EQ(temporaries().size(), 2u);
+    }
+    EXPECT_EQ(entries(), (std::set<std::string>{"old.bin", "fresh.png"}));
+    EXPECT_EQ(readFile(old), newBytes);
+
+    // A failing stage keeps nothing, and a commit after it has nothing to do.
+    fs::remove(fresh);
+    fs::create_directory(fresh);
+    StagedFiles failed;
+    const std::vector<FileError> errors = failed.stage(again);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].reason, "Is a directory");
+    EXPECT_TRUE(failed.empty());
+    EXPECT_TRUE(failed.commit().empty());
+    EXPECT_EQ(readFile(old), newBytes);
+    EXPECT_EQ(entries(), (std::set<std::string>{"old.bin", "fresh.png"}));
+}
+
 // A signal arriving while the temporary file is being written: the handler removes it, and the
 // process ends as the signal would have ended it.
 class SignalledWrite : public FileSystem {
@@ -557,6 +623,26 @@ TEST_F(FileOutput, ASignalRemovesTheTemporaryFileAndEndsTheProcess) {
         EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
         EXPECT_EQ(readFile(target), oldBytes);
     }
+}
+
+// Files staged by other threads and waiting for their commit are removed too.
+TEST_F(FileOutput, ASignalRemovesStagedFilesNotYetCommitted) {
+    const fs::path target = dir / "sprite.bin";
+    writePlainFile(target, oldBytes);
+    const FileToWrite first[] = {{target, newBytes}, {dir / "preview.png", newBytes}};
+    const FileToWrite second[] = {{dir / "other.bin", newBytes}};
+    const auto stageAndBeInterrupted = [&] {
+        removeTemporaryFilesOnSignals();
+        StagedFiles staged[2];
+        std::thread([&] { EXPECT_TRUE(staged[0].stage(first).empty()); }).join();
+        std::thread([&] { EXPECT_TRUE(staged[1].stage(second).empty()); }).join();
+        if (entries().size() != 4) std::_Exit(1);  // the old file and three temporaries
+        ::raise(SIGTERM);
+        std::_Exit(0);  // not reached
+    };
+    EXPECT_EXIT(stageAndBeInterrupted(), testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
+    EXPECT_EQ(readFile(target), oldBytes);
 }
 
 }  // namespace
