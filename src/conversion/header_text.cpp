@@ -1,11 +1,13 @@
 // The C header form, printed from the BIN bytes; it compiles as C89 and later and as C++.
 #include "conversion/header_text.h"
 
+#include "conversion/sprite_text.h"
+
 namespace grivane {
 
 namespace {
 
-constexpr std::size_t kValuesPerLine = 16;
+constexpr int kValuesPerLine = 16;
 
 const char* kindName(SpriteKind kind) {
     switch (kind) {
@@ -28,18 +30,8 @@ void appendDefine(std::string& out, std::string_view name, std::string_view suff
     out += "#define ", out += name, out += suffix, out += ' ', out += value, out += '\n';
 }
 
-// "0x00, 0x01, ..." with at most kValuesPerLine values a line and no comma after the last.
-void appendValues(std::string& out, std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        out += i % kValuesPerLine == 0 ? "    " : " ";
-        out += "0x";
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 0x0F];
-        if (i + 1 < bytes.size()) out += ',';
-        if (i % kValuesPerLine == kValuesPerLine - 1 || i + 1 == bytes.size()) out += '\n';
-    }
-}
+// "    0x00, 0x01, ..." with at most kValuesPerLine values a line and no comma after the last.
+constexpr DataLineForm kArrayLines{"    ", "0x", ", 0x", ",", "\n"};
 
 }  // namespace
 
@@ -81,7 +73,7 @@ void appendArray(std::string& out, std::span<const std::uint8_t> bytes, std::str
     out += "\nstatic const unsigned char ";
     out += name;
     out += "[] = {\n";
-    appendValues(out, bytes);
+    appendDataLines(out, bytes, 1, kValuesPerLine, kArrayLines);
     out += "};\n";
 }
 
