@@ -64,10 +64,6 @@ void placeControl(QWidget& control, const QRect& design) {
     }
 }
 
-QRect designGeometry(const QWidget& control) {
-    return control.geometry().translated(-clientOrigin(control));
-}
-
 void makeBorderlessWindow(QWidget& window, TaskBarEntry entry) {
     Qt::WindowFlags flags = Qt::FramelessWindowHint;
     flags |= entry == TaskBarEntry::Shown ? Qt::Window : Qt::Tool;

@@ -29,8 +29,6 @@ void applyLabelButtonLook(QLabel& label, ColorValue background = kButtonBackgrou
 // for a framed container begins inside the frame, as the design coordinates do. The part of
 // the control outside the client area is clipped away, as the container's frame is not its.
 void placeControl(QWidget& control, const QRect& design);
-// The control's rectangle in its container's client coordinates: what placeControl was given.
-QRect designGeometry(const QWidget& control);
 
 // The program icon at 16 and 32 pixels.
 QIcon programIcon();

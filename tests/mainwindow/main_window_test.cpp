@@ -37,6 +37,7 @@
 namespace grivane {
 namespace {
 
+using testing::designGeometry;
 using testing::named;
 
 using test::readFile;

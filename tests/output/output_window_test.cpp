@@ -29,6 +29,7 @@
 namespace grivane {
 namespace {
 
+using testing::designGeometry;
 using testing::named;
 
 using test::readFile;

@@ -6,6 +6,7 @@
 #include "shell/panel.h"
 #include "shell/twips.h"
 #include "shell/widget_color.h"
+#include "support/controls.h"
 #include "support/scripted_platform_services.h"
 
 #include <QLabel>
@@ -15,6 +16,8 @@
 
 namespace grivane {
 namespace {
+
+using testing::designGeometry;
 
 constexpr ColorValue kLightBlue = colorFromRgb(0x80, 0xC0, 0xFF);
 const QString kNoPicture = QStringLiteral(" No picture in picture box");

@@ -8,6 +8,7 @@
 #include "shell/rectangle_shape.h"
 #include "shell/twips.h"
 #include "shell/widget_color.h"
+#include "support/controls.h"
 #include "support/modal_helper.h"
 #include "support/pointer.h"
 #include "support/scripted_platform_services.h"
@@ -22,6 +23,7 @@
 namespace grivane {
 namespace {
 
+using testing::designGeometry;
 using testing::named;
 
 using testing::control;

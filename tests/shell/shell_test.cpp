@@ -6,6 +6,7 @@
 #include "shell/twips.h"
 #include "shell/widget_color.h"
 #include "shell/window_slot.h"
+#include "support/controls.h"
 
 #include <memory>
 
@@ -22,6 +23,8 @@
 
 namespace grivane {
 namespace {
+
+using testing::designGeometry;
 
 TEST(Twips, DesignValuesBecomeWholePixels) {
     struct Case {

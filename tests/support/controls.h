@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +26,14 @@ Control* named(QWidget& window, const char* name) {
     auto* found = qobject_cast<Control*>(&control(window, QString::fromLatin1(name)));
     if (!found) throw std::runtime_error(std::string(name) + " is another kind of control");
     return found;
+}
+
+// The widget's rectangle in its container's client coordinates, the frame left out: what the
+// window's code placed it at, in the design's pixels.
+inline QRect designGeometry(const QWidget& widget) {
+    const QWidget* container = widget.parentWidget();
+    const QPoint origin = container ? container->contentsRect().topLeft() : QPoint();
+    return widget.geometry().translated(-origin);
 }
 
 }  // namespace grivane::testing
