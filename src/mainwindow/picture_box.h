@@ -21,9 +21,7 @@ public:
     // Removes the picture; the box keeps the given size (the design size after a rejection).
     void clear(QSize size = QSize(kMaxPictureWidth, kMaxPictureHeight));
 
-    bool hasPicture() const { return !surface_.isEmpty(); }
     const PictureSurface& surface() const { return surface_; }
-    const QImage& image() const { return image_; }
 
 signals:
     void mouseMoved(int x, int y);

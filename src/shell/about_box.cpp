@@ -76,14 +76,14 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
     title->setFont(designFont(18, true));
     title->setText(QStringLiteral("Grivane"));
 
-    credits_ = makeLabel("Label2", this, twipsRect(120, 960, 3495, 1215), kWindowBackground);
-    credits_->setFont(designFont(8.25, false));
-    credits_->setText(aboutCreditsText());
+    QLabel* credits = makeLabel("Label2", this, twipsRect(120, 960, 3495, 1215), kWindowBackground);
+    credits->setFont(designFont(8.25, false));
+    credits->setText(aboutCreditsText());
 
-    okButton_ =
+    auto* okButton =
         new LabelButton(QStringLiteral("Label4"), QStringLiteral("OK"), this, kWindowBackground);
-    placeControl(*okButton_, twipsRect(120, 2280, 3495, 255));
-    connect(okButton_, &LabelButton::clicked, this, &QDialog::accept);
+    placeControl(*okButton, twipsRect(120, 2280, 3495, 255));
+    connect(okButton, &LabelButton::clicked, this, &QDialog::accept);
 
     new HoverHighlight(*this, {{QStringLiteral("Label4")},
                                kWindowBackground,

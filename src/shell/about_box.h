@@ -7,11 +7,7 @@
 #include <QSize>
 #include <QString>
 
-class QLabel;
-
 namespace grivane {
-
-class LabelButton;
 
 // The credits as the box shows them: an empty first line, the product line with its trailing
 // blank, the maker, an e-mail address and a web address, joined by LF, no LF at the end.
@@ -32,15 +28,8 @@ public:
     // modally; returns once "OK" has unloaded it.
     static void run(QWidget& mainWindow);
 
-    QLabel* credits() const { return credits_; }
-    LabelButton* okButton() const { return okButton_; }
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    QLabel* credits_;
-    LabelButton* okButton_;
 };
 
 }  // namespace grivane

@@ -152,7 +152,7 @@ protected:
     };
     static Outcome outcomeOf(MainWindow& window) {
         auto* box = testing::named<PictureBox>(window, "Picture1");
-        return {window.fileLine(), window.statusText(), box->size(), box->hasPicture()};
+        return {window.fileLine(), window.statusText(), box->size(), !box->surface().isEmpty()};
     }
 
     Outcome startedWith(const QString& argument) {

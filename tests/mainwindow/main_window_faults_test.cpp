@@ -59,7 +59,7 @@ protected:
     }
     void expectNoPicture() const {
         EXPECT_TRUE(window->fileLine().isEmpty());
-        EXPECT_FALSE(named<PictureBox>(*window, "Picture1")->hasPicture());
+        EXPECT_TRUE(named<PictureBox>(*window, "Picture1")->surface().isEmpty());
         EXPECT_EQ(named<PictureBox>(*window, "Picture1")->size(), QSize(240, 128));
     }
     QStringList leftovers() const {

@@ -80,7 +80,7 @@ protected:
     void expectNoPicture() const {
         EXPECT_TRUE(window->fileLine().isEmpty());
         EXPECT_TRUE(window->picture().isEmpty());
-        EXPECT_FALSE(named<PictureBox>(*window, "Picture1")->hasPicture());
+        EXPECT_TRUE(named<PictureBox>(*window, "Picture1")->surface().isEmpty());
         EXPECT_EQ(named<PictureBox>(*window, "Picture1")->size(), QSize(240, 128));
     }
     template <typename Widget>
@@ -237,8 +237,8 @@ TEST_F(MainWindowTest, OpensPicturesOfEveryFormat) {
         EXPECT_EQ(picture.Point(c.size.width(), 0), kNoColor) << name;
         EXPECT_EQ(picture.Point(-1, 0), kNoColor) << name;
         // What the box shows is what Point samples.
-        EXPECT_EQ(toColorValue(QColor(named<PictureBox>(*window, "Picture1")->image().pixel(0, 0))),
-                  c.topLeft);
+        const QImage shown = named<PictureBox>(*window, "Picture1")->grab().toImage();
+        EXPECT_EQ(toColorValue(QColor(shown.pixel(0, 0))), c.topLeft) << name;
     }
     EXPECT_EQ(window->picture().Point(1, 0), 0x00C0C0C0) << "the GIF's pixels in order";
     EXPECT_EQ(window->picture().Point(0, 1), 0x00000000);

@@ -104,8 +104,8 @@ TEST(AboutBoxLayout, ControlsStandAtTheirDesignPlacesWithTheirLook) {
     EXPECT_EQ(title.font().pointSizeF(), 18);
     EXPECT_TRUE(title.font().bold());
     EXPECT_EQ(static_cast<QLabel&>(control(box, "Picture1")).pixmap().size(), QSize(32, 32));
-    EXPECT_EQ(box.credits()->text(), aboutCreditsText());
-    EXPECT_EQ(box.okButton()->text(), "OK");
+    EXPECT_EQ(named<QLabel>(box, "Label2")->text(), aboutCreditsText());
+    EXPECT_EQ(named<LabelButton>(box, "Label4")->text(), "OK");
 }
 
 // The program as the user has it: the main window with its group, "About" pressed for real.
@@ -133,7 +133,7 @@ protected:
             ASSERT_NE(box, nullptr) << "the modal window is " << modal->objectName().toStdString();
             check(*box);
             ASSERT_TRUE(box->isVisible()) << "only OK closes the box";
-            platformClick(*box->okButton());
+            platformClick(*named<LabelButton>(*box, "Label4"));
         });
         platformClick(*named<LabelButton>(window, "Label3"));
         EXPECT_TRUE(window.findChildren<AboutBox*>().isEmpty()) << "OK unloads the box";
@@ -152,7 +152,8 @@ TEST_F(AboutFromMainWindow, OpensCentredWhereverTheGroupWasDraggedWithTheSameTex
         aboutThen([&](AboutBox& box) {
             ++opened;
             EXPECT_EQ(box.pos(), expected) << "after a drag by " << drag.x() << "," << drag.y();
-            EXPECT_EQ(box.credits()->text(), aboutCreditsText()) << "opening " << opened;
+            EXPECT_EQ(named<QLabel>(box, "Label2")->text(), aboutCreditsText())
+                << "opening " << opened;
             EXPECT_TRUE(box.isModal());
         });
     }
@@ -214,7 +215,7 @@ TEST_F(AboutFromMainWindow, WhileOpenNoOtherWindowTakesInput) {
         // The box itself does take input. (The offscreen platform has no stacking order, so
         // the move goes to the box's window directly.)
         QTest::mouseMove(box.windowHandle(), pointOver(box, "Label4"));
-        EXPECT_TRUE(HoverHighlight::isLit(*box.okButton()));
+        EXPECT_TRUE(HoverHighlight::isLit(*named<LabelButton>(box, "Label4")));
     });
     EXPECT_TRUE(services.calls().empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
