@@ -111,15 +111,34 @@ struct GroupStore {
             if constexpr (hasMask) std::memcpy(mask + rowAt + 2 * p, &maskBytes, 2);
         }
     }
+    // The same with the dark, light and mask bytes apart, each pair in its low 16 bits.
+    void pair(std::size_t rowAt, int pair, std::uint32_t darkBits, std::uint32_t lightBits,
+              std::uint32_t maskBits) const {
+        const auto p = static_cast<std::size_t>(pair);
+        const std::uint16_t darkBytes = static_cast<std::uint16_t>(darkBits);
+        const std::uint16_t lightBytes = static_cast<std::uint16_t>(lightBits);
+        const std::uint16_t maskBytes = static_cast<std::uint16_t>(maskBits);
+        if constexpr (wordPairs) {
+            const std::uint32_t darkLight = darkBits | lightBits << 16;
+            std::memcpy(dark + rowAt + 4 * p, &darkLight, 4);
+            if constexpr (hasMask) std::memcpy(mask + rowAt + 4 * p, &maskBytes, 2);
+        } else {
+            std::memcpy(dark + rowAt + 2 * p, &darkBytes, 2);
+            std::memcpy(light + rowAt + 2 * p, &lightBytes, 2);
+            if constexpr (hasMask) std::memcpy(mask + rowAt + 2 * p, &maskBytes, 2);
+        }
+    }
     std::uint8_t* dark;
     std::uint8_t* light;
     std::uint8_t* mask;
 };
 
 // Groups first to groupsPerRow - 1 of row y through classifyGroup: the reference path's whole
-// row, and the vector paths' partial and padding groups.
-inline void scalarGroups(const PictureSurface& picture, const PaletteSlots& palette,
-                         const PlaneTarget& target, int y, int first, CoverageTally& tally) {
+// row, and the vector paths' partial and padding groups (kept out of their loops).
+__attribute__((noinline)) inline void scalarGroups(const PictureSurface& picture,
+                                                   const PaletteSlots& palette,
+                                                   const PlaneTarget& target, int y, int first,
+                                                   CoverageTally& tally) {
     const int width = picture.width();
     const ColorValue* const pixels = picture.row(y).data();
     const std::size_t rowAt = static_cast<std::size_t>(y) * target.rowStride;

@@ -20,11 +20,14 @@ namespace {
 // sends the step through tally.lost; a single key colour costs a comparison a step. Groups that
 // reach past the picture, or an odd group left over, go through the scalar groups.
 
-// Pixel i of the step is bit 7 - i % 8 of byte i / 8 of bits (the layout's bit order).
-void lostPixels(const ColorValue* pixels, int count, int x, int y, std::uint32_t bits,
-                CoverageTally& tally) {
-    for (int i = 0; i < count; ++i) {
-        if ((bits >> (i / 8 * 8 + 7 - i % 8) & 1u) == 0) tally.lost(x + i, y, pixels[i]);
+// The 16 pixels of a step at at, pixel i bit 7 - i % 8 of byte i / 8 of bits (the layout's bit
+// order). A step lies within one row, whose place follows from at.
+__attribute__((noinline)) void lostPixels(const PictureSurface& picture, const ColorValue* at,
+                                          std::uint32_t bits, CoverageTally& tally) {
+    const auto index = static_cast<int>(at - picture.row(0).data());
+    const int x = index % picture.width(), y = index / picture.width();
+    for (int i = 0; i < 16; ++i) {
+        if ((bits >> (i / 8 * 8 + 7 - i % 8) & 1u) == 0) tally.lost(x + i, y, at[i]);
     }
 }
 
@@ -38,13 +41,11 @@ __attribute__((target("sse2"))) long byteLaneSum(__m128i lanes) {
 // The four counters of a kernel: dark, light, both (Black) and mask lanes.
 struct Counts128 {
     __m128i dark = _mm_setzero_si128(), light = dark, both = dark, mask = dark;
-    int steps = 0;
 
     __attribute__((target("sse2"))) void flushInto(CoverageTally& tally) {
         tally.inDark += byteLaneSum(dark), tally.inLight += byteLaneSum(light);
         tally.inBoth += byteLaneSum(both), tally.inMask += byteLaneSum(mask);
         dark = light = both = mask = _mm_setzero_si128();
-        steps = 0;
     }
 };
 
@@ -52,12 +53,8 @@ struct Counts128 {
 // in the other, each 128-bit half holding 8 lanes of the first and then 8 of the second.
 struct Counts256 {
     __m256i darkLight, maskBoth;
-    int steps = 0;
 
-    __attribute__((target("avx2"))) void clear() {
-        darkLight = maskBoth = _mm256_setzero_si256();
-        steps = 0;
-    }
+    __attribute__((target("avx2"))) void clear() { darkLight = maskBoth = _mm256_setzero_si256(); }
     __attribute__((target("avx2"))) void flushInto(CoverageTally& tally) {
         alignas(32) std::uint64_t sums[4];
         _mm256_store_si256(reinterpret_cast<__m256i*>(sums),
@@ -111,110 +108,157 @@ __attribute__((target("avx2"))) inline std::uint32_t layoutBits(__m256i packed) 
 
 }  // namespace
 
-// Two groups of 8 a step, as 16 colours in four registers, each reversed and packed high first
-// down to one byte a pixel, so that each movemask byte has its first pixel in the top bit. The
-// counts stay in byte lanes, summed every 255 steps at most.
-template <typename Store>
-__attribute__((target("sse2"))) void sse2Kernel(const PictureSurface& picture,
-                                                const PaletteSlots& palette,
-                                                const PlaneTarget& target, CoverageTally& tally,
-                                                Store store) {
-    const __m128i black = _mm_set1_epi32(palette.black);
-    const __m128i lightGray = _mm_set1_epi32(palette.lightGray);
-    const __m128i darkGray = _mm_set1_epi32(palette.darkGray);
-    const __m128i white = _mm_set1_epi32(palette.white);
-    Counts128 counts;
+// The walk both vector kernels share: the rows in steps of 16 pixels, the byte-lane counts
+// summed before a lane could overflow, and the scalar groups left at the end of each row, after
+// which the kernel's copy of the last unmatched colour is renewed (tallyChanged).
+template <typename Kernel>
+inline void walkSteps(const PictureSurface& picture, const PaletteSlots& palette,
+                      const PlaneTarget& target, CoverageTally& tally, Kernel& kernel) {
     const int pairs = std::min(picture.width() / 16, target.groupsPerRow / 2);
-    for (int y = 0; y < picture.height(); ++y) {
+    const bool partial = 2 * pairs < target.groupsPerRow;
+    // Rows that follow one another with no gap, in the picture and in the layout, and leave
+    // nothing to the scalar groups are walked as one.
+    const bool joined =
+        !partial && target.rowStride ==
+                        static_cast<std::size_t>(target.groupsPerRow * (target.wordPairs ? 2 : 1));
+    const int rows = joined ? std::min(picture.height(), 1) : picture.height();
+    const int rowPairs = joined ? pairs * picture.height() : pairs;
+    int room = kByteLaneSteps;  // steps the lanes can still count
+    for (int y = 0; y < rows; ++y) {
         const ColorValue* const pixels = picture.row(y).data();
         const std::size_t rowAt = static_cast<std::size_t>(y) * target.rowStride;
-        __m128i known = _mm_set1_epi32(tally.lastLost);
-        for (int start = 0; start < pairs; start += kByteLaneSteps) {
-            const int end = std::min(start + kByteLaneSteps, pairs);
-            if (counts.steps + (end - start) > kByteLaneSteps) counts.flushInto(tally);
-            counts.steps += end - start;
-            for (int pair = start; pair < end; ++pair) {
-                const ColorValue* const at = pixels + 16 * pair;
-                const Colors16 colors(at);
-                const __m128i b = colors.equals(black), l = colors.equals(lightGray),
-                              d = colors.equals(darkGray);
-                const __m128i dark = _mm_or_si128(b, _mm_andnot_si128(l, d));
-                const __m128i light = _mm_or_si128(b, l);
-                const __m128i mask = _mm_or_si128(light, _mm_or_si128(d, colors.equals(white)));
-                counts.dark = _mm_sub_epi8(counts.dark, dark);
-                counts.light = _mm_sub_epi8(counts.light, light);
-                counts.both = _mm_sub_epi8(counts.both, b);
-                counts.mask = _mm_sub_epi8(counts.mask, mask);
-                const auto maskBits = static_cast<std::uint32_t>(_mm_movemask_epi8(mask));
-                if (maskBits != 0xFFFFu) {
-                    const __m128i seen = _mm_or_si128(mask, colors.equals(known));
-                    if (_mm_movemask_epi8(seen) != 0xFFFF) {
-                        lostPixels(at, 16, 16 * pair, y, maskBits, tally);
-                        known = _mm_set1_epi32(tally.lastLost);
-                    }
-                }
-                const auto darkLight = static_cast<std::uint32_t>(_mm_movemask_epi8(dark)) |
-                                       static_cast<std::uint32_t>(_mm_movemask_epi8(light)) << 16;
-                store.pair(rowAt, pair, darkLight, maskBits);
+        for (int pair = 0; pair < rowPairs;) {
+            if (room == 0) kernel.flushInto(tally), room = kByteLaneSteps;
+            const int end = pair + std::min(room, rowPairs - pair);
+            room -= end - pair;
+            for (; pair < end; ++pair) kernel.step(pixels + 16 * pair, rowAt, pair, tally);
+        }
+        if (partial) {
+            scalarGroups(picture, palette, target, y, 2 * pairs, tally);
+            kernel.tallyChanged(tally);
+        }
+    }
+    kernel.flushInto(tally);
+}
+
+// Two groups of 8 a step, as 16 colours in four registers, each reversed and packed high first
+// down to one byte a pixel, so that each movemask byte has its first pixel in the top bit.
+template <typename Store>
+struct Sse2Kernel {
+    // The keys live in memory, read as the comparisons' second operands, which leaves the
+    // registers to the colours and the counts.
+    struct alignas(16) Keys {
+        __m128i black, lightGray, darkGray, white, known;
+    };
+
+    __attribute__((target("sse2")))
+    Sse2Kernel(const PictureSurface& of, const PaletteSlots& palette, const CoverageTally& tally,
+               Keys& keySpace, Store to)
+        : picture(of), keys(keySpace), store(to) {
+        // Dark Gray is tested after Light Gray: a Dark Gray slot of Light Gray's colour makes
+        // nothing dark, which Black's colour in its place gives as Black or Dark Gray; no step
+        // needs the test order then.
+        keys = {_mm_set1_epi32(palette.black), _mm_set1_epi32(palette.lightGray),
+                _mm_set1_epi32(palette.darkGray == palette.lightGray ? palette.black
+                                                                     : palette.darkGray),
+                _mm_set1_epi32(palette.white), _mm_set1_epi32(tally.lastLost)};
+    }
+
+    __attribute__((target("sse2"))) void tallyChanged(const CoverageTally& tally) {
+        keys.known = _mm_set1_epi32(tally.lastLost);
+    }
+
+    __attribute__((target("sse2"))) void step(const ColorValue* at, std::size_t rowAt, int pair,
+                                              CoverageTally& tally) {
+        __asm__("" : "+m"(keys));
+        const Colors16 colors(at);
+        const __m128i b = colors.equals(keys.black), l = colors.equals(keys.lightGray),
+                      d = colors.equals(keys.darkGray);
+        const __m128i dark = _mm_or_si128(b, d);
+        const __m128i light = _mm_or_si128(b, l);
+        const __m128i mask = _mm_or_si128(light, _mm_or_si128(d, colors.equals(keys.white)));
+        counts.dark = _mm_sub_epi8(counts.dark, dark);
+        counts.light = _mm_sub_epi8(counts.light, light);
+        counts.both = _mm_sub_epi8(counts.both, b);
+        counts.mask = _mm_sub_epi8(counts.mask, mask);
+        const auto maskBits = static_cast<std::uint32_t>(_mm_movemask_epi8(mask));
+        if (maskBits != 0xFFFFu) {
+            const __m128i seen = _mm_or_si128(mask, colors.equals(keys.known));
+            if (_mm_movemask_epi8(seen) != 0xFFFF) {
+                lostPixels(picture, at, maskBits, tally);
+                tallyChanged(tally);
             }
         }
-        scalarGroups(picture, palette, target, y, 2 * pairs, tally);
+        store.pair(rowAt, pair, static_cast<std::uint32_t>(_mm_movemask_epi8(dark)),
+                   static_cast<std::uint32_t>(_mm_movemask_epi8(light)), maskBits);
     }
-    counts.flushInto(tally);
-}
+
+    __attribute__((target("sse2"))) void flushInto(CoverageTally& tally) {
+        counts.flushInto(tally);
+    }
+
+    const PictureSurface& picture;
+    Keys& keys;
+    Counts128 counts;
+    Store store;
+};
 
 // Two groups of 8 a step, as 16 colours in two registers.
 template <typename Store>
-__attribute__((target("avx2"))) void avx2Kernel(const PictureSurface& picture,
-                                                const PaletteSlots& palette,
-                                                const PlaneTarget& target, CoverageTally& tally,
-                                                Store store) {
-    const __m256i black = _mm256_set1_epi32(palette.black);
-    const __m256i lightGray = _mm256_set1_epi32(palette.lightGray);
-    const __m256i darkGray = _mm256_set1_epi32(palette.darkGray);
-    const __m256i white = _mm256_set1_epi32(palette.white);
-    Counts256 counts;
-    counts.clear();
-    const int pairs = std::min(picture.width() / 16, target.groupsPerRow / 2);
-    for (int y = 0; y < picture.height(); ++y) {
-        const ColorValue* const pixels = picture.row(y).data();
-        const std::size_t rowAt = static_cast<std::size_t>(y) * target.rowStride;
-        __m256i known = _mm256_set1_epi32(tally.lastLost);
-        for (int start = 0; start < pairs; start += kByteLaneSteps) {
-            const int end = std::min(start + kByteLaneSteps, pairs);
-            if (counts.steps + (end - start) > kByteLaneSteps) counts.flushInto(tally);
-            counts.steps += end - start;
-            for (int pair = start; pair < end; ++pair) {
-                const ColorValue* const at = pixels + 16 * pair;
-                const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-                const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8));
-                const __m256i b = equals(first, second, black);
-                const __m256i l = equals(first, second, lightGray);
-                const __m256i d = equals(first, second, darkGray);
-                const __m256i dark = _mm256_or_si256(b, _mm256_andnot_si256(l, d));
-                const __m256i light = _mm256_or_si256(b, l);
-                const __m256i mask =
-                    _mm256_or_si256(light, _mm256_or_si256(d, equals(first, second, white)));
-                const __m256i darkLight = _mm256_packs_epi16(dark, light);
-                const __m256i maskBoth = _mm256_packs_epi16(mask, b);
-                counts.darkLight = _mm256_sub_epi8(counts.darkLight, darkLight);
-                counts.maskBoth = _mm256_sub_epi8(counts.maskBoth, maskBoth);
-                std::uint32_t maskBits = 0;
-                if constexpr (Store::masked) maskBits = layoutBits(maskBoth);
-                if (_mm256_movemask_epi8(mask) != -1) {
-                    const __m256i seen = _mm256_or_si256(mask, equals(first, second, known));
-                    if (_mm256_movemask_epi8(seen) != -1) {
-                        lostPixels(at, 16, 16 * pair, y, layoutBits(maskBoth), tally);
-                        known = _mm256_set1_epi32(tally.lastLost);
-                    }
-                }
-                store.pair(rowAt, pair, layoutBits(darkLight), maskBits);
+struct Avx2Kernel {
+    __attribute__((target("avx2")))
+    Avx2Kernel(const PictureSurface& of, const PaletteSlots& palette, const CoverageTally& tally,
+               Store to)
+        : black(_mm256_set1_epi32(palette.black)),
+          lightGray(_mm256_set1_epi32(palette.lightGray)),
+          darkGray(_mm256_set1_epi32(palette.darkGray)),
+          white(_mm256_set1_epi32(palette.white)),
+          known(_mm256_set1_epi32(tally.lastLost)),
+          picture(of),
+          store(to) {
+        counts.clear();
+    }
+
+    __attribute__((target("avx2"))) void tallyChanged(const CoverageTally& tally) {
+        known = _mm256_set1_epi32(tally.lastLost);
+    }
+
+    __attribute__((target("avx2"))) void step(const ColorValue* at, std::size_t rowAt, int pair,
+                                              CoverageTally& tally) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8));
+        const __m256i b = equals(first, second, black);
+        const __m256i l = equals(first, second, lightGray);
+        const __m256i d = equals(first, second, darkGray);
+        const __m256i dark = _mm256_or_si256(b, _mm256_andnot_si256(l, d));
+        const __m256i light = _mm256_or_si256(b, l);
+        const __m256i mask =
+            _mm256_or_si256(light, _mm256_or_si256(d, equals(first, second, white)));
+        const __m256i darkLight = _mm256_packs_epi16(dark, light);
+        const __m256i maskBoth = _mm256_packs_epi16(mask, b);
+        counts.darkLight = _mm256_sub_epi8(counts.darkLight, darkLight);
+        counts.maskBoth = _mm256_sub_epi8(counts.maskBoth, maskBoth);
+        std::uint32_t maskBits = 0;
+        if constexpr (Store::masked) maskBits = layoutBits(maskBoth);
+        if (_mm256_movemask_epi8(mask) != -1) {
+            const __m256i seen = _mm256_or_si256(mask, equals(first, second, known));
+            if (_mm256_movemask_epi8(seen) != -1) {
+                lostPixels(picture, at, layoutBits(maskBoth), tally);
+                tallyChanged(tally);
             }
         }
-        scalarGroups(picture, palette, target, y, 2 * pairs, tally);
+        store.pair(rowAt, pair, layoutBits(darkLight), maskBits);
     }
-    counts.flushInto(tally);
-}
+
+    __attribute__((target("avx2"))) void flushInto(CoverageTally& tally) {
+        counts.flushInto(tally);
+    }
+
+    __m256i black, lightGray, darkGray, white, known;
+    Counts256 counts;
+    const PictureSurface& picture;
+    Store store;
+};
 
 // One instance of a kernel per layout shape: Genlib's word pairs or byte rows, with or without
 // a mask plane.
@@ -233,14 +277,33 @@ void withStore(const PlaneTarget& target, Run&& run) {
     }
 }
 
+template <typename Store>
+__attribute__((target("sse2"), flatten)) void runSse2(const PictureSurface& picture,
+                                                      const PaletteSlots& palette,
+                                                      const PlaneTarget& target,
+                                                      CoverageTally& tally, Store store) {
+    typename Sse2Kernel<Store>::Keys keys;
+    Sse2Kernel<Store> kernel(picture, palette, tally, keys, store);
+    walkSteps(picture, palette, target, tally, kernel);
+}
+
+template <typename Store>
+__attribute__((target("avx2"), flatten)) void runAvx2(const PictureSurface& picture,
+                                                      const PaletteSlots& palette,
+                                                      const PlaneTarget& target,
+                                                      CoverageTally& tally, Store store) {
+    Avx2Kernel<Store> kernel(picture, palette, tally, store);
+    walkSteps(picture, palette, target, tally, kernel);
+}
+
 void buildPlanesSse2(const PictureSurface& picture, const PaletteSlots& palette,
                      const PlaneTarget& target, CoverageTally& tally) {
-    withStore(target, [&](auto store) { sse2Kernel(picture, palette, target, tally, store); });
+    withStore(target, [&](auto store) { runSse2(picture, palette, target, tally, store); });
 }
 
 void buildPlanesAvx2(const PictureSurface& picture, const PaletteSlots& palette,
                      const PlaneTarget& target, CoverageTally& tally) {
-    withStore(target, [&](auto store) { avx2Kernel(picture, palette, target, tally, store); });
+    withStore(target, [&](auto store) { runAvx2(picture, palette, target, tally, store); });
 }
 
 #else

@@ -97,25 +97,43 @@ TEST(PlanePaths, ManyUnmatchedColours) {
               (std::vector<ColorValue>{0x00010203, test::kOther}));
 }
 
-// A picture far beyond the sprite limit, as a caller of the report alone may pass: the counts
-// held in the kernels' lanes are summed before they could overflow.
+// An unmatched colour other than the one before it, at every place of a step and of a row,
+// among pixels of that colour before it, which the steps take as already reported.
+TEST(PlanePaths, AnotherUnmatchedColourWithinAStep) {
+    for (const int width : {32, 40}) {
+        for (int x = 0; x < width; ++x) {
+            PictureSurface picture(width, 3, test::kOther);
+            picture.setPixel(x, 1, 0x00010203);
+            picture.setPixel(width - 1 - x, 2, PaletteSlots::defaults().white);
+            expectSamePaths(picture, PaletteSlots::defaults());
+        }
+    }
+}
+
+// Pictures far beyond the sprite limit, as a caller of the report alone may pass: the counts
+// held in the kernels' lanes are summed before they could overflow, also where every pixel adds
+// to every count (Black) in every step, in rows of more than 255 steps and in rows walked as one.
 TEST(PlanePaths, CountsOfAVeryLargePicture) {
     std::mt19937 random(3);
-    const PictureSurface picture = test::randomPicture(random, 4000, 200);
-    const int groups = picture.width() / 8;
-    std::vector<std::uint8_t> planes(3 * static_cast<std::size_t>(groups) * 200);
-    PlaneTarget target;
-    target.dark = planes.data();
-    target.light = planes.data() + planes.size() / 3;
-    target.mask = planes.data() + 2 * planes.size() / 3;
-    target.rowStride = static_cast<std::size_t>(groups);
-    target.groupsPerRow = groups;
-    const PaletteCoverage reference =
-        buildPlanes(picture, PaletteSlots::defaults(), target, PlanePath::Scalar);
-    EXPECT_EQ(reference.pixels(), 800000);
-    for (const PlanePath path : supportedPlanePaths()) {
-        EXPECT_EQ(buildPlanes(picture, PaletteSlots::defaults(), target, path), reference)
-            << planePathName(path);
+    const PictureSurface pictures[] = {test::randomPicture(random, 4000, 200),
+                                       test::filledPicture(4000, 200, 'B'),
+                                       test::filledPicture(4100, 200, 'B')};
+    for (const PictureSurface& picture : pictures) {
+        const int groups = (picture.width() + 7) / 8;
+        std::vector<std::uint8_t> planes(3 * static_cast<std::size_t>(groups) * 200);
+        PlaneTarget target;
+        target.dark = planes.data();
+        target.light = planes.data() + planes.size() / 3;
+        target.mask = planes.data() + 2 * planes.size() / 3;
+        target.rowStride = static_cast<std::size_t>(groups);
+        target.groupsPerRow = groups;
+        const PaletteCoverage reference =
+            buildPlanes(picture, PaletteSlots::defaults(), target, PlanePath::Scalar);
+        EXPECT_EQ(reference.pixels(), picture.width() * 200);
+        for (const PlanePath path : supportedPlanePaths()) {
+            EXPECT_EQ(buildPlanes(picture, PaletteSlots::defaults(), target, path), reference)
+                << planePathName(path) << " " << picture.width();
+        }
     }
 }
 
