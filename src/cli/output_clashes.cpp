@@ -4,6 +4,7 @@
 #include "cli/sheet_job.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -101,29 +102,40 @@ FileIdentity identityOf(const std::string& path, bool isPicture, FolderPaths& fo
 }
 
 // Files by their inodes and places, so that a sheet of 65,536 frames is checked in as many
-// lookups. A file added under both keys may be met twice.
+// lookups. Each key keeps the first file added under it: a later file of the same key is
+// either a clash, and never added, or the same file of the same picture claimed again.
 class IdentityIndex {
 public:
-    void add(const FileIdentity& identity, std::size_t value) {
+    void add(FileIdentity identity, std::size_t value) {
         if (!identity.comparable) return;
         if (identity.exists) byInode_.emplace(Inode{identity.device, identity.inode}, value);
-        if (!identity.place.empty()) byPlace_.emplace(identity.place, value);
+        if (!identity.place.empty()) byPlace_.emplace(std::move(identity.place), value);
     }
 
-    // The smallest value added for a file that is this one and that keep(value) accepts, or
-    // kNone.
-    std::size_t first(const FileIdentity& identity,
-                      const std::function<bool(std::size_t)>& keep = {}) const {
-        std::size_t found = kNone;
+    // Takes back every file added as value first or later: slow, but only a refused claim does.
+    void removeFrom(std::size_t first) {
+        std::erase_if(byInode_, [&](const auto& entry) { return entry.second >= first; });
+        std::erase_if(byPlace_, [&](const auto& entry) { return entry.second >= first; });
+    }
+
+    // The files added that are this one: by inode, then by place; kNone where there is none.
+    std::array<std::size_t, 2> matches(const FileIdentity& identity) const {
+        std::array<std::size_t, 2> found{kNone, kNone};
         if (!identity.comparable) return found;
-        const auto take = [&](const auto& range) {
-            for (auto it = range.first; it != range.second; ++it) {
-                if (it->second < found && (!keep || keep(it->second))) found = it->second;
-            }
-        };
-        if (identity.exists) take(byInode_.equal_range(Inode{identity.device, identity.inode}));
-        if (!identity.place.empty()) take(byPlace_.equal_range(identity.place));
+        if (identity.exists) {
+            const auto it = byInode_.find(Inode{identity.device, identity.inode});
+            if (it != byInode_.end()) found[0] = it->second;
+        }
+        if (!identity.place.empty()) {
+            const auto it = byPlace_.find(identity.place);
+            if (it != byPlace_.end()) found[1] = it->second;
+        }
         return found;
+    }
+
+    std::size_t first(const FileIdentity& identity) const {
+        const std::array<std::size_t, 2> found = matches(identity);
+        return std::min(found[0], found[1]);
     }
 
 private:
@@ -139,8 +151,8 @@ private:
                                               static_cast<std::uint64_t>(key.device));
         }
     };
-    std::unordered_multimap<Inode, std::size_t, InodeHash> byInode_;
-    std::unordered_multimap<std::string, std::size_t> byPlace_;
+    std::unordered_map<Inode, std::size_t, InodeHash> byInode_;
+    std::unordered_map<std::string, std::size_t> byPlace_;
 };
 
 std::vector<PlannedFile> plannedFiles(const ConvertJob& job) {
@@ -230,43 +242,43 @@ std::optional<std::string> OutputClaims::claim(const std::string& picture,
         }
     }
 
-    // One file with another of the same picture's files: of this claim, or of one before (a
-    // sheet's frames meet its preview there). The message names the later one of a pair first.
-    IdentityIndex own;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::size_t before = state.claimedFiles.first(identities[i], [&](std::size_t c) {
-            const State::Claimed& other = state.claimed[c];
-            // The same file of the same picture, claimed again, is that file written again.
-            return other.group == group &&
-                   !(other.role == files[i].role && other.path == files[i].path);
-        });
-        if (before != kNone) {
-            return oneFile(files[i], state.claimed[before].role, state.claimed[before].path);
-        }
-        const std::size_t earlier = own.first(identities[i]);
-        if (earlier != kNone) return oneFile(files[i], files[earlier].role, files[earlier].path);
-        own.add(identities[i], i);
-    }
-
-    // One file with a file of another picture: the one claimed first, as the jobs come in order.
+    // Each file is added once checked, so that it meets the later files of this claim, and all
+    // are taken back on a clash. One file with another of the same picture's files, of this
+    // claim or of one before (a sheet's frames meet its preview there), is found first; the
+    // message names the later one of a pair first. Then one file with a file of another
+    // picture: the one claimed first, as the jobs come in order.
+    const std::size_t base = state.claimed.size();
+    const auto takeBack = [&](std::string words) {
+        state.claimedFiles.removeFrom(base);
+        state.claimed.erase(state.claimed.begin() + static_cast<std::ptrdiff_t>(base),
+                            state.claimed.end());
+        return words;
+    };
     std::size_t first = kNone;
     std::size_t which = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::size_t found = state.claimedFiles.first(
-            identities[i], [&](std::size_t c) { return state.claimed[c].group != group; });
-        if (found < first) {
-            first = found;
-            which = i;
+        std::size_t same = kNone;
+        for (const std::size_t c : state.claimedFiles.matches(identities[i])) {
+            if (c == kNone) continue;
+            const State::Claimed& other = state.claimed[c];
+            if (other.group != group) {
+                if (c < first) {
+                    first = c;
+                    which = i;
+                }
+            } else if (other.role != files[i].role || other.path != files[i].path) {
+                same = std::min(same, c);  // not the same file claimed again, written again
+            }
         }
+        if (same != kNone) {
+            return takeBack(oneFile(files[i], state.claimed[same].role, state.claimed[same].path));
+        }
+        state.claimedFiles.add(std::move(identities[i]), state.claimed.size());
+        state.claimed.push_back({files[i].path, files[i].role, self, group});
     }
     if (first != kNone) {
-        return state.pictures[state.claimed[first].picture].path + " and " + picture +
-               " would both write " + files[which].path;
-    }
-
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        state.claimedFiles.add(identities[i], state.claimed.size());
-        state.claimed.push_back({files[i].path, files[i].role, self, group});
+        return takeBack(state.pictures[state.claimed[first].picture].path + " and " + picture +
+                        " would both write " + files[which].path);
     }
     return std::nullopt;
 }
