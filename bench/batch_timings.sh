@@ -1,10 +1,5 @@
 #!/usr/bin/env bash
 # Times grivane-convert -d on batches, on disk and in memory, optionally against another build:
-# On disk beside the build, and in /dev/shm, to tell the conversion from the fsyncs.
-disk=$(mktemp -d -p "$build")
-memory=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
-trap 'rm -rf "$disk" "$memory"' EXIT
-
 # 1000 four-grey PNGs of 32 x 32 and 100 of 240 x 128, made from fixed seeds.
 # Usage: bench/batch_timings.sh [BUILD_DIR [OTHER_GRIVANE_CONVERT]]
 #        (default build; needs hyperfine and python3)

@@ -68,8 +68,19 @@ public:
     void staged(std::size_t index) { staged_[index].open(); }
     void waitForStaged(std::size_t index) { staged_[index].wait(); }
     // Jobs 0 to count - 1 have landed.
-    void landed(std::size_t count) { landed_[count].open(); }
+    void landed(std::size_t count) {
+        landedCount_.store(count);
+        landed_[count].open();
+    }
     void waitForLanded(std::size_t count) { landed_[count].wait(); }
+    // A landed job no thread has claimed yet, for the claiming thread to release.
+    std::optional<std::size_t> claimLanded() {
+        std::size_t index = released_.load();
+        while (index < landedCount_.load()) {
+            if (released_.compare_exchange_weak(index, index + 1)) return index;
+        }
+        return std::nullopt;
+    }
     // Lets every thread go on, should the reporting thread leave before the end.
     void openAll() {
         for (std::size_t count = 0; count <= jobs_; ++count) landed_[count].open();
@@ -79,6 +90,8 @@ private:
     std::size_t jobs_;
     std::unique_ptr<Gate[]> staged_;
     std::unique_ptr<Gate[]> landed_;
+    std::atomic<std::size_t> landedCount_ = 0;
+    std::atomic<std::size_t> released_ = 0;
 };
 
 // The folders the batch renamed into, flushed once at its end rather than after every rename:
@@ -161,13 +174,25 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
     Progress progress(jobs.size());
     FoldersToSync folders;
     std::atomic<std::size_t> next = 0;
+    // The files the landed jobs replaced are freed by these threads, off the reporting
+    // thread's path: up to two for each job taken, so that they never pile up.
+    const auto release = [&](std::size_t most) {
+        for (std::size_t i = 0; i < most; ++i) {
+            const std::optional<std::size_t> landed = progress.claimLanded();
+            if (!landed) return;
+            staged[*landed].reset();
+        }
+    };
     const auto work = [&] {
         for (std::size_t index = next++; index < jobs.size(); index = next++) {
             if (index >= kJobsAhead) progress.waitForLanded(index + 1 - kJobsAhead);
+            release(2);
             BatchFileSystem inTurn(fileSystem, folders, progress, index);
             staged[index] = stageJob(jobs[index], inTurn);
             progress.staged(index);
         }
+        progress.waitForLanded(jobs.size());
+        release(jobs.size());
     };
     {
         std::vector<std::jthread> pool;
@@ -181,10 +206,9 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
         for (std::size_t index = 0; index < jobs.size(); ++index) {
             progress.waitForStaged(index);
             BatchFileSystem inTurn(fileSystem, folders, progress, index);
-            const JobReport landed = commitJob(std::move(*staged[index]), inTurn);
-            staged[index].reset();
+            const JobReport landed = commitJob(*staged[index], inTurn);
             report(jobs[index], landed);
-            progress.landed(index + 1);
+            progress.landed(index + 1);  // from here on a thread may release the job
         }
     }
     folders.syncAll(fileSystem);

@@ -17,8 +17,9 @@ using JobReporter = std::function<void(const ConvertJob& job, const JobReport& r
 // outputs to temporary files (stageJob), and the calling thread then puts each job's files in
 // place (commitJob), one job after the other, and reports it. So the fsyncs of the jobs in
 // flight overlap, letting the file system commit them together, while every output is still
-// replaced whole or not at all, as by runJob; a job that fails holds up no other. Each folder
-// written into is flushed once, when the last job has landed.
+// replaced whole or not at all, as by runJob; a job that fails holds up no other. The threads
+// also free the files the renames replaced, which on a disk mounted with discard is slow. Each
+// folder written into is flushed once, when the last job has landed.
 void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned threads = 0,
               FileSystem& fileSystem = FileSystem::system());
 

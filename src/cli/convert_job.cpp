@@ -69,7 +69,8 @@ std::optional<std::vector<std::uint8_t>> previewPng(SpriteKind kind, const Pictu
 }  // namespace
 
 JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpener& openPicture) {
-    return commitJob(stageJob(job, fileSystem, openPicture), fileSystem);
+    StagedJob staged = stageJob(job, fileSystem, openPicture);
+    return commitJob(staged, fileSystem);
 }
 
 StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem,
@@ -211,14 +212,15 @@ StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem,
     return staged;
 }
 
-JobReport commitJob(StagedJob staged, FileSystem& fileSystem) {
-    JobReport& report = staged.report;
-    if (!staged.pending) return std::move(report);
+JobReport commitJob(StagedJob& staged, FileSystem& fileSystem) {
+    JobReport report = std::move(staged.report);
+    if (!staged.pending) return report;
+    staged.pending = false;
     const std::vector<FileError> errors = staged.outputs.commit(fileSystem);
     report.statusLines.push_back(errors.empty() ? staged.status + std::string(kDoneText)
                                                 : writeFailureText(errors.front()));
     for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
-    return std::move(report);
+    return report;
 }
 
 std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions& options) {

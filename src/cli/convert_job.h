@@ -80,8 +80,10 @@ struct StagedJob {
 StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem = FileSystem::system(),
                    const PictureOpener& openPicture = openPictureFile);
 
-// Puts the staged outputs in place, or takes them away again, and completes the report.
-JobReport commitJob(StagedJob staged, FileSystem& fileSystem = FileSystem::system());
+// Puts the staged outputs in place, or takes them away again, and completes the report. The
+// files replaced are freed when `staged` is destroyed (see StagedFiles), which a batch leaves
+// to its threads.
+JobReport commitJob(StagedJob& staged, FileSystem& fileSystem = FileSystem::system());
 
 // One job per picture, or a usage error when an output would be one of the pictures or another
 // output (see claimOutputs).

@@ -1,6 +1,7 @@
 // Atomic file output over POSIX: a temporary file beside the target, renamed over it when whole.
 #include "conversion/file_output.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -10,10 +11,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/magic.h>
 #include <pthread.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace grivane {
 
@@ -234,6 +239,7 @@ struct StagedFiles::File {
     int temporarySlot = -1;
     std::string backup;  // a second name of the old file while others may still fail
     int backupSlot = -1;
+    int oldFile = -1;  // the file to be replaced, held open (see holdOldFile)
 };
 
 namespace {
@@ -246,9 +252,65 @@ void removeHeld(FileSystem& fileSystem, std::string& path, int& slot) {
     releaseTemporary(slot);
 }
 
+// How many old files are held open at once, at most: few enough to leave the process the
+// descriptors it needs for its pictures and temporary files.
+std::atomic<int> oldFilesHeld{0};
+
+int oldFilesAllowed() {
+    static const int allowed = [] {
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+        return static_cast<int>(std::min<rlim_t>(limit.rlim_cur / 8, 128));
+    }();
+    return allowed;
+}
+
+// Where a file held open is simply freed at its last close. A network file system keeps it
+// under a name of its own meanwhile (NFS's .nfsXXXX), which is left alone.
+bool freedAtLastClose(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0) return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The file a rename is to replace, held by an O_PATH descriptor (which needs no permission
+// and reads nothing), so that the rename only takes its name away and the freeing of its
+// blocks waits for the descriptor's closing. -1 when too many are held or it is not held:
+// the rename then frees it.
+int holdOldFile(const std::string& target) {
+    if (oldFilesHeld.fetch_add(1) >= oldFilesAllowed()) {
+        oldFilesHeld.fetch_sub(1);
+        return -1;
+    }
+    int fd = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && !freedAtLastClose(fd)) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) oldFilesHeld.fetch_sub(1);
+    return fd;
+}
+
+void releaseOldFile(int& fd) noexcept {
+    if (fd < 0) return;
+    ::close(fd);
+    oldFilesHeld.fetch_sub(1);
+    fd = -1;
+}
+
 void discard(FileSystem& fileSystem, StagedFile& staged) {
     removeHeld(fileSystem, staged.temporary, staged.temporarySlot);
     removeHeld(fileSystem, staged.backup, staged.backupSlot);
+    releaseOldFile(staged.oldFile);
 }
 
 std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8_t> bytes,
@@ -301,6 +363,7 @@ std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8
     if (const int error = fileSystem.sync(fd)) return fail(error, false);
     // A failed close has still released the descriptor (Linux, and POSIX for most errors).
     if (const int error = fileSystem.close(fd)) return fail(error, true);
+    if (staged.existed) staged.oldFile = holdOldFile(staged.target);
     return std::nullopt;
 }
 
@@ -419,19 +482,32 @@ std::vector<FileError> writeFilesTogether(std::span<const FileToWrite> files,
 
 StagedFiles::StagedFiles() = default;
 
-StagedFiles::~StagedFiles() { discardAll(FileSystem::system()); }
+StagedFiles::~StagedFiles() {
+    discardAll(FileSystem::system());
+    releaseReplaced();
+}
 
-StagedFiles::StagedFiles(StagedFiles&& other) noexcept : files_(std::move(other.files_)) {
+StagedFiles::StagedFiles(StagedFiles&& other) noexcept
+    : files_(std::move(other.files_)), replaced_(std::move(other.replaced_)) {
     other.files_.clear();
+    other.replaced_.clear();
 }
 
 StagedFiles& StagedFiles::operator=(StagedFiles&& other) noexcept {
     if (this != &other) {
         discardAll(FileSystem::system());
+        releaseReplaced();
         files_ = std::move(other.files_);
+        replaced_ = std::move(other.replaced_);
         other.files_.clear();
+        other.replaced_.clear();
     }
     return *this;
+}
+
+void StagedFiles::releaseReplaced() noexcept {
+    for (int& fd : replaced_) releaseOldFile(fd);
+    replaced_.clear();
 }
 
 bool StagedFiles::empty() const { return files_.empty(); }
@@ -490,7 +566,10 @@ std::vector<FileError> StagedFiles::commit(FileSystem& fileSystem) {
     // The renames are only durable once their folders are; a failure here changes nothing the
     // user can act on, as the files are already in place.
     std::set<std::string> folders;
-    for (const File* file : renamed) folders.insert(directoryOf(file->target));
+    for (File* file : renamed) {
+        folders.insert(directoryOf(file->target));
+        if (file->oldFile >= 0) replaced_.push_back(std::exchange(file->oldFile, -1));
+    }
     discardAll(fileSystem);  // the backups
     for (const std::string& folder : folders) fileSystem.syncDirectory(folder);
     return errors;

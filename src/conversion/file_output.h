@@ -84,7 +84,9 @@ struct FileToWrite {
 // on any thread and the files still take their places in an order of the caller's choosing:
 // stage() leaves every file whole and flushed in its temporary file, commit() puts them in
 // place. Until then the targets are untouched, and the temporary files are removed on a
-// signal, by the destructor, or by a failing commit.
+// signal, by the destructor, or by a failing commit. The files a commit replaced are freed
+// only when this is destroyed, by the thread that destroys it: on a disk mounted with discard
+// freeing a file's blocks waits for the device, which the rename then need not.
 class StagedFiles {
 public:
     StagedFiles();
@@ -110,8 +112,10 @@ public:
 
 private:
     void discardAll(FileSystem& fileSystem) noexcept;
+    void releaseReplaced() noexcept;
 
     std::vector<File> files_;
+    std::vector<int> replaced_;  // descriptors of the files a commit replaced
 };
 
 // How many temporary files (backups included) the signal handler can know of at once; beyond

@@ -37,6 +37,11 @@ void writePlainFile(const fs::path& path, const std::vector<std::uint8_t>& bytes
               static_cast<std::streamsize>(bytes.size()));
 }
 
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
 mode_t modeOf(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
@@ -547,6 +552,7 @@ TEST_F(FileOutput, StagedFilesTouchNoTargetUntilCommitted) {
         return found;
     };
     writePlainFile(old, oldBytes);
+    const std::size_t descriptors = openDescriptors();
 
     StagedFiles staged;
     ASSERT_TRUE(staged.stage(files).empty());
@@ -568,6 +574,9 @@ TEST_F(FileOutput, StagedFilesTouchNoTargetUntilCommitted) {
     EXPECT_EQ(recording.calls,
               (std::vector<std::string>{"link old.bin", "rename old.bin", "rename fresh.png",
                                         "sync folder " + dir.string()}));
+    // A replaced file may be held until the staged files are dropped, and is then let go.
+    moved = StagedFiles();
+    EXPECT_EQ(openDescriptors(), descriptors);
 
     const FileToWrite again[] = {{old, oldBytes}, {fresh, oldBytes}};
     {
@@ -592,6 +601,7 @@ TEST_F(FileOutput, StagedFilesTouchNoTargetUntilCommitted) {
     EXPECT_TRUE(failed.commit().empty());
     EXPECT_EQ(readFile(old), newBytes);
     EXPECT_EQ(entries(), (std::set<std::string>{"old.bin", "fresh.png"}));
+    EXPECT_EQ(openDescriptors(), descriptors);
 }
 
 // A signal arriving while the temporary file is being written: the handler removes it, and the
