@@ -11,27 +11,42 @@ namespace grivane::planes {
 
 namespace {
 
-// Each step compares its 16 pixels with the four slots at once and applies the test order lane
-// by lane: dark = Black or (Dark Gray and not Light Gray), light = Black or Light Gray, mask =
-// any slot. The comparisons are packed to narrower lanes, in which the counts stay (a match
+// Each step compares its 16 pixels with the four slots at once, lane by lane: dark = Black or
+// Dark Gray (darkGrayKey stands in for the test order), light = Black or Light Gray, mask = any
+// slot. The comparisons are packed to narrower lanes, in which the counts stay (a match
 // subtracts its -1, adding one) until they are summed, before a lane could overflow.
 // A step in which every pixel matched costs one test more. Otherwise an unmatched pixel whose
 // colour differs from the last unmatched colour (at first the Black slot, which none can equal)
 // sends the step through tally.lost; a single key colour costs a comparison a step. Groups that
 // reach past the picture, or an odd group left over, go through the scalar groups.
 
+// What a step's rare call needs, behind one pointer so that the loop keeps few registers
+// across it: the picture, in which a step's place follows from its pixels, and the tally.
+struct StepPlace {
+    const PictureSurface& picture;
+    CoverageTally& tally;
+};
+
 // The 16 pixels of a step at at, pixel i bit 7 - i % 8 of byte i / 8 of bits (the layout's bit
-// order). A step lies within one row, whose place follows from at.
-__attribute__((noinline)) void lostPixels(const PictureSurface& picture, const ColorValue* at,
-                                          std::uint32_t bits, CoverageTally& tally) {
+// order); a step lies within one row.
+__attribute__((noinline)) void lostPixels(const StepPlace& place, const ColorValue* at,
+                                          std::uint32_t bits) {
+    const PictureSurface& picture = place.picture;
     const auto index = static_cast<int>(at - picture.row(0).data());
     const int x = index % picture.width(), y = index / picture.width();
     for (int i = 0; i < 16; ++i) {
-        if ((bits >> (i / 8 * 8 + 7 - i % 8) & 1u) == 0) tally.lost(x + i, y, at[i]);
+        if ((bits >> (i / 8 * 8 + 7 - i % 8) & 1u) == 0) place.tally.lost(x + i, y, at[i]);
     }
 }
 
 constexpr int kByteLaneSteps = 255;  // what an 8-bit lane holds
+
+// The colour a kernel compares with for Dark Gray, which is tested after Light Gray: a Dark Gray
+// slot of Light Gray's colour makes nothing dark, which Black's colour in its place gives as
+// Black or Dark Gray. dark is then Black or Dark Gray, with no step for the test order.
+ColorValue darkGrayKey(const PaletteSlots& palette) {
+    return palette.darkGray == palette.lightGray ? palette.black : palette.darkGray;
+}
 
 __attribute__((target("sse2"))) long byteLaneSum(__m128i lanes) {
     const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
@@ -70,13 +85,14 @@ struct Counts256 {
 };
 
 // 16 colours for SSE2, each 4 reversed; equals gives one byte a pixel in the order 7 to 0,
-// then 15 to 8.
+// then 15 to 8. From 16-byte aligned colours the loads are the shuffles' own operands.
+template <bool aligned>
 struct Colors16 {
     __attribute__((target("sse2"))) explicit Colors16(const ColorValue* at) {
         for (int i = 0; i < 4; ++i) {
-            quarters[i] =
-                _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 4 * i)),
-                                  _MM_SHUFFLE(0, 1, 2, 3));
+            const auto* const from = reinterpret_cast<const __m128i*>(at + 4 * i);
+            quarters[i] = _mm_shuffle_epi32(aligned ? _mm_load_si128(from) : _mm_loadu_si128(from),
+                                            _MM_SHUFFLE(0, 1, 2, 3));
         }
     }
     __attribute__((target("sse2"))) __m128i equals(__m128i slot) const {
@@ -131,7 +147,7 @@ inline void walkSteps(const PictureSurface& picture, const PaletteSlots& palette
             if (room == 0) kernel.flushInto(tally), room = kByteLaneSteps;
             const int end = pair + std::min(room, rowPairs - pair);
             room -= end - pair;
-            for (; pair < end; ++pair) kernel.step(pixels + 16 * pair, rowAt, pair, tally);
+            for (; pair < end; ++pair) kernel.step(pixels + 16 * pair, rowAt, pair);
         }
         if (partial) {
             scalarGroups(picture, palette, target, y, 2 * pairs, tally);
@@ -143,7 +159,7 @@ inline void walkSteps(const PictureSurface& picture, const PaletteSlots& palette
 
 // Two groups of 8 a step, as 16 colours in four registers, each reversed and packed high first
 // down to one byte a pixel, so that each movemask byte has its first pixel in the top bit.
-template <typename Store>
+template <typename Store, bool aligned>
 struct Sse2Kernel {
     // The keys live in memory, read as the comparisons' second operands, which leaves the
     // registers to the colours and the counts.
@@ -152,31 +168,25 @@ struct Sse2Kernel {
     };
 
     __attribute__((target("sse2")))
-    Sse2Kernel(const PictureSurface& of, const PaletteSlots& palette, const CoverageTally& tally,
-               Keys& keySpace, Store to)
-        : picture(of), keys(keySpace), store(to) {
-        // Dark Gray is tested after Light Gray: a Dark Gray slot of Light Gray's colour makes
-        // nothing dark, which Black's colour in its place gives as Black or Dark Gray; no step
-        // needs the test order then.
+    Sse2Kernel(const StepPlace& at, const PaletteSlots& palette, Keys& keySpace, Store to)
+        : place(at), keys(keySpace), store(to) {
         keys = {_mm_set1_epi32(palette.black), _mm_set1_epi32(palette.lightGray),
-                _mm_set1_epi32(palette.darkGray == palette.lightGray ? palette.black
-                                                                     : palette.darkGray),
-                _mm_set1_epi32(palette.white), _mm_set1_epi32(tally.lastLost)};
+                _mm_set1_epi32(darkGrayKey(palette)), _mm_set1_epi32(palette.white),
+                _mm_set1_epi32(place.tally.lastLost)};
     }
 
     __attribute__((target("sse2"))) void tallyChanged(const CoverageTally& tally) {
         keys.known = _mm_set1_epi32(tally.lastLost);
     }
 
-    __attribute__((target("sse2"))) void step(const ColorValue* at, std::size_t rowAt, int pair,
-                                              CoverageTally& tally) {
+    __attribute__((target("sse2"))) void step(const ColorValue* at, std::size_t rowAt, int pair) {
         __asm__("" : "+m"(keys));
-        const Colors16 colors(at);
+        const Colors16<aligned> colors(at);
         const __m128i b = colors.equals(keys.black), l = colors.equals(keys.lightGray),
                       d = colors.equals(keys.darkGray);
         const __m128i dark = _mm_or_si128(b, d);
         const __m128i light = _mm_or_si128(b, l);
-        const __m128i mask = _mm_or_si128(light, _mm_or_si128(d, colors.equals(keys.white)));
+        const __m128i mask = _mm_or_si128(_mm_or_si128(colors.equals(keys.white), dark), light);
         counts.dark = _mm_sub_epi8(counts.dark, dark);
         counts.light = _mm_sub_epi8(counts.light, light);
         counts.both = _mm_sub_epi8(counts.both, b);
@@ -185,8 +195,8 @@ struct Sse2Kernel {
         if (maskBits != 0xFFFFu) {
             const __m128i seen = _mm_or_si128(mask, colors.equals(keys.known));
             if (_mm_movemask_epi8(seen) != 0xFFFF) {
-                lostPixels(picture, at, maskBits, tally);
-                tallyChanged(tally);
+                lostPixels(place, at, maskBits);
+                tallyChanged(place.tally);
             }
         }
         store.pair(rowAt, pair, static_cast<std::uint32_t>(_mm_movemask_epi8(dark)),
@@ -197,7 +207,7 @@ struct Sse2Kernel {
         counts.flushInto(tally);
     }
 
-    const PictureSurface& picture;
+    const StepPlace& place;
     Keys& keys;
     Counts128 counts;
     Store store;
@@ -207,14 +217,13 @@ struct Sse2Kernel {
 template <typename Store>
 struct Avx2Kernel {
     __attribute__((target("avx2")))
-    Avx2Kernel(const PictureSurface& of, const PaletteSlots& palette, const CoverageTally& tally,
-               Store to)
+    Avx2Kernel(const StepPlace& at, const PaletteSlots& palette, Store to)
         : black(_mm256_set1_epi32(palette.black)),
           lightGray(_mm256_set1_epi32(palette.lightGray)),
-          darkGray(_mm256_set1_epi32(palette.darkGray)),
+          darkGray(_mm256_set1_epi32(darkGrayKey(palette))),
           white(_mm256_set1_epi32(palette.white)),
-          known(_mm256_set1_epi32(tally.lastLost)),
-          picture(of),
+          known(_mm256_set1_epi32(at.tally.lastLost)),
+          place(at),
           store(to) {
         counts.clear();
     }
@@ -223,14 +232,13 @@ struct Avx2Kernel {
         known = _mm256_set1_epi32(tally.lastLost);
     }
 
-    __attribute__((target("avx2"))) void step(const ColorValue* at, std::size_t rowAt, int pair,
-                                              CoverageTally& tally) {
+    __attribute__((target("avx2"))) void step(const ColorValue* at, std::size_t rowAt, int pair) {
         const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8));
         const __m256i b = equals(first, second, black);
         const __m256i l = equals(first, second, lightGray);
         const __m256i d = equals(first, second, darkGray);
-        const __m256i dark = _mm256_or_si256(b, _mm256_andnot_si256(l, d));
+        const __m256i dark = _mm256_or_si256(b, d);
         const __m256i light = _mm256_or_si256(b, l);
         const __m256i mask =
             _mm256_or_si256(light, _mm256_or_si256(d, equals(first, second, white)));
@@ -243,8 +251,8 @@ struct Avx2Kernel {
         if (_mm256_movemask_epi8(mask) != -1) {
             const __m256i seen = _mm256_or_si256(mask, equals(first, second, known));
             if (_mm256_movemask_epi8(seen) != -1) {
-                lostPixels(picture, at, layoutBits(maskBoth), tally);
-                tallyChanged(tally);
+                lostPixels(place, at, layoutBits(maskBoth));
+                tallyChanged(place.tally);
             }
         }
         store.pair(rowAt, pair, layoutBits(darkLight), maskBits);
@@ -256,7 +264,7 @@ struct Avx2Kernel {
 
     __m256i black, lightGray, darkGray, white, known;
     Counts256 counts;
-    const PictureSurface& picture;
+    const StepPlace& place;
     Store store;
 };
 
@@ -277,13 +285,14 @@ void withStore(const PlaneTarget& target, Run&& run) {
     }
 }
 
-template <typename Store>
+template <typename Store, bool aligned>
 __attribute__((target("sse2"), flatten)) void runSse2(const PictureSurface& picture,
                                                       const PaletteSlots& palette,
                                                       const PlaneTarget& target,
                                                       CoverageTally& tally, Store store) {
-    typename Sse2Kernel<Store>::Keys keys;
-    Sse2Kernel<Store> kernel(picture, palette, tally, keys, store);
+    const StepPlace place{picture, tally};
+    typename Sse2Kernel<Store, aligned>::Keys keys;
+    Sse2Kernel<Store, aligned> kernel(place, palette, keys, store);
     walkSteps(picture, palette, target, tally, kernel);
 }
 
@@ -292,13 +301,25 @@ __attribute__((target("avx2"), flatten)) void runAvx2(const PictureSurface& pict
                                                       const PaletteSlots& palette,
                                                       const PlaneTarget& target,
                                                       CoverageTally& tally, Store store) {
-    Avx2Kernel<Store> kernel(picture, palette, tally, store);
+    const StepPlace place{picture, tally};
+    Avx2Kernel<Store> kernel(place, palette, store);
     walkSteps(picture, palette, target, tally, kernel);
 }
 
 void buildPlanesSse2(const PictureSurface& picture, const PaletteSlots& palette,
                      const PlaneTarget& target, CoverageTally& tally) {
-    withStore(target, [&](auto store) { runSse2(picture, palette, target, tally, store); });
+    // Rows that all start on a 16-byte boundary (as the picture's own storage does, for widths
+    // of whole quarters) have every step's colours there too.
+    const bool aligned = !picture.isEmpty() &&
+                         reinterpret_cast<std::uintptr_t>(picture.row(0).data()) % 16 == 0 &&
+                         picture.width() % 4 == 0;
+    withStore(target, [&](auto store) {
+        if (aligned) {
+            runSse2<decltype(store), true>(picture, palette, target, tally, store);
+        } else {
+            runSse2<decltype(store), false>(picture, palette, target, tally, store);
+        }
+    });
 }
 
 void buildPlanesAvx2(const PictureSurface& picture, const PaletteSlots& palette,
