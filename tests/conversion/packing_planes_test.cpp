@@ -1,5 +1,6 @@
-// Bit groups as the layouts pack and print them, classification, padded widths and the order of
-// the plane walk.
+// The packing functions and bit groups as the layouts pack and print them, classification,
+// padded widths and the order of the plane walk.
+#include "conversion/packing.h"
 #include "conversion/plane_kernels.h"
 #include "conversion/plane_set.h"
 #include "conversion/sprite_layouts.h"
@@ -41,8 +42,9 @@ std::string bitsReadBack(SpriteKind kind, const std::string& text) {
     return bits;
 }
 
-// An 8-pixel group is one byte, the first pixel in the most significant bit (both Graphlib
-// planes), printed as two upper-case digits with the leading zero kept.
+// An 8-pixel group is one byte, the first pixel in the most significant bit, printed as two
+// upper-case digits with the leading zero kept: by bin2str8 and bin2hex8, and in both Graphlib
+// planes and their text.
 TEST(Packing, EightPixelGroups) {
     struct Case {
         const char* bits;
@@ -54,6 +56,10 @@ TEST(Packing, EightPixelGroups) {
         {"00000000", 0, "00"},   {"11111111", 255, "FF"}, {"00001110", 14, "0E"},
     };
     for (const Case& c : cases) {
+        const BitGroup group(c.bits);
+        EXPECT_EQ(bin2str8(group), c.byte) << c.bits;
+        EXPECT_EQ(bin2hex8(group), c.hex) << c.bits;
+        EXPECT_EQ(group.text(), c.bits);
         const Sprite sprite =
             buildSprite(SpriteKind::Graphlib, rowOf(c.bits), PaletteSlots::defaults());
         ASSERT_EQ(sprite.bytes.size(), 10u) << c.bits;
@@ -67,8 +73,9 @@ TEST(Packing, EightPixelGroups) {
     }
 }
 
-// A 16-pixel group is a big-endian word, pixels 1 to 8 in the first byte (Genlib's dark and
-// light word), printed as four upper-case digits.
+// A 16-pixel group is a big-endian word, pixels 1 to 8 in the first byte, printed as four
+// upper-case digits: by bin2str and bin2hex, and in Genlib's dark and light words and their
+// text.
 TEST(Packing, SixteenPixelGroupsAreBigEndian) {
     struct Case {
         const char* bits;
@@ -81,6 +88,10 @@ TEST(Packing, SixteenPixelGroupsAreBigEndian) {
         {"1000000000000000", {128, 0}, "8000"},
     };
     for (const Case& c : cases) {
+        const BitGroup group(c.bits);
+        EXPECT_EQ(bin2str(group), c.bytes) << c.bits;
+        EXPECT_EQ(bin2hex(group), c.hex) << c.bits;
+        EXPECT_EQ(group.text(), c.bits);
         const Sprite sprite =
             buildSprite(SpriteKind::Genlib, rowOf(c.bits), PaletteSlots::defaults());
         ASSERT_EQ(sprite.bytes.size(), 6u) << c.bits;
