@@ -130,6 +130,30 @@ TEST_F(ConvertJobTest, ASheetsOutputsFailWithoutTouchingTheOldFiles) {
     }
 }
 
+// A job made without the run's claims still checks its frame files against its own picture:
+// a frame that would replace the sheet is a usage problem, and nothing of the sheet is written.
+TEST_F(ConvertJobTest, AFrameFileThatIsTheSheetItselfIsAUsageProblem) {
+    QImage sheet(16, 1, QImage::Format_RGB32);
+    sheet.fill(qRgb(0, 0, 0));
+    ASSERT_TRUE(sheet.save(QString::fromStdString(path("walk_1.bin")), "PNG"));
+    const QByteArray before = readFile(path("walk_1.bin"));
+    ConvertJob job;
+    job.picture = path("walk_1.bin");
+    job.format = OutputFormat::Bin;
+    job.spriteName = "walk";
+    job.palette = PaletteSlots::defaults();
+    job.frames = FrameSize{8, 1};
+    job.frameDir = dir.path().toStdString();
+
+    const JobReport report = runJob(job);
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_TRUE(report.problems[0].usage);
+    EXPECT_EQ(report.problems[0].reason,
+              job.picture + " would overwrite the picture " + job.picture);
+    EXPECT_EQ(readFile(job.picture), before);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("walk_0.bin"))));
+}
+
 // A picture the user may not read (root reads everything, so the opener refuses): named with
 // the reason, and nothing is written.
 TEST_F(ConvertJobTest, APictureWithoutReadAccessWritesNothing) {
