@@ -22,6 +22,9 @@ namespace {
 // files (the output, the preview and the changes picture) until it lands, and the signal
 // handler must know of every one; the job landing adds its backups.
 constexpr std::size_t kJobsAhead = kTemporaryFilesKnownToSignals / 4;
+// A thread that got that far ahead waits until this many more have landed, so that the
+// reporting thread wakes the waiting threads together rather than one with every job.
+constexpr std::size_t kLandingsPerWake = 32;
 
 // A flag that threads wait on until it opens, straight on a futex: the standard library's
 // atomic wait first spins through sched_yield, which on a busy machine hands the core away
@@ -185,7 +188,12 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
     };
     const auto work = [&] {
         for (std::size_t index = next++; index < jobs.size(); index = next++) {
-            if (index >= kJobsAhead) progress.waitForLanded(index + 1 - kJobsAhead);
+            if (index >= kJobsAhead) {
+                const std::size_t landed = index + 1 - kJobsAhead;
+                progress.waitForLanded(std::min(
+                    jobs.size(),
+                    (landed + kLandingsPerWake - 1) / kLandingsPerWake * kLandingsPerWake));
+            }
             release(2);
             BatchFileSystem inTurn(fileSystem, folders, progress, index);
             staged[index] = stageJob(jobs[index], inTurn);

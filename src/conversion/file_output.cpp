@@ -53,13 +53,14 @@ FileError errorFor(const std::string& path, int error) { return {path, std::stre
 // A batch keeps few enough jobs staged at once for them all to fit.
 constexpr int kTemporarySlots = kTemporaryFilesKnownToSignals;
 enum SlotState : int { kFree, kFilling, kHeld };
-struct TemporarySlot {
-    std::atomic<int> state{kFree};
-    char path[PATH_MAX] = {};
-};
 static_assert(std::atomic<int>::is_always_lock_free);
-// Initialised at compile time: written at start, its 2 MB would cost every run 512 page faults.
-constinit TemporarySlot temporarySlots[kTemporarySlots];
+// Initialised at compile time: written at start, the 2 MB of paths would cost every run 512
+// page faults. The states lie apart from the paths, so that a search for a free slot reads
+// one page and a path's page is first touched when a file is held there: the lowest free slot
+// is taken, so a run touches only as many as it ever holds at once. Faults on those pages
+// from many threads at once queue for one page-table lock.
+constinit std::atomic<int> slotStates[kTemporarySlots];
+constinit char slotPaths[kTemporarySlots][PATH_MAX];
 
 // The slot holding path, or -1 when none is free (the file is then only not removed on a
 // signal).
@@ -67,9 +68,10 @@ int holdTemporary(const std::string& path) {
     if (path.size() >= PATH_MAX) return -1;
     for (int i = 0; i < kTemporarySlots; ++i) {
         int expected = kFree;
-        if (temporarySlots[i].state.compare_exchange_strong(expected, kFilling)) {
-            std::memcpy(temporarySlots[i].path, path.c_str(), path.size() + 1);
-            temporarySlots[i].state.store(kHeld);
+        if (slotStates[i].load(std::memory_order_relaxed) == kFree &&
+            slotStates[i].compare_exchange_strong(expected, kFilling)) {
+            std::memcpy(slotPaths[i], path.c_str(), path.size() + 1);
+            slotStates[i].store(kHeld);
             return i;
         }
     }
@@ -77,7 +79,7 @@ int holdTemporary(const std::string& path) {
 }
 
 void releaseTemporary(int& slot) {
-    if (slot >= 0) temporarySlots[slot].state.store(kFree);
+    if (slot >= 0) slotStates[slot].store(kFree);
     slot = -1;
 }
 
@@ -576,8 +578,8 @@ std::vector<FileError> StagedFiles::commit(FileSystem& fileSystem) {
 }
 
 void removeTemporaryFilesInProgress() noexcept {
-    for (TemporarySlot& slot : temporarySlots) {
-        if (slot.state.load() == kHeld) ::unlink(slot.path);
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        if (slotStates[i].load() == kHeld) ::unlink(slotPaths[i]);
     }
 }
 
