@@ -187,6 +187,7 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
         }
     };
     const auto work = [&] {
+        std::optional<std::size_t> last;  // the last job this thread staged
         for (std::size_t index = next++; index < jobs.size(); index = next++) {
             if (index >= kJobsAhead) {
                 const std::size_t landed = index + 1 - kJobsAhead;
@@ -198,19 +199,25 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
             BatchFileSystem inTurn(fileSystem, folders, progress, index);
             staged[index] = stageJob(jobs[index], inTurn);
             progress.staged(index);
+            last = index;
         }
-        progress.waitForLanded(jobs.size());
-        release(jobs.size());
+        // Each thread stays until its own last job has landed, releasing what landed meanwhile:
+        // so the threads leave one by one, as their jobs land, and the last releases are shared.
+        // Leaving all at once, each thread's exit would flush the others' TLBs at the same time.
+        if (last) {
+            progress.waitForLanded(*last + 1);
+            release(jobs.size());
+        }
     };
     {
         std::vector<std::jthread> pool;
         pool.reserve(threads);
         for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
         // Destroyed before the pool is joined: a reporter that throws leaves no thread waiting.
-        const struct ReleaseOnExit {
+        const struct OpenAllOnExit {
             Progress& progress;
-            ~ReleaseOnExit() { progress.openAll(); }
-        } release{progress};
+            ~OpenAllOnExit() { progress.openAll(); }
+        } openAllOnExit{progress};
         for (std::size_t index = 0; index < jobs.size(); ++index) {
             progress.waitForStaged(index);
             BatchFileSystem inTurn(fileSystem, folders, progress, index);
@@ -218,6 +225,9 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
             report(jobs[index], landed);
             progress.landed(index + 1);  // from here on a thread may release the job
         }
+        // The thread waiting for the last landing takes a while to wake: this one, already
+        // running, takes its share of the last releases meanwhile.
+        release(jobs.size());
     }
     folders.syncAll(fileSystem);
 }
