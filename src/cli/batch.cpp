@@ -210,14 +210,15 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
         }
     };
     {
-        std::vector<std::jthread> pool;
-        pool.reserve(threads);
-        for (unsigned i = 0; i < threads; ++i) pool.emplace_back(work);
-        // Destroyed before the pool is joined: a reporter that throws leaves no thread waiting.
-        const struct OpenAllOnExit {
+        // Before the threads are joined every gate opens, so that none is left waiting should
+        // this thread leave early (a thread that cannot be started, a reporter that throws).
+        struct Pool {
             Progress& progress;
-            ~OpenAllOnExit() { progress.openAll(); }
-        } openAllOnExit{progress};
+            std::vector<std::jthread> threads;
+            ~Pool() { progress.openAll(); }
+        } pool{progress, {}};
+        pool.threads.reserve(threads);
+        for (unsigned i = 0; i < threads; ++i) pool.threads.emplace_back(work);
         for (std::size_t index = 0; index < jobs.size(); ++index) {
             progress.waitForStaged(index);
             BatchFileSystem inTurn(fileSystem, folders, progress, index);
