@@ -1,6 +1,8 @@
 // The batch: a thread per core staging jobs in order, and each job landing in that order.
 #include "cli/batch.h"
 
+#include "conversion/file_output.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -173,6 +175,8 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
         return;
     }
 
+    // A thread's picture, its temporary files and a sheet's frame in flight at once.
+    reserveDescriptors(static_cast<int>(4 * threads));
     std::vector<std::optional<StagedJob>> staged(jobs.size());
     Progress progress(jobs.size());
     FoldersToSync folders;

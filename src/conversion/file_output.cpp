@@ -267,6 +267,23 @@ int oldFilesAllowed() {
     return allowed;
 }
 
+}  // namespace
+
+void reserveDescriptors(int others) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    // 0 to 2, then the rest; a duplicate at the highest of them makes the table that large.
+    const rlim_t highest = std::min<rlim_t>(
+        static_cast<rlim_t>(3 + oldFilesAllowed() + std::max(others, 0)), limit.rlim_cur - 1);
+    const int any = ::open("/", O_PATH | O_CLOEXEC);
+    if (any < 0) return;
+    const int duplicate = ::fcntl(any, F_DUPFD_CLOEXEC, static_cast<int>(highest));
+    if (duplicate >= 0) ::close(duplicate);
+    ::close(any);
+}
+
+namespace {
+
 // Where a file held open is simply freed at its last close. A network file system keeps it
 // under a name of its own meanwhile (NFS's .nfsXXXX), which is left alone.
 bool freedAtLastClose(int fd) {

@@ -118,6 +118,13 @@ private:
     std::vector<int> replaced_;  // descriptors of the files a commit replaced
 };
 
+// Makes room in the process's descriptor table for every file StagedFiles may hold open at
+// once, plus `others`, while the caller has a single thread. Once threads share the table,
+// growing it waits for the kernel's RCU grace period, milliseconds on a virtual machine, each
+// time it doubles; a batch that started with only descriptors 0 to 2 open took four times as
+// long for it.
+void reserveDescriptors(int others);
+
 // How many temporary files (backups included) the signal handler can know of at once; beyond
 // them files are still written, but one left by a signal stays.
 inline constexpr int kTemporaryFilesKnownToSignals = 512;
