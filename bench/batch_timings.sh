@@ -18,6 +18,12 @@ python3 bench/four_grey_pngs.py --many "$disk/small" 1000 32 32 32000
 python3 bench/four_grey_pngs.py --many "$disk/large" 100 240 128 240000
 
 echo "cores: $(nproc)"
+# Only descriptors 0 to 2 open, as a terminal leaves them: one inherited above them gives each
+# run a large descriptor table from the start, which hid what growing it cost a batch.
+for fd in /proc/$$/fd/*; do
+    fd=${fd##*/}
+    if [ "$fd" -gt 2 ] && [ "$fd" != 255 ]; then eval "exec $fd>&-"; fi
+done
 cd "$disk"
 # Each case with every tool one after the other, so that the builds compare under one load.
 commands=()
