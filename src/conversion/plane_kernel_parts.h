@@ -98,18 +98,7 @@ struct GroupStore {
     // bits and their light bytes in its high 16 bits, each in memory order (little-endian), and
     // mask the mask bytes likewise; a Genlib word pair is then darkLight as it stands.
     void pair(std::size_t rowAt, int pair, std::uint32_t darkLight, std::uint32_t maskBits) const {
-        const auto p = static_cast<std::size_t>(pair);
-        const std::uint16_t darkBytes = static_cast<std::uint16_t>(darkLight);
-        const std::uint16_t lightBytes = static_cast<std::uint16_t>(darkLight >> 16);
-        const std::uint16_t maskBytes = static_cast<std::uint16_t>(maskBits);
-        if constexpr (wordPairs) {
-            std::memcpy(dark + rowAt + 4 * p, &darkLight, 4);
-            if constexpr (hasMask) std::memcpy(mask + rowAt + 4 * p, &maskBytes, 2);
-        } else {
-            std::memcpy(dark + rowAt + 2 * p, &darkBytes, 2);
-            std::memcpy(light + rowAt + 2 * p, &lightBytes, 2);
-            if constexpr (hasMask) std::memcpy(mask + rowAt + 2 * p, &maskBytes, 2);
-        }
+        this->pair(rowAt, pair, darkLight & 0xFFFFu, darkLight >> 16, maskBits);
     }
     // The same with the dark, light and mask bytes apart, each pair in its low 16 bits.
     void pair(std::size_t rowAt, int pair, std::uint32_t darkBits, std::uint32_t lightBits,
