@@ -449,20 +449,7 @@ inline QByteArray gifFrameOf(int screenWidth, int screenHeight, int globalColour
         codes.push_back(static_cast<int>(random.next(indices)));
     }
     codes.push_back(clear + 1);
-    QByteArray data;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (int code : codes) {
-        buffer |= static_cast<unsigned>(code) << bits;
-        for (bits += minimum + 1; bits >= 8; bits -= 8, buffer >>= 8)
-            data.append(char(buffer & 0xFF));
-    }
-    if (bits > 0) data.append(char(buffer & 0xFF));
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        gif.append(char(block.size())).append(block);
-    }
-    gif.append('\0').append(';');
+    appendGifCodes(gif, codes, minimum + 1);
     return gif;
 }
 

@@ -102,6 +102,26 @@ inline QByteArray forgedGifHeader(std::uint32_t width, std::uint32_t height) {
     return gif;
 }
 
+// Ends a GIF whose image descriptor and minimum code size are written: the LZW codes, each
+// codeBits wide (the generators send clear codes often enough that the width never grows),
+// packed from the lowest bit, in sub-blocks of at most 255 bytes, then the block terminator
+// and the trailer.
+inline void appendGifCodes(QByteArray& gif, const std::vector<int>& codes, int codeBits) {
+    QByteArray data;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (int code : codes) {
+        buffer |= static_cast<unsigned>(code) << bits;
+        for (bits += codeBits; bits >= 8; bits -= 8, buffer >>= 8) data.append(char(buffer & 0xFF));
+    }
+    if (bits > 0) data.append(char(buffer & 0xFF));
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        gif.append(char(block.size())).append(block);
+    }
+    gif.append('\0').append(';');
+}
+
 // Qt reads GIF but does not write it: a 4-colour GIF89a whose LZW stream sends a clear code
 // every two pixels, so that every code stays 3 bits wide.
 inline QByteArray gifOf(int width, int height, const std::vector<int>& indices,
@@ -128,19 +148,7 @@ inline QByteArray gifOf(int width, int height, const std::vector<int>& indices,
         codes.push_back(indices[i]);
     }
     codes.push_back(5);
-    QByteArray data;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (int code : codes) {
-        buffer |= static_cast<unsigned>(code) << bits;
-        for (bits += 3; bits >= 8; bits -= 8, buffer >>= 8) data.append(char(buffer & 0xFF));
-    }
-    if (bits > 0) data.append(char(buffer & 0xFF));
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        gif.append(char(block.size())).append(block);
-    }
-    gif.append('\0').append(';');
+    appendGifCodes(gif, codes, 3);
     return gif;
 }
 
