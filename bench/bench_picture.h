@@ -12,13 +12,13 @@ namespace grivane::bench {
 // With exact false every pixel is a palette colour.
 inline PictureSurface largestPicture(bool exact = false) {
     const PaletteSlots slots = PaletteSlots::defaults();
-    const ColorValue colours[] = {slots.white, slots.lightGray, slots.darkGray, slots.black,
-                                  exact ? slots.white : 0x00123456};
+    const ColorValue colors[] = {slots.white, slots.lightGray, slots.darkGray, slots.black,
+                                 exact ? slots.white : 0x00123456};
     std::mt19937 random(1);
     std::uniform_int_distribution<int> pick(0, 4);
     PictureSurface result(kMaxPictureWidth, kMaxPictureHeight);
     for (int y = 0; y < kMaxPictureHeight; ++y) {
-        for (int x = 0; x < kMaxPictureWidth; ++x) result.setPixel(x, y, colours[pick(random)]);
+        for (int x = 0; x < kMaxPictureWidth; ++x) result.setPixel(x, y, colors[pick(random)]);
     }
     return result;
 }

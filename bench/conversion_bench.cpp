@@ -82,13 +82,13 @@ void convertAndWrite(benchmark::State& state) {
 void convertSheet(benchmark::State& state, SpriteKind kind, OutputFormat format) {
     static const PictureSurface sheet = [] {
         const PaletteSlots slots = PaletteSlots::defaults();
-        const ColorValue colours[] = {slots.white, slots.lightGray, slots.darkGray, slots.black,
-                                      0x00123456};
+        const ColorValue colors[] = {slots.white, slots.lightGray, slots.darkGray, slots.black,
+                                     0x00123456};
         std::mt19937 random(15);
         std::uniform_int_distribution<int> pick(0, 4);
         PictureSurface result(kMaxSheetWidth, kMaxSheetHeight);
         for (int y = 0; y < kMaxSheetHeight; ++y) {
-            for (int x = 0; x < kMaxSheetWidth; ++x) result.setPixel(x, y, colours[pick(random)]);
+            for (int x = 0; x < kMaxSheetWidth; ++x) result.setPixel(x, y, colors[pick(random)]);
         }
         return result;
     }();

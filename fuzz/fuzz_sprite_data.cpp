@@ -89,14 +89,14 @@ void fuzzSheet(SpriteKind kind, OutputFormat format, std::span<const std::uint8_
     const int rows = 1 + data[3] % 3;
     data = data.subspan(4);
     const PaletteSlots palette = PaletteSlots::defaults();
-    const ColorValue colours[] = {palette.white, palette.lightGray, palette.darkGray, palette.black,
-                                  0x123456};
+    const ColorValue colors[] = {palette.white, palette.lightGray, palette.darkGray, palette.black,
+                                 0x123456};
     PictureSurface sheet(frame.width * columns, frame.height * rows);
     std::size_t at = 0;
     for (int y = 0; y < sheet.height(); ++y) {
         for (int x = 0; x < sheet.width(); ++x) {
             const std::uint8_t pick = data.empty() ? 0 : data[at++ % data.size()];
-            sheet.setPixel(x, y, colours[pick % 5]);
+            sheet.setPixel(x, y, colors[pick % 5]);
         }
     }
     const auto grid = sheetGrid(sheet.width(), sheet.height(), frame);

@@ -2,7 +2,7 @@
 #include "cli/convert_job.h"
 
 #include "cli/cli_host.h"
-#include "cli/colour_matching.h"
+#include "cli/color_matching.h"
 #include "cli/output_clashes.h"
 #include "cli/sheet_job.h"
 #include "cli/sprite_label.h"
@@ -117,7 +117,7 @@ StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem,
         }
         // With more, the colours left out of the slots would silently turn White.
         if (detected.pictureColors > 4) {
-            report.problems.push_back({job.picture, tooManyColoursReason(detected.pictureColors)});
+            report.problems.push_back({job.picture, tooManyColorsReason(detected.pictureColors)});
             return staged;
         }
         palette = detected.palette;

@@ -16,7 +16,7 @@ int hexDigit(char c) {
 }
 
 // RRGGBB on the command line, 0x00BBGGRR inside.
-std::optional<ColorValue> parseColour(std::string_view text) {
+std::optional<ColorValue> parseColor(std::string_view text) {
     if (text.starts_with('#')) text.remove_prefix(1);
     if (text.size() != 6) return std::nullopt;
     std::array<int, 3> channels{};
@@ -32,24 +32,24 @@ std::optional<ColorValue> parseColour(std::string_view text) {
 }  // namespace
 
 std::variant<PaletteSlots, std::string> parsePalette(std::string_view text) {
-    std::array<ColorValue, 4> colours{};
+    std::array<ColorValue, 4> colors{};
     std::size_t count = 0;
     for (;;) {
         const std::size_t comma = text.find(',');
         const std::string_view part = text.substr(0, comma);
-        if (count == colours.size()) {
+        if (count == colors.size()) {
             return std::string("expected four colours WHITE,LIGHT,DARK,BLACK, got more");
         }
-        const std::optional<ColorValue> colour = parseColour(part);
-        if (!colour) return "'" + std::string(part) + "' is not a colour RRGGBB";
-        colours[count++] = *colour;
+        const std::optional<ColorValue> color = parseColor(part);
+        if (!color) return "'" + std::string(part) + "' is not a colour RRGGBB";
+        colors[count++] = *color;
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
     }
-    if (count != colours.size()) {
+    if (count != colors.size()) {
         return "expected four colours WHITE,LIGHT,DARK,BLACK, got " + std::to_string(count);
     }
-    return PaletteSlots{colours[0], colours[1], colours[2], colours[3]};
+    return PaletteSlots{colors[0], colors[1], colors[2], colors[3]};
 }
 
 }  // namespace grivane

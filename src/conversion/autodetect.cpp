@@ -53,7 +53,7 @@ int countPictureColors(const PictureSurface& picture, const std::array<ColorValu
 AutodetectResult autodetectPalette(const PictureSurface& picture) {
     const ColorValue first = picture.Point(0, 0);
     std::array<ColorValue, 4> candidates{first, first, first, first};
-    int coloursBeyondFirst = 0;  // 0, 1 or 2: rule C never raises it
+    int colorsBeyondFirst = 0;  // 0, 1 or 2: rule C never raises it
     bool ruleCFired = false;
 
     const int width = picture.width();
@@ -64,18 +64,18 @@ AutodetectResult autodetectPalette(const PictureSurface& picture) {
             bool taken = false;  // at most one rule acts on one pixel
             if (!taken && candidates[0] == candidates[1] && p != candidates[1]) {
                 candidates[1] = p;
-                coloursBeyondFirst = 1;
+                colorsBeyondFirst = 1;
                 taken = true;
                 sortDown(candidates, 1);
             }
-            if (!taken && coloursBeyondFirst == 1 && p != candidates[0] && p != candidates[1]) {
+            if (!taken && colorsBeyondFirst == 1 && p != candidates[0] && p != candidates[1]) {
                 candidates[2] = p;
-                coloursBeyondFirst = 2;
+                colorsBeyondFirst = 2;
                 taken = true;
                 sortDown(candidates, 2);
             }
             // Each later colour outside the top three overwrites candidate 4, losing what it held.
-            if (!taken && coloursBeyondFirst == 2 && p != candidates[0] && p != candidates[1] &&
+            if (!taken && colorsBeyondFirst == 2 && p != candidates[0] && p != candidates[1] &&
                 p != candidates[2]) {
                 candidates[3] = p;
                 ruleCFired = true;
@@ -89,7 +89,7 @@ AutodetectResult autodetectPalette(const PictureSurface& picture) {
     result.palette = {candidates[0], candidates[1], candidates[2], candidates[3]};
     // Each rule fires first on the first pixel of the next new colour, so the rules that fired
     // count the distinct colours, four meaning four or more.
-    result.distinctColors = 1 + coloursBeyondFirst + (ruleCFired ? 1 : 0);
+    result.distinctColors = 1 + colorsBeyondFirst + (ruleCFired ? 1 : 0);
     result.pictureColors =
         ruleCFired ? countPictureColors(picture, candidates) : result.distinctColors;
     return result;

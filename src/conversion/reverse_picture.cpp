@@ -63,8 +63,8 @@ std::variant<PictureSurface, std::string> layOutSprites(const std::vector<Sprite
                std::to_string(kMaxSpritePixels) + "; give --columns";
     }
     const ColorValue nothing = kind == SpriteKind::GraphlibMasked ? kNoColor : palette.white;
-    const std::array<ColorValue, 5> colours = {palette.white, palette.lightGray, palette.darkGray,
-                                               palette.black, kNoColor};
+    const std::array<ColorValue, 5> colors = {palette.white, palette.lightGray, palette.darkGray,
+                                              palette.black, kNoColor};
     PictureSurface picture(columns * cellWidth, rows * cellHeight, nothing);
     for (int i = 0; i < count; ++i) {
         const SpriteImage& sprite = sprites[static_cast<std::size_t>(i)];
@@ -73,7 +73,7 @@ std::variant<PictureSurface, std::string> layOutSprites(const std::vector<Sprite
         const int width = std::min(sprite.width, cellWidth);
         for (int y = 0; y < sprite.height; ++y) {
             for (int x = 0; x < width; ++x) {
-                picture.setPixel(left + x, top + y, colours[sprite.levelAt(x, y)]);
+                picture.setPixel(left + x, top + y, colors[sprite.levelAt(x, y)]);
             }
         }
     }

@@ -54,7 +54,7 @@ struct Header {
     bool topDown = false;
     int bitsPerPixel = 0;
     std::uint32_t compression = kRgb;
-    std::uint32_t coloursUsed = 0;
+    std::uint32_t colorsUsed = 0;
     std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha
     std::size_t paletteOffset = 0;
 };
@@ -112,7 +112,7 @@ private:
             header_.height = height < 0 ? -std::int64_t{height} : height;
             header_.bitsPerPixel = static_cast<int>(le(28, 2));
             if (headerSize >= 20) header_.compression = le(30, 4);
-            if (headerSize >= 36) header_.coloursUsed = le(46, 4);
+            if (headerSize >= 36) header_.colorsUsed = le(46, 4);
         }
         if (header_.width <= 0 || header_.height <= 0) return fail("the BMP header gives no size");
         const PictureSize size{static_cast<int>(std::min<std::int64_t>(header_.width, 1 << 30)),
@@ -162,7 +162,7 @@ private:
         if (header_.bitsPerPixel > 8) return true;
         const std::size_t entryBytes = header_.headerSize == 12 ? 3 : 4;
         const std::uint32_t most = 1u << header_.bitsPerPixel;
-        std::uint32_t count = header_.coloursUsed == 0 ? most : header_.coloursUsed;
+        std::uint32_t count = header_.colorsUsed == 0 ? most : header_.colorsUsed;
         if (count > most) count = most;
         if (!has(header_.paletteOffset, count * entryBytes)) return fail(kCutShort);
         palette_.resize(count);

@@ -52,7 +52,7 @@ private:
 using Rgba = std::array<std::uint8_t, 4>;
 
 // A table's colour, opaque; an index past the table's end is white, as Qt has it.
-Rgba colourOf(const ColorMapObject* table, int index) {
+Rgba colorOf(const ColorMapObject* table, int index) {
     if (!table || index < 0 || index >= table->ColorCount) return {0xFF, 0xFF, 0xFF, 0xFF};
     const GifColorType& c = table->Colors[index];
     return {c.Red, c.Green, c.Blue, 0xFF};
@@ -110,7 +110,7 @@ DecodeOutcome decodeGif(std::span<const std::uint8_t> bytes, PictureSizeLimit li
     // one), transparent where that colour is the frame's transparent one. Qt agrees, except
     // around a frame with a table of its own, where it leaves memory it never wrote.
     Rgba fill =
-        gif->SColorMap ? colourOf(gif->SColorMap, gif->SBackGroundColor) : Rgba{0, 0, 0, 0xFF};
+        gif->SColorMap ? colorOf(gif->SColorMap, gif->SBackGroundColor) : Rgba{0, 0, 0, 0xFF};
     if (keyed && gif->SBackGroundColor == transparent) fill[3] = 0;
     RgbaPixels pixels;
     pixels.width = size.width;
@@ -136,9 +136,9 @@ DecodeOutcome decodeGif(std::span<const std::uint8_t> bytes, PictureSizeLimit li
             for (int column = 0; column < frame.Width; ++column) {
                 const int x = frame.Left + column;
                 if (x >= size.width) break;
-                Rgba colour = colourOf(table, line[column]);
-                if (keyed && line[column] == transparent) colour[3] = 0;
-                std::memcpy(out + static_cast<std::size_t>(x) * 4, colour.data(), 4);
+                Rgba color = colorOf(table, line[column]);
+                if (keyed && line[column] == transparent) color[3] = 0;
+                std::memcpy(out + static_cast<std::size_t>(x) * 4, color.data(), 4);
             }
         }
     }

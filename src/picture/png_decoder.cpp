@@ -135,9 +135,9 @@ DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit li
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int bitDepth = 0;
-    int colourType = 0;
+    int colorType = 0;
     int interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
     const int bitsPerPixel = bitDepth * png_get_channels(png, info);
     if (!imageDataWithinBound(
             bytes, worstCaseCompressed(rawDataSize(width, height, bitsPerPixel, interlace != 0)))) {
@@ -150,9 +150,9 @@ DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit li
     png_set_expand(png);  // palette and grey below 8 bits to 8; the transparent colour to alpha
     // 16-bit samples rounded to the nearest of 8 bits (x / 257), as Qt's conversion does.
     png_set_scale_16(png);
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
         png_set_gray_to_rgb(png);
-    if (!(colourType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);

@@ -22,7 +22,7 @@ int channelCount(PngChannels channels) {
     return 0;
 }
 
-int colourType(PngChannels channels) {
+int colorType(PngChannels channels) {
     switch (channels) {
         case PngChannels::Grey:
             return PNG_COLOR_TYPE_GRAY;
@@ -73,7 +73,7 @@ std::optional<std::vector<std::uint8_t>> encodePng(int width, int height, PngCha
     }
     png_set_write_fn(png, &out, append, flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 colourType(channels), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 colorType(channels), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {

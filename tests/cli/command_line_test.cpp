@@ -39,7 +39,7 @@ std::string joined(const Arguments& arguments) {
     return text;
 }
 
-TEST(PaletteSyntax, AcceptsFourWebColoursAndStoresThemRedLow) {
+TEST(PaletteSyntax, AcceptsFourWebColorsAndStoresThemRedLow) {
     const struct {
         const char* text;
         PaletteSlots expected;

@@ -78,12 +78,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         std::mt19937 random(13);
-        const QRgb colours[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000, 0xFF123456};
+        const QRgb colors[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000, 0xFF123456};
         for (const Sprite& sprite : sprites()) {
             QImage image(sprite.width * std::max(1, sprite.frames), sprite.height,
                          QImage::Format_RGB32);
             for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, colours[random() % 5]);
+                for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, colors[random() % 5]);
             }
             ASSERT_TRUE(image.save(path(sprite.name + ".png")));
             if (sprite.frames) {

@@ -30,7 +30,7 @@ using grivane::test::writeFile;
 
 // The picture's pixels by letter: the four default greys, 'o' a colour in no slot and 't' fully
 // transparent (which reads as the picture box's background, also in no slot).
-QRgb colourOf(char letter) {
+QRgb colorOf(char letter) {
     switch (letter) {
         case 'W':
             return qRgb(0xFF, 0xFF, 0xFF);
@@ -53,14 +53,14 @@ QImage pictureOf(const std::vector<std::string>& rows) {
     QImage image(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()),
                  QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, colourOf(rows[y][x]));
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, colorOf(rows[y][x]));
     }
     return image;
 }
 
-QImage filled(int width, int height, QRgb colour) {
+QImage filled(int width, int height, QRgb color) {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
+    image.fill(color);
     return image;
 }
 
@@ -525,7 +525,7 @@ TEST_F(GrivaneConvertTest, WithoutItsModulesTheToolNamesTheMissingOne) {
 }
 
 // One colour converts with the palette given, but autodetection cannot find four greys in it.
-TEST_F(GrivaneConvertTest, APictureOfOneColour) {
+TEST_F(GrivaneConvertTest, APictureOfOneColor) {
     const QString plain = save(QStringLiteral("plain.png"), filled(8, 2, qRgb(0, 0, 0)));
     const ToolRun given = run({"-k", "genlib", "-f", "bin", plain});
     EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();

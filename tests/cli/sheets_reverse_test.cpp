@@ -31,11 +31,11 @@ const char* const kFormats[] = {"bin", "asm", "c"};
 
 // The four default greys and a colour of no slot, from a fixed seed.
 QImage randomPicture(std::mt19937& random, int width, int height) {
-    const QRgb colours[] = {kGreys[0], kGreys[1], kGreys[2], kGreys[3], kOther};
+    const QRgb colors[] = {kGreys[0], kGreys[1], kGreys[2], kGreys[3], kOther};
     std::uniform_int_distribution<int> pick(0, 4);
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, colours[pick(random)]);
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, colors[pick(random)]);
     }
     return image;
 }
@@ -120,7 +120,7 @@ TEST_F(SheetsReverseTest, TheHeaderAndGnuFormsComeBackToTheSameBytes) {
 
 // Every pixel comes back in its slot's colour (a colour of no slot as White, or transparent
 // in the masked kind), cut to -w or at the padded width.
-TEST_F(SheetsReverseTest, ReverseWritesThePalettesColoursAndTransparency) {
+TEST_F(SheetsReverseTest, ReverseWritesThePalettesColorsAndTransparency) {
     const QRgb palette[] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF102030};
     const QString paletteText = "0000FF,00FF00,FF0000,102030";
     std::mt19937 random(3);

@@ -119,7 +119,7 @@ TEST(AutodetectTest, StatusTextSaysSuccessOnlyWithFourOrMoreColors) {
     }
 }
 
-TEST(AutodetectTest, CountsEveryColourOfThePicture) {
+TEST(AutodetectTest, CountsEveryColorOfThePicture) {
     const struct {
         const char* name;
         std::vector<std::vector<ColorValue>> rows;
@@ -140,7 +140,7 @@ TEST(AutodetectTest, CountsEveryColourOfThePicture) {
     EXPECT_EQ(autodetectPalette(noisy).pictureColors, 241);  // 240 greys and the white
 }
 
-TEST(AutodetectTest, MoreThanFourColoursSaySoAndKeepTheSlotsFound) {
+TEST(AutodetectTest, MoreThanFourColorsSaySoAndKeepTheSlotsFound) {
     const AutodetectResult result =
         autodetectPalette(pictureFromRows({{W, D, 0x20}, {L, 0x10, D}}));
     EXPECT_EQ(result.palette, (PaletteSlots{W, L, D, 0x20}));
@@ -162,7 +162,7 @@ void PrintTo(const FrequencyCase& c, std::ostream* out) { *out << c.name; }
 
 class FrequencyTable : public ::testing::TestWithParam<FrequencyCase> {};
 
-TEST_P(FrequencyTable, TakesTheFourMostFrequentColoursInDescendingOrder) {
+TEST_P(FrequencyTable, TakesTheFourMostFrequentColorsInDescendingOrder) {
     const FrequencyCase& c = GetParam();
     PictureSurface stored(static_cast<int>(c.colors.size()), 1);
     for (std::size_t x = 0; x < c.colors.size(); ++x)

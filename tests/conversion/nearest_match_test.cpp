@@ -24,7 +24,7 @@ constexpr ColorValue K = 0x00000000;
 
 ColorValue grey(int level) { return colorFromRgb(level, level, level); }
 
-TEST(NearestMatch, EachColourTakesTheNearestSlotAndTiesTheSlotTestedFirst) {
+TEST(NearestMatch, EachColorTakesTheNearestSlotAndTiesTheSlotTestedFirst) {
     const PaletteSlots defaults = PaletteSlots::defaults();
     // Slots that sit evenly apart, so that a colour halfway lies at the same distance from two.
     const PaletteSlots even{grey(0xF0), grey(0xB0), grey(0x70), grey(0x30)};
@@ -56,13 +56,13 @@ TEST(NearestMatch, EachColourTakesTheNearestSlotAndTiesTheSlotTestedFirst) {
     }
 }
 
-TEST(NearestMatch, ColourInNoSlotAvoidsEverySlot) {
+TEST(NearestMatch, ColorInNoSlotAvoidsEverySlot) {
     EXPECT_EQ(colorInNoSlot(PaletteSlots::defaults()), kNoColor);
     const ColorValue free = colorInNoSlot(PaletteSlots{-1, -2, -3, -4});
     EXPECT_EQ(free, -5);
 }
 
-TEST(NearestMatch, AlphaBelow128IsNoSlotAndFrom128TheNearestColour) {
+TEST(NearestMatch, AlphaBelow128IsNoSlotAndFrom128TheNearestColor) {
     // One row: black at alpha 127, black at 128, noise at 255, a slot colour at 200, noise at 0.
     PictureSurface stored(5, 1);
     const ColorValue colors[] = {K, K, grey(0x7E), L, grey(0x03)};

@@ -116,7 +116,7 @@ TEST(PaddedWidth, RoundsUpToWholeGroups) {
     EXPECT_EQ(groupSize(SpriteKind::GraphlibMasked), 8);
 }
 
-TEST(Classify, DefaultSlotsAndOtherColours) {
+TEST(Classify, DefaultSlotsAndOtherColors) {
     const PaletteSlots slots = PaletteSlots::defaults();
     struct Case {
         ColorValue color;

@@ -64,7 +64,7 @@ TEST(PaletteCoverage, CountsEveryLevelAndTheFirstUnmatchedPixel) {
     EXPECT_EQ(coverage, naiveCoverage(picture, PaletteSlots::defaults()));
 }
 
-TEST(PaletteCoverage, APictureOfPaletteColoursOnlyHasNothingUnmatched) {
+TEST(PaletteCoverage, APictureOfPaletteColorsOnlyHasNothingUnmatched) {
     const PaletteCoverage coverage =
         paletteCoverage(test::filledPicture(20, 3, 'W'), PaletteSlots::defaults());
     EXPECT_EQ(coverage.white, 60);
@@ -75,7 +75,7 @@ TEST(PaletteCoverage, APictureOfPaletteColoursOnlyHasNothingUnmatched) {
 
 // Shared slots count once, for the slot tested first; a slot of -1 never counts the added
 // columns, which are no pixels of the picture.
-TEST(PaletteCoverage, SharedSlotsAndTheNoColourSlot) {
+TEST(PaletteCoverage, SharedSlotsAndTheNoColorSlot) {
     const PictureSurface picture = drawPicture({"BLDW."});  // 5 wide: 3 or 11 added columns
     struct Case {
         const char* name;

@@ -45,20 +45,20 @@ TEST(PlanePaths, RandomPicturesOfEveryWidth) {
     std::uniform_int_distribution<int> heightOf(1, 6);
     std::uniform_int_distribution<int> pick(0, 11);
     const PaletteSlots slots = PaletteSlots::defaults();
-    const ColorValue colours[] = {slots.white,  slots.lightGray, slots.darkGray, slots.black,
-                                  slots.white,  slots.lightGray, slots.darkGray, slots.black,
-                                  test::kOther, 0x00010101,      kNoColor,       0x00C0C0C1};
+    const ColorValue colors[] = {slots.white,  slots.lightGray, slots.darkGray, slots.black,
+                                 slots.white,  slots.lightGray, slots.darkGray, slots.black,
+                                 test::kOther, 0x00010101,      kNoColor,       0x00C0C0C1};
     for (int width = 1; width <= kMaxPictureWidth; ++width) {
         PictureSurface picture(width, heightOf(random));
         for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < width; ++x) picture.setPixel(x, y, colours[pick(random)]);
+            for (int x = 0; x < width; ++x) picture.setPixel(x, y, colors[pick(random)]);
         }
         expectSamePaths(picture, slots);
     }
 }
 
 // The largest picture under palettes that share slots or hold -1, which the padding matches.
-TEST(PlanePaths, SharedSlotsAndTheNoColourSlot) {
+TEST(PlanePaths, SharedSlotsAndTheNoColorSlot) {
     std::mt19937 random(17);
     const PictureSurface wide = test::randomPicture(random, 237, kMaxPictureHeight);
     const PictureSurface narrow = test::randomPicture(random, 13, 5);
@@ -80,7 +80,7 @@ TEST(PlanePaths, SharedSlotsAndTheNoColourSlot) {
 }
 
 // Many distinct unmatched colours, and two alternating ones, in every path.
-TEST(PlanePaths, ManyUnmatchedColours) {
+TEST(PlanePaths, ManyUnmatchedColors) {
     PictureSurface noisy(240, 20);
     PictureSurface alternating(99, 3);
     for (int y = 0; y < noisy.height(); ++y) {
@@ -99,7 +99,7 @@ TEST(PlanePaths, ManyUnmatchedColours) {
 
 // An unmatched colour other than the one before it, at every place of a step and of a row,
 // among pixels of that colour before it, which the steps take as already reported.
-TEST(PlanePaths, AnotherUnmatchedColourWithinAStep) {
+TEST(PlanePaths, AnotherUnmatchedColorWithinAStep) {
     for (const int width : {32, 40}) {
         for (int x = 0; x < width; ++x) {
             PictureSurface picture(width, 3, test::kOther);

@@ -74,9 +74,9 @@ std::vector<std::uint8_t> convertSheet(const PictureSurface& sheet, const SheetG
 
 // Four different colours, none of them -1 (the colour outside a picture).
 PaletteSlots randomPalette(std::mt19937& random) {
-    std::uniform_int_distribution<ColorValue> colour(0, 0xFFFFFF);
+    std::uniform_int_distribution<ColorValue> color(0, 0xFFFFFF);
     for (;;) {
-        const PaletteSlots palette{colour(random), colour(random), colour(random), colour(random)};
+        const PaletteSlots palette{color(random), color(random), color(random), color(random)};
         if (!reversePaletteProblem(SpriteKind::GraphlibMasked, palette, kNoColor)) return palette;
     }
 }
@@ -84,20 +84,20 @@ PaletteSlots randomPalette(std::mt19937& random) {
 // Mostly the palette's colours, with two colours of no slot.
 PictureSurface randomPicture(std::mt19937& random, int width, int height,
                              const PaletteSlots& palette) {
-    const ColorValue colours[] = {palette.white, palette.lightGray, palette.darkGray,
-                                  palette.black, 0x01000000,        0x02000000};
+    const ColorValue colors[] = {palette.white, palette.lightGray, palette.darkGray,
+                                 palette.black, 0x01000000,        0x02000000};
     std::uniform_int_distribution<int> pick(0, 5);
     PictureSurface picture(width, height);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) picture.setPixel(x, y, colours[pick(random)]);
+        for (int x = 0; x < width; ++x) picture.setPixel(x, y, colors[pick(random)]);
     }
     return picture;
 }
 
 // P with every pixel replaced by its slot colour, at the given width: no slot, and the columns
 // beyond P, give White in the plain kinds and no colour (transparent) in the masked kind.
-PictureSurface slotColoured(const PictureSurface& picture, SpriteKind kind,
-                            const PaletteSlots& palette, int width) {
+PictureSurface slotColored(const PictureSurface& picture, SpriteKind kind,
+                           const PaletteSlots& palette, int width) {
     const ColorValue levels[] = {palette.white, palette.lightGray, palette.darkGray, palette.black};
     PictureSurface expected(width, picture.height());
     for (int y = 0; y < picture.height(); ++y) {
@@ -148,14 +148,14 @@ TEST(RoundTrip, RandomPicturesOfEverySizeKindAndPalette) {
                 ASSERT_EQ(sprites.size(), 1u);
 
                 const PictureSurface cut = layOut(sprites, kind, palette, {width, 0});
-                EXPECT_EQ(cut, slotColoured(picture, kind, palette, width));
+                EXPECT_EQ(cut, slotColored(picture, kind, palette, width));
                 EXPECT_EQ(convert(kind, format, cut, palette), data);
 
                 // The header records the picture's width; the other forms only the padded one.
                 const int padded =
                     format == Form::Header ? width : paddedWidth(width, groupSize(kind));
                 const PictureSurface whole = layOut(sprites, kind, palette, {});
-                EXPECT_EQ(whole, slotColoured(picture, kind, palette, padded));
+                EXPECT_EQ(whole, slotColored(picture, kind, palette, padded));
                 EXPECT_EQ(convert(kind, format, whole, palette), data);
             }
         }
@@ -187,7 +187,7 @@ TEST(RoundTrip, SheetsCutIntoFramesComeBackWithColumns) {
                 ASSERT_EQ(sprites.size(), static_cast<std::size_t>(grid->count()));
                 const PictureSurface back =
                     layOut(sprites, kind, palette, {s.frame.width, s.columns});
-                EXPECT_EQ(back, slotColoured(sheet, kind, palette, sheet.width()));
+                EXPECT_EQ(back, slotColored(sheet, kind, palette, sheet.width()));
                 EXPECT_EQ(convertSheet(back, *grid, kind, format, palette), data);
             }
         }

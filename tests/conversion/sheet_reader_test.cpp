@@ -182,10 +182,10 @@ TEST(SpriteReader, TheWorkedExampleOfEveryLevelAndTransparency) {
     const PaletteSlots palette{0x0000FF, 0x00FF00, 0xFF0000, 0x123456};
     const auto laid = layOutSprites(sprites, SpriteKind::GraphlibMasked, palette, {6, 0});
     const auto& picture = std::get<PictureSurface>(laid);
-    const std::vector<ColorValue> colours = {kNoColor, kNoColor, 0x0000FF,
-                                             0x00FF00, 0xFF0000, 0x123456};
+    const std::vector<ColorValue> colors = {kNoColor, kNoColor, 0x0000FF,
+                                            0x00FF00, 0xFF0000, 0x123456};
     ASSERT_EQ(picture.width(), 6);
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(picture.Point(x, 0), colours[x]) << x;
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(picture.Point(x, 0), colors[x]) << x;
 }
 
 TEST(ReversePicture, WidthMustLieInTheLastGroupAndCellsFillWithNothing) {

@@ -210,7 +210,7 @@ TEST(SpriteLayouts, WhiteSlotMattersOnlyWhenMasked) {
 
 // Shared slots decide by the test order all the way into the output; a slot of -1 matches the
 // added columns like any other colour.
-TEST(SpriteLayouts, SharedSlotsAndTheNoColourSlot) {
+TEST(SpriteLayouts, SharedSlotsAndTheNoColorSlot) {
     const PictureSurface picture = drawPicture({"B"});
     PaletteSlots blackIsLight = PaletteSlots::defaults();
     blackIsLight.lightGray = blackIsLight.black;

@@ -63,10 +63,10 @@ protected:
             QWidget* palette = topLevel("Form5");
             ASSERT_NE(palette, nullptr);
             const PaletteSlots wanted = golden.palette();
-            for (const auto& [button, colour] :
+            for (const auto& [button, color] :
                  {std::pair{"Label1", wanted.white}, std::pair{"Label6", wanted.lightGray},
                   std::pair{"Label9", wanted.darkGray}, std::pair{"Label12", wanted.black}}) {
-                services.queueColor(colour);
+                services.queueColor(color);
                 click(*palette, button);
             }
         }

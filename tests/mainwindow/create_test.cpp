@@ -44,12 +44,12 @@ const PaletteSlots kPalette{0x00E0F0F0, 0x00A0B0B0, 0x00506060, 0x00101010};
 constexpr ColorValue kStray = 0x000000FF;
 
 QImage pictureInPalette() {
-    const ColorValue colours[] = {kPalette.white, kPalette.lightGray, kPalette.darkGray,
-                                  kPalette.black};
+    const ColorValue colors[] = {kPalette.white, kPalette.lightGray, kPalette.darkGray,
+                                 kPalette.black};
     QImage image(12, 3, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const ColorValue c = (x == 5 && y == 1) ? kStray : colours[(x + 2 * y) % 4];
+            const ColorValue c = (x == 5 && y == 1) ? kStray : colors[(x + 2 * y) % 4];
             image.setPixel(x, y, qRgb(redOf(c), greenOf(c), blueOf(c)));
         }
     }
@@ -96,10 +96,10 @@ protected:
         QCoreApplication::processEvents();
 
         // The four "Palette" buttons, White to Black, through the colour dialog.
-        for (const auto& [button, colour] :
+        for (const auto& [button, color] :
              {std::pair{"Label1", kPalette.white}, std::pair{"Label6", kPalette.lightGray},
               std::pair{"Label9", kPalette.darkGray}, std::pair{"Label12", kPalette.black}}) {
-            services.queueColor(colour);
+            services.queueColor(color);
             QTest::mouseClick(paletteButton(button), Qt::LeftButton);
         }
         ASSERT_EQ(window->paletteWindow().paletteSlots(), kPalette);

@@ -194,7 +194,7 @@ TEST_F(MainWindowFaultsTest, APictureWithoutReadAccessLeavesNoPictureAndSaysWhy)
 }
 
 // A picture of one colour loads like any other; each pixel reads as that colour.
-TEST_F(MainWindowFaultsTest, APictureOfOneColourLoads) {
+TEST_F(MainWindowFaultsTest, APictureOfOneColorLoads) {
     build();
     QImage plain(24, 6, QImage::Format_RGB32);
     plain.fill(qRgb(0x80, 0x80, 0x80));

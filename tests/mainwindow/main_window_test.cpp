@@ -195,8 +195,8 @@ TEST_F(MainWindowTest, OpensPicturesOfEveryFormat) {
     QImage transparent(3, 2, QImage::Format_ARGB32);
     transparent.fill(qRgba(0, 0, 0, 0));
     transparent.setPixel(1, 0, qRgba(0x80, 0x80, 0x80, 0xFF));
-    const std::vector<QRgb> gifColours = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000};
-    writeFile(pathOf("grey.gif"), test::gifOf(3, 2, {0, 1, 2, 3, 2, 1}, 0, gifColours));
+    const std::vector<QRgb> gifColors = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000};
+    writeFile(pathOf("grey.gif"), test::gifOf(3, 2, {0, 1, 2, 3, 2, 1}, 0, gifColors));
 
     struct Case {
         QString path;

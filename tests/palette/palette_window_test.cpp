@@ -146,7 +146,7 @@ TEST_F(PaletteWindowTest, EachPaletteButtonSetsItsOwnSlotAndLeavesTheStatus) {
     EXPECT_TRUE(services.allAnswersUsed());
 }
 
-TEST_F(PaletteWindowTest, CancelledDialogKeepsTheSlotAndTheDialogRemembersItsColour) {
+TEST_F(PaletteWindowTest, CancelledDialogKeepsTheSlotAndTheDialogRemembersItsColor) {
     services.queueColor(std::nullopt);  // the first dialog of the run, cancelled at once
     click("Label1");
     EXPECT_EQ(window.paletteSlots().white, 0x00FFFFFF);
@@ -199,7 +199,7 @@ TEST_F(PaletteWindowTest, PictureWithoutAPictureStartsNothingAndEndsPicking) {
     EXPECT_EQ(window.paletteSlots(), PaletteSlots::defaults());
 }
 
-TEST_F(PaletteWindowTest, PickedSlotFollowsThePointerAndNeverTakesNoColour) {
+TEST_F(PaletteWindowTest, PickedSlotFollowsThePointerAndNeverTakesNoColor) {
     host.load(threeColorStrip());
     click("Label10");
     window.pickAt(0, 0);

@@ -92,7 +92,7 @@ TEST_F(PickingTest, SlotFollowsThePointerUntilTheClickSaysDone) {
     EXPECT_EQ(main.conversionHost().readPalette(), palette.paletteSlots());
 }
 
-TEST_F(PickingTest, DraggingOffThePictureKeepsTheLastColour) {
+TEST_F(PickingTest, DraggingOffThePictureKeepsTheLastColor) {
     openPicture();
     click("Label2");
     QTest::mousePress(named<PictureBox>(main, "Picture1"), Qt::LeftButton, {}, QPoint(3, 0));

@@ -56,7 +56,7 @@ inline QByteArray storedZlib(const QByteArray& raw) {
 }
 
 struct PngShape {
-    int colourType;  // 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
+    int colorType;  // 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
     int depth;
     bool interlaced = false;
     bool transparency = false;  // a tRNS chunk: a key colour, or alpha for palette entries
@@ -64,8 +64,8 @@ struct PngShape {
     int height = 11;
 };
 
-inline int pngChannels(int colourType) {
-    switch (colourType) {
+inline int pngChannels(int colorType) {
+    switch (colorType) {
         case 2:
             return 3;
         case 4:
@@ -104,34 +104,34 @@ inline QByteArray pngRow(const std::vector<std::uint32_t>& samples, int depth) {
 
 inline QByteArray pngOf(const PngShape& shape, std::uint32_t seed) {
     Samples random(seed);
-    const int channels = pngChannels(shape.colourType);
+    const int channels = pngChannels(shape.colorType);
     const std::uint32_t top = 1u << shape.depth;
-    const int paletteSize = shape.colourType == 3 ? std::max(2, int(top) - 1) : 0;
+    const int paletteSize = shape.colorType == 3 ? std::max(2, int(top) - 1) : 0;
     std::vector<std::uint32_t> samples;
     for (int i = 0; i < shape.width * shape.height * channels; ++i) {
         // Palette indices stay within the palette; other samples take any value, the
         // extremes often, where rounding differs most.
         const std::uint32_t any =
             random.next(4) == 0 ? (random.next(2) ? top - 1 : 0) : random.next(top);
-        samples.push_back(shape.colourType == 3 ? any % paletteSize : any);
+        samples.push_back(shape.colorType == 3 ? any % paletteSize : any);
     }
 
     QByteArray header("IHDR");
     appendBigEndian32(header, shape.width);
     appendBigEndian32(header, shape.height);
-    header.append(char(shape.depth)).append(char(shape.colourType)).append('\0').append('\0');
+    header.append(char(shape.depth)).append(char(shape.colorType)).append('\0').append('\0');
     header.append(char(shape.interlaced ? 1 : 0));
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     appendPngChunk(png, header);
     appendPngChunk(png, QByteArray("tEXtComment\0skipped", 19));
-    if (shape.colourType == 3) {
+    if (shape.colorType == 3) {
         QByteArray palette("PLTE");
         for (int i = 0; i < paletteSize * 3; ++i) palette.append(char(random.next(256)));
         appendPngChunk(png, palette);
     }
     if (shape.transparency) {
         QByteArray trns("tRNS");
-        if (shape.colourType == 3) {
+        if (shape.colorType == 3) {
             for (int i = 0; i < paletteSize - 1; ++i) trns.append(char(random.next(256)));
         } else {
             // The key colour is the first pixel's, so that it occurs.
@@ -175,7 +175,7 @@ inline QByteArray pngOf(const PngShape& shape, std::uint32_t seed) {
 // Every colour type at every depth it allows, plain and interlaced, with and without tRNS.
 inline std::vector<CorpusPicture> pngCorpus() {
     const struct {
-        int colourType;
+        int colorType;
         std::vector<int> depths;
     } types[] = {
         {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
@@ -185,9 +185,9 @@ inline std::vector<CorpusPicture> pngCorpus() {
         for (int depth : type.depths) {
             for (bool interlaced : {false, true}) {
                 for (bool transparency : {false, true}) {
-                    if (transparency && (type.colourType == 4 || type.colourType == 6)) continue;
-                    PngShape shape{type.colourType, depth, interlaced, transparency};
-                    const std::string name = "png-type" + std::to_string(type.colourType) +
+                    if (transparency && (type.colorType == 4 || type.colorType == 6)) continue;
+                    PngShape shape{type.colorType, depth, interlaced, transparency};
+                    const std::string name = "png-type" + std::to_string(type.colorType) +
                                              "-depth" + std::to_string(depth) +
                                              (interlaced ? "-interlaced" : "") +
                                              (transparency ? "-trns" : "");
@@ -405,27 +405,27 @@ struct GifFrame {
     int width = 9;
     int height = 5;
     bool interlaced = false;
-    int localColours = 0;  // 0: the global table
+    int localColors = 0;  // 0: the global table
     int transparentIndex = -1;
     int codeBits = 0;  // 0: as the table needs; more lets indices run past the table
 };
 
 // A GIF of one frame on a screen of its own size, with tables of 4 to 256 colours. The LZW
 // stream sends a clear code every two pixels, so that every code keeps the first width.
-inline QByteArray gifFrameOf(int screenWidth, int screenHeight, int globalColours, int background,
+inline QByteArray gifFrameOf(int screenWidth, int screenHeight, int globalColors, int background,
                              const GifFrame& frame, std::uint32_t seed) {
     Samples random(seed);
-    const auto tableBits = [](int colours) {
+    const auto tableBits = [](int colors) {
         int bits = 1;
-        while ((1 << bits) < colours) ++bits;
+        while ((1 << bits) < colors) ++bits;
         return bits;
     };
     QByteArray gif("GIF89a");
     appendLittleEndian(gif, screenWidth, 2);
     appendLittleEndian(gif, screenHeight, 2);
-    gif.append(char(globalColours ? 0x80 | (tableBits(globalColours) - 1) : 0));
+    gif.append(char(globalColors ? 0x80 | (tableBits(globalColors) - 1) : 0));
     gif.append(char(background)).append('\0');
-    for (int i = 0; i < globalColours * 3; ++i) gif.append(char(random.next(256)));
+    for (int i = 0; i < globalColors * 3; ++i) gif.append(char(random.next(256)));
     if (frame.transparentIndex >= 0) {
         gif.append("\x21\xF9\x04\x01\x00\x00", 6).append(char(frame.transparentIndex)).append('\0');
     }
@@ -434,13 +434,13 @@ inline QByteArray gifFrameOf(int screenWidth, int screenHeight, int globalColour
     appendLittleEndian(gif, frame.top, 2);
     appendLittleEndian(gif, frame.width, 2);
     appendLittleEndian(gif, frame.height, 2);
-    const int colours = frame.localColours ? frame.localColours : globalColours;
-    gif.append(char((frame.localColours ? 0x80 | (tableBits(frame.localColours) - 1) : 0) |
+    const int colors = frame.localColors ? frame.localColors : globalColors;
+    gif.append(char((frame.localColors ? 0x80 | (tableBits(frame.localColors) - 1) : 0) |
                     (frame.interlaced ? 0x40 : 0)));
-    for (int i = 0; i < frame.localColours * 3; ++i) gif.append(char(random.next(256)));
+    for (int i = 0; i < frame.localColors * 3; ++i) gif.append(char(random.next(256)));
 
-    const int minimum = frame.codeBits ? frame.codeBits : std::max(2, tableBits(colours));
-    const int indices = frame.codeBits ? 1 << frame.codeBits : colours;
+    const int minimum = frame.codeBits ? frame.codeBits : std::max(2, tableBits(colors));
+    const int indices = frame.codeBits ? 1 << frame.codeBits : colors;
     gif.append(char(minimum));
     const int clear = 1 << minimum;
     std::vector<int> codes;
@@ -455,12 +455,12 @@ inline QByteArray gifFrameOf(int screenWidth, int screenHeight, int globalColour
 
 inline std::vector<CorpusPicture> jpegAndGifCorpus() {
     std::vector<CorpusPicture> corpus;
-    const QImage colour = gradient(37, 21);
-    corpus.push_back({"jpeg-baseline", written(colour, "JPEG")});
-    corpus.push_back({"jpeg-quality-100", written(colour, "JPEG", 100)});
-    corpus.push_back({"jpeg-progressive", written(colour, "JPEG", 75, true)});
+    const QImage color = gradient(37, 21);
+    corpus.push_back({"jpeg-baseline", written(color, "JPEG")});
+    corpus.push_back({"jpeg-quality-100", written(color, "JPEG", 100)});
+    corpus.push_back({"jpeg-progressive", written(color, "JPEG", 75, true)});
     corpus.push_back(
-        {"jpeg-grey", written(colour.convertToFormat(QImage::Format_Grayscale8), "JPEG")});
+        {"jpeg-grey", written(color.convertToFormat(QImage::Format_Grayscale8), "JPEG")});
     corpus.push_back({"jpeg-240x128", written(gradient(240, 128), "JPEG")});
 
     std::vector<int> indices(9 * 5);

@@ -284,9 +284,9 @@ TEST_F(PreviewWindowTest, RedrawsOnEveryChangeOfPaletteLibraryOrMask) {
     // Three default greys and the stray colour where Black would be, 7 pixels of each; 7 wide,
     // so that the plain and the masked Graphlib sprite differ in the padding column.
     QImage image(7, 4, QImage::Format_RGB32);
-    const QRgb colours[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, kStray};
+    const QRgb colors[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, kStray};
     for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 7; ++x) image.setPixel(x, y, colours[(x + y) % 4]);
+        for (int x = 0; x < 7; ++x) image.setPixel(x, y, colors[(x + y) % 4]);
     }
     open(image);
     showPreview();

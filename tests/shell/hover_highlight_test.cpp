@@ -54,17 +54,17 @@ private:
 std::string highlightOf(QWidget& window, const HoverTable& table) {
     std::string lit;
     bool othersNormal = true;
-    std::string colours;
+    std::string colors;
     for (const QString& name : table.buttons) {
-        const ColorValue colour = backgroundColor(control(window, name));
-        colours += name.toStdString() + "=" + std::to_string(colour) + " ";
-        if (colour == kHotColor) {
+        const ColorValue color = backgroundColor(control(window, name));
+        colors += name.toStdString() + "=" + std::to_string(color) + " ";
+        if (color == kHotColor) {
             lit += lit.empty() ? name.toStdString() : "+" + name.toStdString();
-        } else if (colour != table.normal) {
+        } else if (color != table.normal) {
             othersNormal = false;
         }
     }
-    return othersNormal && lit.find('+') == std::string::npos ? lit : colours;
+    return othersNormal && lit.find('+') == std::string::npos ? lit : colors;
 }
 
 // One window as the tests see it: how to build it, and its part in the highlight.
@@ -196,7 +196,7 @@ void showAt(QWidget& window, QPoint place) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 }
 
-TEST(HoverRules, TheColourIsTheOnlyRecordAndNothingIsWrittenWithoutAChange) {
+TEST(HoverRules, TheColorIsTheOnlyRecordAndNothingIsWrittenWithoutAChange) {
     const HoverTable table = windowNamed("Form1").table;
     MainWindow window(services());
     showAt(window, {40, 40});

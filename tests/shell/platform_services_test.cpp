@@ -226,7 +226,7 @@ TEST_F(QtServicesTest, ExclamationHasOkOnly) {
     EXPECT_EQ(title, QStringLiteral("Grivane"));
 }
 
-TEST_F(QtServicesTest, ColorDialogRemembersOnlyConfirmedColours) {
+TEST_F(QtServicesTest, ColorDialogRemembersOnlyConfirmedColors) {
     ColorDialogState state;
     QColor offered;
     whenModal([&](QWidget* modal) {

@@ -47,12 +47,12 @@ struct GoldenCase {
     PaletteSlots palette() const {
         const std::optional<std::string> value = valueOf("-p", "--palette=");
         if (!value) return PaletteSlots::defaults();
-        ColorValue colours[4] = {};
+        ColorValue colors[4] = {};
         for (int i = 0; i < 4; ++i) {
             const unsigned long rgb = std::stoul(value->substr(std::size_t(i) * 7, 6), nullptr, 16);
-            colours[i] = ColorValue((rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF));
+            colors[i] = ColorValue((rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF));
         }
-        return {colours[0], colours[1], colours[2], colours[3]};
+        return {colors[0], colors[1], colors[2], colors[3]};
     }
 
     static const char* expectedName(OutputFormat format) {

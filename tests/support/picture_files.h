@@ -126,12 +126,12 @@ inline void appendGifCodes(QByteArray& gif, const std::vector<int>& codes, int c
 // every two pixels, so that every code stays 3 bits wide.
 inline QByteArray gifOf(int width, int height, const std::vector<int>& indices,
                         int transparentIndex,
-                        const std::vector<QRgb>& colours = {std::begin(kGif), std::end(kGif)}) {
+                        const std::vector<QRgb>& colors = {std::begin(kGif), std::end(kGif)}) {
     QByteArray gif("GIF89a");
     appendLittleEndian(gif, width, 2);
     appendLittleEndian(gif, height, 2);
     gif.append(char(0xF1)).append(char(0)).append(char(0));  // global table of 4 entries
-    for (QRgb rgb : colours)
+    for (QRgb rgb : colors)
         gif.append(char(qRed(rgb))).append(char(qGreen(rgb))).append(char(qBlue(rgb)));
     if (transparentIndex >= 0) {
         gif.append("\x21\xF9\x04\x01\x00\x00", 6).append(char(transparentIndex)).append('\0');

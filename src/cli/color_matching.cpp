@@ -1,5 +1,5 @@
 // grivane-convert's nearest-colour words and the changes picture through the PNG writer.
-#include "cli/colour_matching.h"
+#include "cli/color_matching.h"
 
 #include "conversion/changes_image.h"
 #include "conversion/preview.h"
@@ -13,7 +13,7 @@ namespace grivane {
 namespace {
 
 // RRGGBB, red first as -p takes it.
-std::string webColour(ColorValue color) {
+std::string webColor(ColorValue color) {
     char text[7];
     std::snprintf(text, sizeof text, "%02X%02X%02X", redOf(color), greenOf(color), blueOf(color));
     return text;
@@ -37,17 +37,17 @@ StoredPicture storedPicture(const RgbaPixels& pixels) {
 std::optional<std::string> unmatchedWarning(SpriteKind kind, const PaletteCoverage& coverage) {
     if (coverage.unmatched == 0 || !coverage.firstUnmatched) return std::nullopt;
     const bool masked = kind == SpriteKind::GraphlibMasked;
-    const std::size_t colours = coverage.unmatchedColors.size();
-    if (masked && colours < 2) return std::nullopt;
+    const std::size_t colors = coverage.unmatchedColors.size();
+    if (masked && colors < 2) return std::nullopt;
     const bool one = coverage.unmatched == 1;
     std::string text = std::to_string(coverage.unmatched) + (one ? " pixel" : " pixels");
-    if (masked) text += " of " + std::to_string(colours) + " colours";
+    if (masked) text += " of " + std::to_string(colors) + " colours";
     text +=
         one ? " matches no palette colour and becomes " : " match no palette colour and become ";
     text += masked ? "transparent" : "White";
     const UnmatchedPixel& first = *coverage.firstUnmatched;
     text += " (the first at " + std::to_string(first.x) + "," + std::to_string(first.y) + " is " +
-            webColour(first.color) + ")";
+            webColor(first.color) + ")";
     return text;
 }
 
@@ -56,8 +56,8 @@ std::string movedPixelsText(int moved) {
            " moved to the nearest palette colour";
 }
 
-std::string tooManyColoursReason(int colours) {
-    return std::to_string(colours) +
+std::string tooManyColorsReason(int colors) {
+    return std::to_string(colors) +
            " colours found; autodetection needs exactly four; give the palette with -p, or add "
            "--nearest";
 }

@@ -33,7 +33,7 @@ std::string movedPixelsText(int moved);
 
 // -a on a picture of more than four colours: "N colours found; autodetection needs exactly
 // four; give the palette with -p, or add --nearest".
-std::string tooManyColoursReason(int colours);
+std::string tooManyColorsReason(int colors);
 
 // The sprite of the converted picture as --preview shows it, cropped to the picture, with every
 // pixel whose flag is set in red, as PNG bytes; nothing when it cannot be made.

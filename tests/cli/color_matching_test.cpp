@@ -39,7 +39,7 @@ struct NoisyGreys {
     QImage noisy;
     int noisyPixels = 0;
     QPoint firstNoisy{-1, -1};
-    QRgb firstColour = 0;
+    QRgb firstColor = 0;
 };
 
 NoisyGreys noisyGreys(int width, int height) {
@@ -62,14 +62,14 @@ NoisyGreys noisyGreys(int width, int height) {
             picture.noisy.setPixel(x, y, moved);
             if (picture.noisyPixels++ == 0) {
                 picture.firstNoisy = {x, y};
-                picture.firstColour = moved;
+                picture.firstColor = moved;
             }
         }
     }
     return picture;
 }
 
-class ColourMatchingTest : public grivane::test::ToolTest {
+class ColorMatchingTest : public grivane::test::ToolTest {
 protected:
     ToolRun run(const QStringList& arguments, const QString& stdinFile = {}) const {
         const grivane::test::ToolRun result = ToolTest::run(arguments, {}, stdinFile);
@@ -84,14 +84,14 @@ protected:
     }
 };
 
-std::string webColour(QRgb colour) {
-    return QString::asprintf("%02X%02X%02X", qRed(colour), qGreen(colour), qBlue(colour))
+std::string webColor(QRgb color) {
+    return QString::asprintf("%02X%02X%02X", qRed(color), qGreen(color), qBlue(color))
         .toStdString();
 }
 
 // The exact matching of a noisy picture: the conversion is written, and the noisy pixels are
 // counted on stderr, the first one by its place and its colour.
-TEST_F(ColourMatchingTest, ExactMatchingWarnsOfEveryPixelInNoSlot) {
+TEST_F(ColorMatchingTest, ExactMatchingWarnsOfEveryPixelInNoSlot) {
     const NoisyGreys picture = noisyGreys(21, 9);
     save("clean.png", picture.clean);
     save("noisy.png", picture.noisy);
@@ -99,7 +99,7 @@ TEST_F(ColourMatchingTest, ExactMatchingWarnsOfEveryPixelInNoSlot) {
         "grivane-convert: noisy.png: warning: " + std::to_string(picture.noisyPixels) +
         " pixels match no palette colour and become White (the first at " +
         std::to_string(picture.firstNoisy.x()) + "," + std::to_string(picture.firstNoisy.y()) +
-        " is " + webColour(picture.firstColour) + ")\n";
+        " is " + webColor(picture.firstColor) + ")\n";
     for (const char* kind : {"genlib", "graphlib"}) {
         for (const char* format : {"bin", "asm"}) {
             SCOPED_TRACE(std::string(kind) + " " + format);
@@ -132,7 +132,7 @@ TEST_F(ColourMatchingTest, ExactMatchingWarnsOfEveryPixelInNoSlot) {
               "White (the first at 4,2 is 808081)\n");
 }
 
-TEST_F(ColourMatchingTest, StrictRefusesAndKeepsTheOldFiles) {
+TEST_F(ColorMatchingTest, StrictRefusesAndKeepsTheOldFiles) {
     const NoisyGreys picture = noisyGreys(16, 4);
     save("clean.png", picture.clean);
     save("noisy.png", picture.noisy);
@@ -145,7 +145,7 @@ TEST_F(ColourMatchingTest, StrictRefusesAndKeepsTheOldFiles) {
                                " pixels match no palette colour and become White (the first at " +
                                std::to_string(picture.firstNoisy.x()) + "," +
                                std::to_string(picture.firstNoisy.y()) + " is " +
-                               webColour(picture.firstColour) + ")\n");
+                               webColor(picture.firstColor) + ")\n");
     EXPECT_EQ(readFile(path("noisy.bin")), "old sprite");
     EXPECT_EQ(readFile(path("look.png")), "old preview");
     EXPECT_FALSE(QFile::exists(path("changes.png")));
@@ -164,7 +164,7 @@ TEST_F(ColourMatchingTest, StrictRefusesAndKeepsTheOldFiles) {
 
 // The masked kind: one colour in no slot is the transparency key and draws no warning; fully
 // transparent pixels, whatever colour they store, are one such colour.
-TEST_F(ColourMatchingTest, MaskedKindWarnsOnlyOfTwoOrMoreColoursInNoSlot) {
+TEST_F(ColorMatchingTest, MaskedKindWarnsOnlyOfTwoOrMoreColorsInNoSlot) {
     const QRgb key = qRgb(0xFF, 0x00, 0xFF);
     const struct {
         const char* name;
@@ -200,7 +200,7 @@ TEST_F(ColourMatchingTest, MaskedKindWarnsOnlyOfTwoOrMoreColoursInNoSlot) {
     }
 }
 
-TEST_F(ColourMatchingTest, NearestGivesTheBytesOfTheCleanPicture) {
+TEST_F(ColorMatchingTest, NearestGivesTheBytesOfTheCleanPicture) {
     const NoisyGreys picture = noisyGreys(21, 9);
     ASSERT_GT(picture.noisyPixels, 10);
     save("clean.png", picture.clean);
@@ -238,7 +238,7 @@ TEST_F(ColourMatchingTest, NearestGivesTheBytesOfTheCleanPicture) {
 
 // Alpha decides alone under --nearest: below 128 transparent (White in the plain kinds),
 // from 128 the stored colour, whatever the picture box would show.
-TEST_F(ColourMatchingTest, NearestTakesAlphaFrom128) {
+TEST_F(ColorMatchingTest, NearestTakesAlphaFrom128) {
     QImage image(8, 1, QImage::Format_ARGB32);
     const QRgb pixels[] = {qRgba(0, 0, 0, 127),          qRgba(0, 0, 0, 128),
                            qRgba(0x80, 0x80, 0x80, 0),   qRgba(0x81, 0x80, 0x7F, 255),
@@ -255,7 +255,7 @@ TEST_F(ColourMatchingTest, NearestTakesAlphaFrom128) {
     EXPECT_EQ(converted({"-f", "bin", "--nearest", "alpha.png"}).toHex(), "000100014d0001000151");
 }
 
-TEST_F(ColourMatchingTest, AutodetectRefusesMoreThanFourColoursUnlessNearest) {
+TEST_F(ColorMatchingTest, AutodetectRefusesMoreThanFourColorsUnlessNearest) {
     // Five colours; 0x404040 is the rarest, so --nearest leaves it out.
     QImage image(8, 2, QImage::Format_RGB32);
     const QRgb row[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000,
@@ -302,7 +302,7 @@ TEST_F(ColourMatchingTest, AutodetectRefusesMoreThanFourColoursUnlessNearest) {
 
 // Red where the exact matching found no slot, or where --nearest moved a pixel; the other
 // pixels in the preview's greys, transparent where the masked sprite is.
-TEST_F(ColourMatchingTest, PreviewChangesMarksThePixelsInRed) {
+TEST_F(ColorMatchingTest, PreviewChangesMarksThePixelsInRed) {
     const NoisyGreys picture = noisyGreys(13, 5);
     save("noisy.png", picture.noisy);
     const QRgb previewGreys[] = {0xFFFFFFFF, 0xFFAAAAAA, 0xFF555555, 0xFF000000};
@@ -367,7 +367,7 @@ TEST_F(ColourMatchingTest, PreviewChangesMarksThePixelsInRed) {
     EXPECT_EQ(seeThroughChanges.pixel(1, 0), 0xFF000000);
 }
 
-TEST_F(ColourMatchingTest, PreviewChangesIsGivenOnceForOnePicture) {
+TEST_F(ColorMatchingTest, PreviewChangesIsGivenOnceForOnePicture) {
     const struct {
         QStringList arguments;
         const char* message;
