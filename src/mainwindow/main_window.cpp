@@ -16,10 +16,13 @@
 #include "shell/label_button.h"
 #include "shell/look.h"
 #include "shell/panel.h"
+#include "shell/qt_text.h"
 #include "shell/rectangle_shape.h"
 #include "shell/save_path.h"
 #include "shell/twips.h"
 #include "shell/widget_color.h"
+
+#include <functional>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -42,16 +45,10 @@ constexpr int kOpenFilterIndex = 2;  // "Bitmap (*.bmp)"
 const QString kCreateFilter = QStringLiteral("All files (*.*)|*.*|Binary(*.bin)|*.bin|");
 constexpr int kCreateFilterIndex = 2;  // "Binary(*.bin)"
 
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 const QString kNoPicture = qText(kNoPictureText);
 const QString kDone = qText(kDoneText);
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+const QString kOpenPalette = QStringLiteral("Open Palette");
+const QString kClosePalette = QStringLiteral("Close Palette");
 
 template <typename Control>
 Control* makeControl(const char* name, QWidget* container, const QRect& design) {
@@ -99,10 +96,10 @@ public:
     explicit Host(MainWindow& window) : window_(window) {}
 
     const PictureSurface& picture() const override { return window_.picture(); }
-    void setStatus(std::string_view text) override { window_.setStatusText(fromUtf8(text)); }
-    void appendStatus(std::string_view text) override { window_.appendStatusText(fromUtf8(text)); }
+    void setStatus(std::string_view text) override { window_.setStatusText(qText(text)); }
+    void appendStatus(std::string_view text) override { window_.appendStatusText(qText(text)); }
     void processEvents() override { QCoreApplication::processEvents(); }
-    PaletteSlots readPalette() override { return window_.paletteSource_(); }
+    PaletteSlots readPalette() override { return window_.paletteWindow().paletteSlots(); }
     void setOutputText(std::string text) override {
         window_.outputWindow().setText(std::move(text));
     }
@@ -129,8 +126,22 @@ MainWindow::MainWindow(PlatformServices& services, FileSystem& fileSystem,
     move(twips(1185), twips(2430));
     setBackgroundColor(*this, kWindowBackground);
     buildControls();
+    buildGroup();
+    buildKeys();
+    buildPreviewCommands();
+    new FileDrop([this](const QString& path) { openFile(path); }, this);
+}
+
+MainWindow::~MainWindow() = default;
+
+// The group places and shows; which window belongs on screen is this window's rule: "Do BIN"
+// has no output window (it is unloaded with its text), "Do ASM" and "Do C" show it, and the
+// palette toggle's caption is the only record of whether the palette is meant to be open.
+void MainWindow::buildGroup() {
     group_ = std::make_unique<WindowGroup>(
-        *this, GroupControls{binOption_, asmOption_, cOption_, paletteToggle_},
+        *this,
+        GroupMembership{[this] { return !binOption_->isChecked(); },
+                        [this] { return paletteToggle_->text() == kClosePalette; }},
         [this] { return std::make_unique<OutputWindow>(services_, fileSystem_); },
         [this] {
             auto palette = std::make_unique<PaletteWindow>(*this, services_);
@@ -140,15 +151,26 @@ MainWindow::MainWindow(PlatformServices& services, FileSystem& fileSystem,
         },
         [this] {
             return std::make_unique<PreviewWindow>([this] {
-                return PreviewWindow::Input{picture(), paletteSource_(), spriteKind()};
+                return PreviewWindow::Input{picture(), paletteWindow().paletteSlots(),
+                                            spriteKind()};
             });
         });
-    buildKeys();
-    buildPreviewCommands();
-    new FileDrop([this](const QString& path) { openFile(path); }, this);
+    connect(binOption_, &QRadioButton::clicked, this, [this] { group_->output().unload(); });
+    connect(asmOption_, &QRadioButton::clicked, this, [this] { group_->showOutputWindow(); });
+    connect(cOption_, &QRadioButton::clicked, this, [this] { group_->showOutputWindow(); });
+    connect(paletteToggle_, &LabelButton::clicked, this, &MainWindow::togglePalette);
 }
 
-MainWindow::~MainWindow() = default;
+// The palette's own "Close" hides it and leaves the caption alone.
+void MainWindow::togglePalette() {
+    if (paletteToggle_->text() == kOpenPalette) {
+        group_->palette().show();
+        paletteToggle_->setText(kClosePalette);
+    } else {
+        group_->palette().hide();
+        paletteToggle_->setText(kOpenPalette);
+    }
+}
 
 // "Preview (F5)" in the picture's context menu: the right button's, so that the left keeps
 // colour picking to itself. F5 is among the keys.
@@ -213,8 +235,7 @@ void MainWindow::buildControls() {
 
     createButton_ =
         makeButton("Label2", QStringLiteral("Create!"), this, twipsRect(4080, 2400, 1335, 255));
-    paletteToggle_ = makeButton("Label4", QStringLiteral("Open Palette"), this,
-                                twipsRect(5520, 2400, 1335, 255));
+    paletteToggle_ = makeButton("Label4", kOpenPalette, this, twipsRect(5520, 2400, 1335, 255));
 
     statusLine_ = makeTextBox("Text2", this, twipsRect(120, 2760, 6735, 285), kButtonBackground);
     statusLine_->setReadOnly(true);
@@ -242,7 +263,6 @@ void MainWindow::buildControls() {
     connect(pictureBox_, &PictureBox::mouseMoved, this,
             [this](int x, int y) { paletteWindow().pickAt(x, y); });
     connect(pictureBox_, &PictureBox::clicked, this, [this] { paletteWindow().endPicking(); });
-    paletteSource_ = [this] { return paletteWindow().paletteSlots(); };
 
     new HoverHighlight(*this, {{QStringLiteral("Label1"), QStringLiteral("Label2"),
                                 QStringLiteral("Label3"), QStringLiteral("Label4")},
@@ -283,8 +303,6 @@ std::string MainWindow::spriteName() const { return spriteName_->text().toStdStr
 
 ConversionHost& MainWindow::conversionHost() { return *host_; }
 
-void MainWindow::setPaletteSource(PaletteSource source) { paletteSource_ = std::move(source); }
-
 // The group built them with this window's factories.
 OutputWindow& MainWindow::outputWindow() {
     return static_cast<OutputWindow&>(group_->output().get());
@@ -304,7 +322,7 @@ void MainWindow::buildKeys() {
         {QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { create(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Enter), [this] { create(); }},  // on the keypad
-        {QKeySequence(Qt::CTRL | Qt::Key_P), [this] { group_->togglePalette(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), [this] { togglePalette(); }},
         {QKeySequence(Qt::Key_F1), [this] { about(); }},
         {QKeySequence(Qt::Key_F5), [this] { group_->togglePreview(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); }},  // as "X"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "conversion/conversion_host.h"
-#include "conversion/palette_slots.h"
+#include "conversion/file_output.h"
 #include "conversion/sprite_kind.h"
 #include "output/output_window.h"
 #include "palette/palette_window.h"
@@ -11,10 +11,10 @@
 #include "shell/platform_services.h"
 #include "shell/window_group.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
+#include <QString>
 #include <QWidget>
 
 class QCheckBox;
@@ -31,13 +31,11 @@ class PictureBox;
 // What the user sees is the state: commands read the controls when they run. The constructor
 // is the window's Load: the design values at the design place, and the group built around it
 // (the title bar shown, the output and palette windows loaded hidden and placed). The group
-// owns the other three windows and follows this one's events; its rules are in
-// window_group.h.
+// owns the other windows and follows this one's events; where they stand is its business
+// (window_group.h), which of them belong on screen is this window's (buildGroup).
 class MainWindow : public QWidget, public PictureHost {
     Q_OBJECT
 public:
-    using PaletteSource = std::function<PaletteSlots()>;
-
     // The program runs on the real file system and reads pictures through openPictureFile;
     // tests hand in writers and an opener that fail where a root test run cannot be refused.
     // The output window is built on the same file system.
@@ -58,11 +56,6 @@ public:
     OutputFormat outputFormat() const;
     std::string spriteName() const;  // UTF-8, exactly as typed
 
-    // The encoders' view of this window: status line, picture, palette, output window.
-    ConversionHost& conversionHost();
-    // Where readPalette comes from: the palette window's swatches, unless a test sets another.
-    void setPaletteSource(PaletteSource source);
-
     // The title bar, output, palette and preview windows and the rules that keep them around
     // this one.
     WindowGroup& group() { return *group_; }
@@ -81,6 +74,9 @@ public slots:
     // "Create!": one conversion with the options as they stand; a second press while one is
     // running does nothing.
     void create();
+    // "Open Palette" and "Close Palette" (Label4): shows or hides the palette window and swaps
+    // the caption.
+    void togglePalette();
 
 signals:
     // "X" or a close by the window manager: every window of the group is unloaded and the
@@ -92,8 +88,15 @@ protected:
 
 private:
     class Host;
+    // Tests drive an encoder against this window's host directly (tests/support).
+    friend class MainWindowProbe;
+
+    // The encoders' view of this window: status line, picture, the palette window's swatches,
+    // output window.
+    ConversionHost& conversionHost();
 
     void buildControls();
+    void buildGroup();
     void buildKeys();
     void buildPreviewCommands();
     // The preview window, when it is loaded, draws again from this window's state.
@@ -104,7 +107,6 @@ private:
     PictureOpener openPicture_;
     FileDialogState openDialog_;    // CMDialog1
     FileDialogState createDialog_;  // CMDialog2
-    PaletteSource paletteSource_ = [] { return PaletteSlots::defaults(); };
     bool converting_ = false;
     std::unique_ptr<Host> host_;
     std::unique_ptr<WindowGroup> group_;

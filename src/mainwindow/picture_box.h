@@ -5,6 +5,9 @@
 #include "picture/picture_loader.h"
 
 #include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 
 namespace grivane {

@@ -1,6 +1,7 @@
 // The sprite name box's rule: no control characters, which would break the text's lines.
 #pragma once
 
+#include <QString>
 #include <QValidator>
 
 namespace grivane {

@@ -7,6 +7,7 @@
 #include "shell/label_button.h"
 #include "shell/look.h"
 #include "shell/panel.h"
+#include "shell/qt_text.h"
 #include "shell/rectangle_shape.h"
 #include "shell/twips.h"
 #include "shell/widget_color.h"
@@ -38,10 +39,6 @@ std::array<ColorValue, 4> inSlotOrder(const PaletteSlots& palette) {
 
 QString pickingText(const Column& column) {
     return QString::fromStdString(grivane::pickingText(column.slotName));
-}
-
-QString qText(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 const QString kNoPicture = qText(kNoPictureText);

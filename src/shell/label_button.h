@@ -5,6 +5,7 @@
 #include "shell/look.h"
 
 #include <QLabel>
+#include <QString>
 
 namespace grivane {
 

@@ -5,6 +5,7 @@
 #include "shell/look.h"
 
 #include <QFrame>
+#include <QString>
 
 namespace grivane {
 

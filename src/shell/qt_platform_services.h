@@ -3,6 +3,8 @@
 
 #include "shell/platform_services.h"
 
+#include <optional>
+
 #include <QStringList>
 
 namespace grivane {

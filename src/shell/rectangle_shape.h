@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include <QString>
 #include <QWidget>
 
 namespace grivane {

@@ -1,6 +1,7 @@
 // TitleBar (Form2): the caption window above the main window that drags, minimises and closes.
 #pragma once
 
+#include <QObject>
 #include <QPoint>
 #include <QWidget>
 

@@ -2,12 +2,11 @@
 // window's events.
 #include "shell/window_group.h"
 
-#include "shell/label_button.h"
 #include "shell/twips.h"
 
 #include <array>
+#include <utility>
 
-#include <QAbstractButton>
 #include <QEvent>
 
 namespace grivane {
@@ -35,9 +34,6 @@ constexpr std::array<PlaceRule, 4> kRules{{
     {GroupMember::Preview, true, kGap, false, -kTitleBarRise + kOutputHeight + kGap},
 }};
 
-const QString kOpenPalette = QStringLiteral("Open Palette");
-const QString kClosePalette = QStringLiteral("Close Palette");
-
 }  // namespace
 
 QPoint groupPlace(GroupMember member, const QRect& mainWindow) {
@@ -54,12 +50,12 @@ QPoint mainWindowUnder(const QPoint& titleBar) {
     return titleBar - groupPlace(GroupMember::TitleBar, QRect());
 }
 
-// A member that is loaded again (the title bar after "-", the output window after "Do BIN")
+// A member that is loaded again (the title bar after "-", the output window after an unload)
 // starts at its place by the rules, so it never shows anywhere else first.
-WindowGroup::WindowGroup(QWidget& mainWindow, const GroupControls& controls, Factory output,
+WindowGroup::WindowGroup(QWidget& mainWindow, GroupMembership membership, Factory output,
                          Factory palette, Factory preview)
     : mainWindow_(mainWindow),
-      controls_(controls),
+      membership_(std::move(membership)),
       output_([this, make = std::move(output)] {
           std::unique_ptr<QWidget> window = make();
           place(*window, GroupMember::Output);
@@ -86,11 +82,6 @@ WindowGroup::WindowGroup(QWidget& mainWindow, const GroupControls& controls, Fac
     titleBar_.show();
     output_.load();
     palette_.load();
-
-    connect(controls_.binOption, &QAbstractButton::clicked, this, [this] { output_.unload(); });
-    connect(controls_.asmOption, &QAbstractButton::clicked, this, &WindowGroup::showOutputWindow);
-    connect(controls_.cOption, &QAbstractButton::clicked, this, &WindowGroup::showOutputWindow);
-    connect(controls_.paletteToggle, &LabelButton::clicked, this, &WindowGroup::togglePalette);
     mainWindow_.installEventFilter(this);
 }
 
@@ -107,7 +98,7 @@ bool WindowGroup::eventFilter(QObject* watched, QEvent* event) {
         // nothing more.
         case QEvent::Paint:
             titleBar_.show();
-            if (!controls_.binOption->isChecked()) output_.show();
+            if (membership_.outputWanted()) output_.show();
             break;
         case QEvent::Close:
             unloadAll();
@@ -124,8 +115,8 @@ void WindowGroup::regroup() {
     titleBar_.show();
     if (mainWindow_.isMinimized()) return;
     place(titleBar_.get(), GroupMember::TitleBar);
-    if (!controls_.binOption->isChecked()) output_.show();
-    if (controls_.paletteToggle->text() == kClosePalette) palette_.show();
+    if (membership_.outputWanted()) output_.show();
+    if (membership_.paletteWanted()) palette_.show();
     if (previewOpen_) preview_.show();
 }
 
@@ -147,17 +138,6 @@ void WindowGroup::showOutputWindow() {
 }
 
 void WindowGroup::revealOutputWindow() { output_.show(); }
-
-// The palette's own "Close" hides it and leaves the caption alone.
-void WindowGroup::togglePalette() {
-    if (controls_.paletteToggle->text() == kOpenPalette) {
-        palette_.show();
-        controls_.paletteToggle->setText(kClosePalette);
-    } else {
-        palette_.hide();
-        controls_.paletteToggle->setText(kOpenPalette);
-    }
-}
 
 void WindowGroup::togglePreview() {
     previewOpen_ = !previewOpen_;

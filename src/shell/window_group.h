@@ -10,12 +10,9 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
-
-class QAbstractButton;
+#include <QWidget>
 
 namespace grivane {
-
-class LabelButton;
 
 enum class GroupMember { TitleBar, Output, Palette, Preview };
 
@@ -31,15 +28,12 @@ QPoint groupPlace(GroupMember member, const QRect& mainWindow);
 // the title bar's rule, from which the others then follow.
 QPoint mainWindowUnder(const QPoint& titleBar);
 
-// The main window's controls whose clicks the group answers and whose state it reads when a
-// rule runs: "Do BIN" (no output window), "Do ASM" and "Do C" (the output window shown), and
-// the palette toggle, whose caption is the only record of whether the palette is meant to be
-// open.
-struct GroupControls {
-    QAbstractButton* binOption;
-    QAbstractButton* asmOption;
-    QAbstractButton* cOption;
-    LabelButton* paletteToggle;
+// What the main window decides for the group: whether the output window and the palette window
+// belong on screen beside it. The group asks each time a rule runs (a Resize, a Paint), so the
+// answers can live in the main window's controls and nowhere else.
+struct GroupMembership {
+    std::function<bool()> outputWanted;
+    std::function<bool()> paletteWanted;
 };
 
 // The group follows the main window's events: Resize on a change of size or state (first
@@ -54,24 +48,24 @@ class WindowGroup : public QObject {
 public:
     using Factory = std::function<std::unique_ptr<QWidget>()>;
 
-    WindowGroup(QWidget& mainWindow, const GroupControls& controls, Factory output, Factory palette,
+    WindowGroup(QWidget& mainWindow, GroupMembership membership, Factory output, Factory palette,
                 Factory preview);
     ~WindowGroup() override;
 
     WindowSlot<TitleBar>& titleBar() { return titleBar_; }
-    // Loaded at start, unloaded with its text by "Do BIN", loaded again by the next touch.
+    // Loaded at start; unloaded with its text when the main window no longer wants it, loaded
+    // again by the next touch.
     WindowSlot<QWidget>& output() { return output_; }
-    // Loaded from the start until "X".
+    // Loaded from the start until "X"; shown and hidden by the main window.
     WindowSlot<QWidget>& palette() { return palette_; }
     // Hidden until the first toggle; open or closed as the last toggle left it, and shown
     // again by the restore after "-" when open.
     WindowSlot<QWidget>& preview() { return preview_; }
 
-    // "Do ASM" and "Do C": placed before it shows, so it never shows anywhere else first.
+    // Placed before it shows, so it never shows anywhere else first.
     void showOutputWindow();
-    // The end of a text conversion shows the output window where it stands.
+    // Shown where it stands.
     void revealOutputWindow();
-    void togglePalette();
     void togglePreview();
     // "-": the main window minimised, the others hidden, the title bar unloaded.
     void minimise();
@@ -86,7 +80,7 @@ private:
     void unloadAll();
 
     QWidget& mainWindow_;
-    GroupControls controls_;
+    GroupMembership membership_;
     WindowSlot<QWidget> output_;
     WindowSlot<TitleBar> titleBar_;
     WindowSlot<QWidget> palette_;

@@ -60,7 +60,7 @@ protected:
     // The group's windows, the palette and the preview shown so that they take keys and drops.
     std::vector<QWidget*> members() {
         if (named<LabelButton>(*window, "Label4")->text() == "Open Palette") {
-            window->group().togglePalette();
+            window->togglePalette();
         }
         if (!window->group().preview().isLoaded() || !window->group().preview().get().isVisible()) {
             window->group().togglePreview();

@@ -10,6 +10,7 @@
 #include "shell/rectangle_shape.h"
 #include "shell/widget_color.h"
 #include "support/controls.h"
+#include "support/main_window_probe.h"
 #include "support/picture_files.h"
 #include "support/qt_printers.h"
 #include "support/scripted_platform_services.h"
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCheckBox>
@@ -385,14 +387,22 @@ TEST_F(MainWindowTest, PictureReportsMovesInPixelsAndClicks) {
 }
 
 TEST_F(MainWindowTest, ConversionHostDrivesTheWindows) {
-    ConversionHost& host = window->conversionHost();
+    ConversionHost& host = MainWindowProbe::conversionHost(*window);
     host.setStatus(" Creating sprit\xC3\xA9");
     host.appendStatus("...");
     EXPECT_EQ(window->statusText(), QStringLiteral(" Creating sprit\u00e9..."));
 
     EXPECT_EQ(host.readPalette(), PaletteSlots::defaults());
     const PaletteSlots custom{0x00FFC0C0, 0x00FF8080, 0x00123456, 0x00000001};
-    window->setPaletteSource([&custom] { return custom; });
+    // Each swatch's "Palette" button, the colour dialog answering the slot's colour.
+    window->togglePalette();
+    for (const auto& [button, color] : {std::pair{"Label1", custom.white},
+                                        {"Label6", custom.lightGray},
+                                        {"Label9", custom.darkGray},
+                                        {"Label12", custom.black}}) {
+        services.queueColor(color);
+        QTest::mouseClick(named<LabelButton>(window->paletteWindow(), button), Qt::LeftButton);
+    }
     EXPECT_EQ(host.readPalette(), custom);
 
     bool ran = false;
@@ -422,8 +432,8 @@ TEST_F(MainWindowTest, ConversionHostDrivesTheWindows) {
 // An encoder run against the window: the loaded picture in, the text in the output window.
 TEST_F(MainWindowTest, AnEncoderReadsThePictureAndFillsTheOutputWindow) {
     openWithDialogAnswer(saved("sprite.bmp", greyPicture(12, 3)));
-    encodeText(window->conversionHost(), window->spriteKind(), window->outputFormat(),
-               window->spriteName());
+    encodeText(MainWindowProbe::conversionHost(*window), window->spriteKind(),
+               window->outputFormat(), window->spriteName());
     const std::string expected = spriteText(SpriteKind::Graphlib, window->picture(),
                                             PaletteSlots::defaults(), OutputFormat::Asm, "sprite");
     EXPECT_EQ(window->outputWindow().text(), expected);

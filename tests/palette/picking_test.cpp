@@ -4,6 +4,7 @@
 #include "palette/palette_window.h"
 #include "shell/label_button.h"
 #include "support/controls.h"
+#include "support/main_window_probe.h"
 #include "support/scripted_platform_services.h"
 
 #include <QImage>
@@ -37,13 +38,6 @@ protected:
         picturePath = folder.filePath(QStringLiteral("strip.bmp"));
         ASSERT_TRUE(image.save(picturePath));
 
-        // The wiring the program makes between the two windows.
-        QObject::connect(named<PictureBox>(main, "Picture1"), &PictureBox::mouseMoved, &palette,
-                         &PaletteWindow::pickAt);
-        QObject::connect(named<PictureBox>(main, "Picture1"), &PictureBox::clicked, &palette,
-                         &PaletteWindow::endPicking);
-        main.setPaletteSource([this] { return palette.paletteSlots(); });
-
         main.show();
         palette.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
@@ -70,7 +64,8 @@ protected:
     QString picturePath;
     ScriptedPlatformServices services;
     MainWindow main{services};
-    PaletteWindow palette{main, services};
+    // The group's palette window, wired to the picture box as the program wires it.
+    PaletteWindow& palette = main.paletteWindow();
 };
 
 TEST_F(PickingTest, SlotFollowsThePointerUntilTheClickSaysDone) {
@@ -89,7 +84,7 @@ TEST_F(PickingTest, SlotFollowsThePointerUntilTheClickSaysDone) {
     EXPECT_EQ(palette.paletteSlots(),
               (PaletteSlots{0x00FFFFFF, 0x00C0C0C0, kPixels[0][2], 0x00000000}));
     // The encoders read what the swatches show.
-    EXPECT_EQ(main.conversionHost().readPalette(), palette.paletteSlots());
+    EXPECT_EQ(MainWindowProbe::conversionHost(main).readPalette(), palette.paletteSlots());
 }
 
 TEST_F(PickingTest, DraggingOffThePictureKeepsTheLastColor) {
