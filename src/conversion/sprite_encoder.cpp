@@ -15,7 +15,7 @@ namespace {
 // layout then samples the picture as it stands after the events ran.
 PaletteSlots announce(ConversionHost& host, SpriteKind kind, OutputFormat format,
                       std::string_view path) {
-    widthTest(host.picture().width(), groupSize(kind), widthText(kind, format), host);
+    setWidthStatus(host.picture().width(), groupSize(kind), widthText(kind, format), host);
     host.appendStatus(creatingText(kind, format, path));
     host.processEvents();
     return host.readPalette();

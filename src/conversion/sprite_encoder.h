@@ -11,7 +11,7 @@
 
 namespace grivane {
 
-// The BIN form: width test, creating text, events once, palette once, bytes built, then
+// The BIN form: width status, creating text, events once, palette once, bytes built, then
 // host.writeSpriteFile(path). A failed write replaces the status line with the reason and is
 // returned, so the caller does not report success.
 std::optional<FileError> encodeBin(ConversionHost& host, SpriteKind kind, const std::string& path);

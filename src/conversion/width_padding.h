@@ -1,4 +1,4 @@
-// The width test: pads the width to whole groups and announces a padding in the status line.
+// The width status: the first step of every conversion says whether the rows will be padded.
 #pragma once
 
 #include "conversion/conversion_host.h"
@@ -8,7 +8,7 @@
 namespace grivane {
 
 // Replaces the whole status text, with the empty text when the width is a multiple of the
-// group size and with widthText otherwise, and returns the padded width.
-int widthTest(int width, int groupSize, std::string_view widthText, ConversionHost& host);
+// group size and with widthText when the rows are padded to whole groups.
+void setWidthStatus(int width, int groupSize, std::string_view widthText, ConversionHost& host);
 
 }  // namespace grivane
