@@ -54,8 +54,8 @@ FileError errorFor(const std::string& path, int error) { return {path, std::stre
 constexpr int kTemporarySlots = kTemporaryFilesKnownToSignals;
 enum SlotState : int { kFree, kFilling, kHeld };
 static_assert(std::atomic<int>::is_always_lock_free);
-// Initialised at compile time: written at start, the 2 MB of paths would cost every run 512
-// page faults. The states lie apart from the paths, so that a search for a free slot reads
+// Initialised at compile time: written at start, the 2 MB of paths would be faulted in by
+// every run. The states lie apart from the paths, so that a search for a free slot reads
 // one page and a path's page is first touched when a file is held there: the lowest free slot
 // is taken, so a run touches only as many as it ever holds at once. Faults on those pages
 // from many threads at once queue for one page-table lock.

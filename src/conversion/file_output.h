@@ -120,9 +120,8 @@ private:
 
 // Makes room in the process's descriptor table for every file StagedFiles may hold open at
 // once, plus `others`, while the caller has a single thread. Once threads share the table,
-// growing it waits for the kernel's RCU grace period, milliseconds on a virtual machine, each
-// time it doubles; a batch that started with only descriptors 0 to 2 open took four times as
-// long for it.
+// growing it waits for the kernel's RCU grace period each time it doubles, which a batch
+// started with only descriptors 0 to 2 open would pay (docs/performance.md, Batches).
 void reserveDescriptors(int others);
 
 // How many temporary files (backups included) the signal handler can know of at once; beyond
