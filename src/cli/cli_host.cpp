@@ -63,20 +63,11 @@ std::optional<FileError> writeOutput(const OutputTarget& target,
     return std::move(errors.front());
 }
 
-CliHost::CliHost(const PictureSurface& picture, const PaletteSlots& palette, OutputTarget binTarget,
-                 std::span<const FileToWrite> companions, FileSystem& fileSystem)
-    : picture_(picture),
-      palette_(palette),
-      binTarget_(std::move(binTarget)),
-      companions_(companions),
-      fileSystem_(fileSystem) {}
-
-// The encoder passes the path it announced; the target decides, so that "-" means stdout.
+// Kept until the caller stages it with the files that go with it.
 std::optional<FileError> CliHost::writeSpriteFile(const std::string&,
                                                   std::span<const std::uint8_t> bytes) {
-    writeErrors_ = staged_.stage(binTarget_, bytes, companions_, fileSystem_);
-    if (writeErrors_.empty()) return std::nullopt;
-    return writeErrors_.front();
+    output_.assign(bytes.begin(), bytes.end());
+    return std::nullopt;
 }
 
 }  // namespace grivane

@@ -53,44 +53,33 @@ std::optional<FileError> writeOutput(const OutputTarget& target,
                                      FileSystem& fileSystem = FileSystem::system());
 
 // There is no event loop to run, the palette is fixed before the conversion starts, the status
-// line is a string kept for -v, and the text is kept for the caller to write. The BIN file is
-// staged with its companions, for the caller to commit.
+// line is a string kept for -v, and the output, BIN bytes or text, is kept for the caller to
+// stage with the files that go with it.
 class CliHost final : public ConversionHost {
 public:
-    CliHost(const PictureSurface& picture, const PaletteSlots& palette, OutputTarget binTarget,
-            std::span<const FileToWrite> companions, FileSystem& fileSystem = FileSystem::system());
+    CliHost(const PictureSurface& picture, const PaletteSlots& palette)
+        : picture_(picture), palette_(palette) {}
 
     const PictureSurface& picture() const override { return picture_; }
     void setStatus(std::string_view text) override { status_ = text; }
     void appendStatus(std::string_view text) override { status_ += text; }
     void processEvents() override {}
     PaletteSlots readPalette() override { return palette_; }
-    void setOutputText(std::string text) override { text_ = std::move(text); }
+    void setOutputText(std::string text) override { output_ = std::move(text); }
     std::optional<FileError> writeSpriteFile(const std::string& path,
                                              std::span<const std::uint8_t> bytes) override;
 
-    void reportCoverage(const PaletteCoverage& coverage) override { coverage_ = coverage; }
-
     const std::string& status() const { return status_; }
-    // How the picture fell on the palette, once the conversion has run.
-    const PaletteCoverage& coverage() const { return coverage_; }
-    const std::string& outputText() const { return text_; }
-    // Every failure of the BIN file's staging, the first of which the encoder reported.
-    const std::vector<FileError>& writeErrors() const { return writeErrors_; }
-    // The BIN file and its companions, once staged without error.
-    StagedOutputs& stagedOutputs() { return staged_; }
+    // The output, once the conversion has run.
+    std::span<const std::uint8_t> output() const {
+        return {reinterpret_cast<const std::uint8_t*>(output_.data()), output_.size()};
+    }
 
 private:
     const PictureSurface& picture_;
     PaletteSlots palette_;
-    OutputTarget binTarget_;
-    std::span<const FileToWrite> companions_;
-    FileSystem& fileSystem_;
     std::string status_;
-    std::string text_;
-    PaletteCoverage coverage_;
-    std::vector<FileError> writeErrors_;
-    StagedOutputs staged_;
+    std::string output_;
 };
 
 }  // namespace grivane

@@ -1,10 +1,5 @@
-// grivane-convert's nearest-colour words and the changes picture through the PNG writer.
+// grivane-convert's nearest-colour words and the stored colours they are about.
 #include "cli/color_matching.h"
-
-#include "conversion/changes_image.h"
-#include "conversion/preview.h"
-#include "conversion/sprite_layouts.h"
-#include "picture/png_writer.h"
 
 #include <cstdio>
 
@@ -60,19 +55,6 @@ std::string tooManyColorsReason(int colors) {
     return std::to_string(colors) +
            " colours found; autodetection needs exactly four; give the palette with -p, or add "
            "--nearest";
-}
-
-std::optional<std::vector<std::uint8_t>> changesPng(SpriteKind kind,
-                                                    const PictureSurface& converted,
-                                                    const PaletteSlots& palette,
-                                                    const std::vector<bool>& flags) {
-    const std::optional<PreviewImage> preview =
-        decodeSprite(kind, spriteBytes(kind, converted, palette));
-    if (!preview) return std::nullopt;
-    const PreviewImage image = changesImage(*preview, converted.width(), converted.height(), flags);
-    // Opaque for the plain kinds, as --preview writes them; the masked kind keeps its alpha.
-    return encodeArgbPng(image.width, image.height, image.pixels, image.width,
-                         kind == SpriteKind::GraphlibMasked);
 }
 
 }  // namespace grivane

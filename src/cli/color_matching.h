@@ -1,5 +1,5 @@
 // grivane-convert's colour matching beyond the windows' exact one: the nearest-colour pass, the
-// words it and the autodetection refusals use, and the changes picture.
+// words it and the autodetection refusals use.
 #pragma once
 
 #include "conversion/palette_coverage.h"
@@ -34,12 +34,5 @@ std::string movedPixelsText(int moved);
 // -a on a picture of more than four colours: "N colours found; autodetection needs exactly
 // four; give the palette with -p, or add --nearest".
 std::string tooManyColorsReason(int colors);
-
-// The sprite of the converted picture as --preview shows it, cropped to the picture, with every
-// pixel whose flag is set in red, as PNG bytes; nothing when it cannot be made.
-std::optional<std::vector<std::uint8_t>> changesPng(SpriteKind kind,
-                                                    const PictureSurface& converted,
-                                                    const PaletteSlots& palette,
-                                                    const std::vector<bool>& flags);
 
 }  // namespace grivane

@@ -37,17 +37,6 @@ constexpr std::pair<const char*, SpriteKind> kKinds[] = {
     {"graphlib-masked", SpriteKind::GraphlibMasked},
 };
 
-constexpr std::pair<const char*, OutputFormat> kFormats[] = {
-    {"bin", OutputFormat::Bin},
-    {"asm", OutputFormat::Asm},
-    {"c", OutputFormat::C},
-};
-
-constexpr std::pair<const char*, ConvertOptions::Syntax> kSyntaxes[] = {
-    {"motorola", ConvertOptions::Syntax::Motorola},
-    {"gnu", ConvertOptions::Syntax::Gnu},
-};
-
 template <typename Value, std::size_t N>
 std::optional<Value> lookUp(const std::pair<const char*, Value> (&table)[N],
                             std::string_view name) {
@@ -89,21 +78,22 @@ constexpr OptionRow kOptions[] = {
      "bin | asm | c | h (default asm); h: a C header\n"
      "that declares the BIN bytes, for C and C++",
      [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
-         options.header = value == "h";
-         const std::optional<OutputFormat> format =
-             options.header ? OutputFormat::C : lookUp(kFormats, value);
-         if (!format) return "unknown format " + quoted(value) + " (bin, asm, c or h)";
-         options.format = *format;
+         const OutputForm* form = findOutputForm(value);
+         if (!form) return "unknown format " + quoted(value) + " (bin, asm, c or h)";
+         options.form = form;
          return std::nullopt;
      }},
     {'\0', "syntax", "SYNTAX",
      "for -f asm: motorola (dc.b/dc.w, the default; GNU\n"
      "as needs --mri) | gnu (.byte/.word, plain GNU as)",
      [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
-         const std::optional<ConvertOptions::Syntax> syntax = lookUp(kSyntaxes, value);
-         if (!syntax) return "unknown syntax " + quoted(value) + " (motorola or gnu)";
-         options.syntax = *syntax;
-         return std::nullopt;
+         for (const OutputForm& form : outputForms()) {
+             if (!form.syntax.empty() && form.syntax == value) {
+                 options.syntax = form.syntax;
+                 return std::nullopt;
+             }
+         }
+         return "unknown syntax " + quoted(value) + " (motorola or gnu)";
      }},
     {'n', "name", "NAME",
      "sprite name, used verbatim as the label prefix, no\n"
@@ -444,12 +434,9 @@ std::optional<std::string> checkCombinations(const ConvertOptions& options,
                 return "--check writes nothing: it cannot be combined with --" + std::string(other);
         }
         if (options.pictures.size() > 1) return "--check takes one picture";
-        if (options.header || options.syntax == ConvertOptions::Syntax::Gnu)
-            return "--check compares the windows' forms: not -f h or --syntax gnu";
     }
     if (given("output-dir") && given("output")) return "-o and -d cannot be combined";
-    if (given("syntax") && (options.format != OutputFormat::Asm))
-        return "--syntax applies to -f asm only";
+    if (given("syntax") && options.form->format != "asm") return "--syntax applies to -f asm only";
     if (options.pictures.empty()) return "no picture given";
     if (options.pictures.size() > 1) {
         if (options.outputDir.empty()) return "several pictures need -d DIR";
@@ -481,6 +468,8 @@ std::variant<ConvertOptions, UsageError> parseCommandLine(std::span<const char* 
     }
     options.pictures = scanned.pictures;
     if (auto error = checkCombinations(options, scanned)) return UsageError{std::move(*error)};
+    if (!options.syntax.empty())
+        options.form = findOutputForm(options.form->format, options.syntax);
     return options;
 }
 

@@ -1,6 +1,7 @@
 // grivane-convert's command line as a plain value, and its help and version texts.
 #pragma once
 
+#include "conversion/output_form.h"
 #include "conversion/palette_slots.h"
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_sheet.h"
@@ -8,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -20,12 +22,9 @@ struct ConvertOptions {
     Request request = Request::Convert;
 
     SpriteKind kind = SpriteKind::Graphlib;
-    OutputFormat format = OutputFormat::Asm;
-    // Forms of the tool's own, printed from the BIN bytes for toolchains of their own: -f h is
-    // format C with header set; --syntax gnu is format Asm with Syntax::Gnu.
-    bool header = false;
-    enum class Syntax { Motorola, Gnu };
-    Syntax syntax = Syntax::Motorola;
+    // -f with --syntax: a row of the form table, the windows' forms and the tool's own.
+    const OutputForm* form = &outputForm(OutputFormat::Asm);
+    std::string_view syntax;  // --syntax as given, a spelling of the table's; empty when not given
     std::optional<std::string> spriteName;  // -n; otherwise "sprite", or with -d from each picture
     std::optional<PaletteSlots> palette;    // -p; otherwise the defaults, unless autodetect
     bool autodetect = false;

@@ -6,6 +6,7 @@
 #include "cli/reverse_job.h"
 #include "cli/sprite_label.h"
 #include "conversion/file_output.h"
+#include "conversion/output_form.h"
 #include "picture/decoder_modules.h"
 
 #include <cerrno>
@@ -91,7 +92,7 @@ int main(int argc, char* argv[]) {
     for (grivane::ConvertJob& job : jobs) job.fallback = fallback;
     // A name given with -n is used verbatim, as in the windows; the text would not assemble or
     // compile with one that is no label, which deserves a word (the BIN form has no label).
-    if (!options.quiet && options.spriteName && options.format != grivane::OutputFormat::Bin &&
+    if (!options.quiet && options.spriteName && !grivane::isBin(*options.form) &&
         !grivane::isLabel(*options.spriteName)) {
         tell("grivane-convert: warning: the name '" + *options.spriteName +
              "' is not a valid label in ASM or C");

@@ -1,7 +1,7 @@
 // Output clashes: every file a run writes against its pictures and its other files, by identity.
 #include "cli/output_clashes.h"
 
-#include "cli/sheet_job.h"
+#include "cli/job_description.h"
 
 #include <algorithm>
 #include <array>

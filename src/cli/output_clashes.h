@@ -1,7 +1,7 @@
 // The files a command line would write, checked against each other and against its pictures.
 #pragma once
 
-#include "cli/convert_job.h"
+#include "cli/job_description.h"
 
 #include <memory>
 #include <mutex>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "cli/command_line.h"
-#include "cli/convert_job.h"
+#include "cli/job_description.h"
 #include "conversion/file_output.h"
 #include "conversion/palette_slots.h"
 #include "conversion/reverse_picture.h"

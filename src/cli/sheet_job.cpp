@@ -1,20 +1,20 @@
-// Sheets cut into frames, their outputs and preview, and the comparison of --check.
+// Sheets cut into frames: one sprite a frame, and the files, previews and check made of them.
 #include "cli/sheet_job.h"
 
 #include "cli/cli_host.h"
-#include "cli/data_file.h"
+#include "cli/data_check.h"
 #include "cli/output_clashes.h"
-#include "conversion/changes_image.h"
-#include "conversion/data_compare.h"
+#include "cli/preview_files.h"
 #include "conversion/header_text.h"
+#include "conversion/output_form.h"
+#include "conversion/palette_coverage.h"
 #include "conversion/preview.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_sheet.h"
-#include "conversion/sprite_text.h"
 #include "conversion/status_texts.h"
-#include "picture/png_writer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,25 +22,80 @@ namespace grivane {
 
 namespace {
 
-std::string pathIn(const std::string& directory, const std::string& name) {
-    return directory.ends_with('/') ? directory + name : directory + "/" + name;
+struct Frame {
+    int index = 0;
+    std::string name;  // NAME_k
+    Sprite sprite;
+};
+
+// Every frame of the sheet, converted once, whether it is kept or not: the preview shows them
+// all.
+std::vector<Frame> buildFrames(const ConvertJob& job, const JobPicture& picture,
+                               const SheetGrid& grid) {
+    std::vector<Frame> frames;
+    frames.reserve(static_cast<std::size_t>(grid.count()));
+    PictureSurface cut;
+    for (int index = 0; index < grid.count(); ++index) {
+        cutFrame(picture.surface(), grid, index, cut);
+        frames.push_back({index, job.spriteName + "_" + std::to_string(index),
+                          buildSprite(job.kind, cut, picture.palette)});
+    }
+    return frames;
 }
 
-// Each frame's sprite decoded from its BIN bytes, cropped to the frame and put in its place,
-// so that the preview shows what every frame's data will look like.
-std::optional<PreviewImage> sheetPreview(SpriteKind kind, const PictureSurface& sheet,
-                                         const SheetGrid& grid, const PaletteSlots& palette) {
+// The sheet's coverage from its frames': counts added, the first unmatched pixel in the sheet's
+// own row-major order, the colours merged.
+PaletteCoverage sheetCoverage(const std::vector<Frame>& frames, const SheetGrid& grid) {
+    PaletteCoverage sheet;
+    for (const Frame& frame : frames) {
+        const PaletteCoverage& part = frame.sprite.coverage;
+        sheet.black += part.black;
+        sheet.lightGray += part.lightGray;
+        sheet.darkGray += part.darkGray;
+        sheet.white += part.white;
+        sheet.unmatched += part.unmatched;
+        if (part.firstUnmatched) {
+            UnmatchedPixel first = *part.firstUnmatched;
+            first.x += frame.index % grid.columns * grid.frame.width;
+            first.y += frame.index / grid.columns * grid.frame.height;
+            if (!sheet.firstUnmatched ||
+                std::pair(first.y, first.x) <
+                    std::pair(sheet.firstUnmatched->y, sheet.firstUnmatched->x)) {
+                sheet.firstUnmatched = first;
+            }
+        }
+        sheet.unmatchedColors.insert(sheet.unmatchedColors.end(), part.unmatchedColors.begin(),
+                                     part.unmatchedColors.end());
+    }
+    std::sort(sheet.unmatchedColors.begin(), sheet.unmatchedColors.end());
+    sheet.unmatchedColors.erase(
+        std::unique(sheet.unmatchedColors.begin(), sheet.unmatchedColors.end()),
+        sheet.unmatchedColors.end());
+    return sheet;
+}
+
+// True when the frame's sprite draws nothing: no mask bit in the masked kind, no plane bit (all
+// White or of no slot) in the others. A pixel counts for the first slot it equals, Black, Light
+// Gray and Dark Gray before White, so the counts tell it.
+bool drawsNothing(SpriteKind kind, const PaletteCoverage& coverage) {
+    const int drawn = coverage.black + coverage.lightGray + coverage.darkGray;
+    return kind == SpriteKind::GraphlibMasked ? drawn + coverage.white == 0 : drawn == 0;
+}
+
+// The frames' sprites decoded and put in their places, so that the preview shows what every
+// frame's data will look like.
+std::optional<PreviewImage> sheetPreview(const JobPicture& picture, const SheetGrid& grid,
+                                         const std::vector<Frame>& frames) {
+    const PictureSurface& sheet = picture.surface();
     PreviewImage image{sheet.width(), sheet.height(),
                        std::vector<std::uint32_t>(static_cast<std::size_t>(sheet.width()) *
                                                   static_cast<std::size_t>(sheet.height()))};
-    PictureSurface frame;
-    for (int index = 0; index < grid.count(); ++index) {
-        cutFrame(sheet, grid, index, frame);
+    for (const Frame& frame : frames) {
         const std::optional<PreviewImage> decoded =
-            decodeSprite(kind, spriteBytes(kind, frame, palette));
+            decodeSprite(frame.sprite.kind, frame.sprite.bytes);
         if (!decoded) return std::nullopt;
-        const int left = index % grid.columns * grid.frame.width;
-        const int top = index / grid.columns * grid.frame.height;
+        const int left = frame.index % grid.columns * grid.frame.width;
+        const int top = frame.index / grid.columns * grid.frame.height;
         for (int y = 0; y < grid.frame.height; ++y) {
             const auto from =
                 decoded->pixels.begin() + static_cast<std::ptrdiff_t>(y) * decoded->width;
@@ -52,167 +107,123 @@ std::optional<PreviewImage> sheetPreview(SpriteKind kind, const PictureSurface& 
     return image;
 }
 
-// Opaque for the plain kinds, as --preview writes them; the masked kind keeps its alpha.
-std::optional<std::vector<std::uint8_t>> pngOf(const PreviewImage& image, SpriteKind kind) {
-    return encodeArgbPng(image.width, image.height, image.pixels, image.width,
-                         kind == SpriteKind::GraphlibMasked);
+std::string sheetStatus(const SheetGrid& grid, std::size_t converted) {
+    return " Sheet of " + std::to_string(grid.count()) + " frames of " +
+           std::to_string(grid.frame.width) + "x" + std::to_string(grid.frame.height) +
+           " (pixels), " + std::to_string(converted) + " converted.";
 }
 
-JobProblem problemFor(const std::string& target, const FileError& error) {
-    return {target.empty() ? error.path : target, error.reason};
-}
-
-std::vector<std::uint8_t> bytesOfText(const std::string& text) {
-    return {text.begin(), text.end()};
-}
-
-bool printedFromBytes(const ConvertJob& job) {
-    return job.header ||
-           (job.format == OutputFormat::Asm && job.syntax == ConvertOptions::Syntax::Gnu);
-}
-
-// The tool's own forms of a sheet, from each frame's BIN bytes: one header for all frames, or
-// the frames' GNU as texts with one empty line between them.
-std::string printFrames(const ConvertJob& job, const SheetGrid& grid,
-                        const std::vector<FrameOutput>& frames) {
-    const SpriteGeometry geometry = spriteGeometry(job.kind, grid.frame.width, grid.frame.height);
-    if (job.header) {
-        std::vector<HeaderFrame> parts;
-        for (const FrameOutput& frame : frames) parts.push_back({frame.name, frame.data});
-        return sheetHeaderText(job.kind, geometry, parts, job.spriteName);
+// The frames' files one after another: the sheet's preview first, then each frame, so that a
+// preview that cannot be written leaves every output as it was.
+bool writeFrameFiles(const std::vector<const Frame*>& kept, const std::vector<std::string>& paths,
+                     const PreviewFiles& previews, JobReport& report, FileSystem& fileSystem) {
+    if (auto errors = writeFilesTogether(previews.files, fileSystem); !errors.empty()) {
+        for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
+        return false;
     }
-    std::string text;
-    for (const FrameOutput& frame : frames) {
-        if (!text.empty()) text += '\n';
-        text += printSpriteText(job.kind, geometry, frame.data, kGnuAsmDialect, frame.name);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (auto error = writeOutput({paths[i]}, kept[i]->sprite.bytes, fileSystem)) {
+            report.statusLines.push_back(writeFailureText({paths[i], error->reason}));
+            report.problems.push_back({paths[i], error->reason});
+            return false;
+        }
     }
-    return text;
+    return true;
+}
+
+// The one file of the frames, with the previews, all or none.
+bool writeSheetFile(const ConvertJob& job, std::span<const std::uint8_t> data,
+                    const PreviewFiles& previews, JobReport& report, FileSystem& fileSystem) {
+    const std::vector<FileError> errors =
+        writeOutputs({job.output}, data, previews.files, fileSystem);
+    if (errors.empty()) return true;
+    report.statusLines.push_back(writeFailureText(errors.front()));
+    for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
+    return false;
+}
+
+// The frame files' names are known only now: each is checked against the run's pictures and
+// every other file the run writes before anything of the sheet is written.
+std::optional<std::vector<std::string>> claimFramePaths(const ConvertJob& job,
+                                                        const std::vector<const Frame*>& kept,
+                                                        JobReport& report) {
+    std::vector<std::string> paths;
+    paths.reserve(kept.size());
+    for (const Frame* frame : kept) paths.push_back(frameFilePath(job, frame->index));
+    if (auto clash = claimFrameFiles(job, paths)) {
+        report.problems.push_back({job.picture, std::move(*clash), true});
+        return std::nullopt;
+    }
+    return paths;
+}
+
+std::vector<std::uint8_t> sheetData(const ConvertJob& job, const SheetGrid& grid,
+                                    const std::vector<const Frame*>& kept) {
+    std::vector<HeaderFrame> parts;
+    parts.reserve(kept.size());
+    for (const Frame* frame : kept) parts.push_back({frame->name, frame->sprite.bytes});
+    return framesData(*job.form, job.kind,
+                      spriteGeometry(job.kind, grid.frame.width, grid.frame.height), parts,
+                      job.spriteName);
+}
+
+// Everything after the frames are built: the check, or the files.
+bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGrid& grid,
+                 const std::vector<Frame>& frames, const std::vector<const Frame*>& kept,
+                 const PaletteCoverage& coverage, JobReport& report, FileSystem& fileSystem) {
+    const bool perFrame = !job.frameDir.empty();
+    if (!job.check.empty()) {
+        checkData(job, sheetData(job, grid, kept), report);
+        return report.problems.empty();
+    }
+    std::optional<std::vector<std::string>> paths;
+    if (perFrame && !(paths = claimFramePaths(job, kept, report))) return false;
+    PreviewFiles previews;
+    if (!job.preview.empty() || !job.previewChanges.empty()) {
+        const std::optional<PreviewImage> preview = sheetPreview(picture, grid, frames);
+        const PictureSurface& sheet = picture.surface();
+        if (!makePreviewFiles(
+                job, preview, sheet.width(), sheet.height(),
+                [&] { return picture.changedPixels(coverage); }, "the preview could not be made",
+                previews, report)) {
+            return false;
+        }
+    }
+    const bool written =
+        perFrame ? writeFrameFiles(kept, *paths, previews, report, fileSystem)
+                 : writeSheetFile(job, sheetData(job, grid, kept), previews, report, fileSystem);
+    if (written) report.statusLines.emplace_back(kDoneText);
+    return written;
 }
 
 }  // namespace
 
-std::string frameFilePath(const ConvertJob& job, int index) {
-    return pathIn(job.frameDir, job.spriteName + "_" + std::to_string(index) + ".bin");
-}
-
-void finishSheetOrCheck(const ConvertJob& job, const PictureSurface& picture,
-                        const PaletteSlots& palette, const std::vector<bool>& changes,
-                        JobReport& report, FileSystem& fileSystem) {
-    std::optional<SheetGrid> grid;
-    std::vector<FrameOutput> frames;
-    std::vector<std::uint8_t> whole;
-    if (job.frames) {
-        std::string reason;
-        grid = sheetGrid(picture.width(), picture.height(), *job.frames, &reason);
-        if (!grid) {
+void runSheet(const ConvertJob& job, const JobPicture& picture, JobReport& report,
+              FileSystem& fileSystem) {
+    std::string reason;
+    const std::optional<SheetGrid> grid =
+        sheetGrid(picture.surface().width(), picture.surface().height(), *job.frames, &reason);
+    if (!grid) {
+        // --strict is answered first, as for every picture.
+        if (!refusedAsStrict(job, picture, paletteCoverage(picture.surface(), picture.palette),
+                             report)) {
             report.problems.push_back({job.picture, reason});
-            return;
-        }
-        frames = convertFrames(picture, *grid, job.kind,
-                               printedFromBytes(job) ? OutputFormat::Bin : job.format, palette,
-                               job.spriteName, job.skipEmpty);
-        report.statusLines.push_back(" Sheet of " + std::to_string(grid->count()) + " frames of " +
-                                     std::to_string(grid->frame.width) + "x" +
-                                     std::to_string(grid->frame.height) + " (pixels), " +
-                                     std::to_string(frames.size()) + " converted.");
-        if (printedFromBytes(job)) {
-            whole = bytesOfText(printFrames(job, *grid, frames));
-        } else if (job.frameDir.empty() || !job.check.empty()) {
-            whole = joinFrames(frames, job.format);
-        }
-    } else if (job.format == OutputFormat::Bin) {
-        whole = spriteBytes(job.kind, picture, palette);
-    } else {
-        whole = bytesOfText(spriteText(job.kind, picture, palette, job.format, job.spriteName));
-    }
-
-    if (!job.check.empty()) {
-        auto data = readDataFile(job.check);
-        if (auto* reason = std::get_if<std::string>(&data)) {
-            report.problems.push_back({job.check, *reason});
-            return;
-        }
-        if (const auto difference =
-                firstDifference(std::get<std::vector<std::uint8_t>>(data), whole, job.format)) {
-            report.problems.push_back({job.check, "differs from " + job.picture +
-                                                      "'s conversion, first at " +
-                                                      describe(*difference)});
-            return;
-        }
-        report.statusLines.emplace_back(kDoneText);
-        return;
-    }
-
-    // The frame files' names are known only now: each is checked against the run's pictures
-    // and every other file the run writes before anything of the sheet is written.
-    std::vector<std::string> framePaths;
-    if (!job.frameDir.empty()) {
-        framePaths.reserve(frames.size());
-        for (const FrameOutput& frame : frames)
-            framePaths.push_back(frameFilePath(job, frame.index));
-        if (auto clash = claimFrameFiles(job, framePaths)) {
-            report.problems.push_back({job.picture, std::move(*clash), true});
-            return;
-        }
-    }
-
-    // The previews are made first: they are written with the output, both or neither, or with
-    // one file a frame before the first frame, so that a preview that cannot be written leaves
-    // every output as it was.
-    std::vector<std::vector<std::uint8_t>> pictures;
-    std::vector<FileToWrite> companions;
-    if (!job.preview.empty() || !job.previewChanges.empty()) {
-        const std::optional<PreviewImage> preview = sheetPreview(job.kind, picture, *grid, palette);
-        const auto add = [&](const std::string& path, const std::optional<PreviewImage>& image) {
-            auto png = image ? pngOf(*image, job.kind) : std::nullopt;
-            if (!png) {
-                report.problems.push_back({path, "the preview could not be made"});
-                return false;
-            }
-            pictures.push_back(std::move(*png));
-            return true;
-        };
-        std::vector<std::string> paths;
-        if (!job.preview.empty()) {
-            if (!add(job.preview, preview)) return;
-            paths.push_back(job.preview);
-        }
-        if (!job.previewChanges.empty()) {
-            const auto changed = preview ? std::optional(changesImage(*preview, picture.width(),
-                                                                      picture.height(), changes))
-                                         : std::nullopt;
-            if (!add(job.previewChanges, changed)) return;
-            paths.push_back(job.previewChanges);
-        }
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            companions.push_back({paths[i], pictures[i]});
-    }
-
-    const auto fail = [&](const FileError& error) {
-        report.statusLines.push_back(writeFailureText(error));
-        report.problems.push_back(problemFor(error.path, error));
-    };
-    if (!job.frameDir.empty()) {
-        if (auto errors = writeFilesTogether(companions, fileSystem); !errors.empty()) {
-            for (const FileError& error : errors)
-                report.problems.push_back({error.path, error.reason});
-            return;
-        }
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            if (auto error = writeOutput({framePaths[i]}, frames[i].data, fileSystem)) {
-                fail({framePaths[i], error->reason});
-                return;
-            }
-        }
-    } else if (auto errors = writeOutputs({job.output}, whole, companions, fileSystem);
-               !errors.empty()) {
-        fail(errors.front());
-        for (std::size_t i = 1; i < errors.size(); ++i) {
-            report.problems.push_back({errors[i].path, errors[i].reason});
         }
         return;
     }
-    report.statusLines.emplace_back(kDoneText);
+    const std::vector<Frame> frames = buildFrames(job, picture, *grid);
+    const PaletteCoverage coverage = sheetCoverage(frames, *grid);
+    if (refusedAsStrict(job, picture, coverage, report)) return;
+    std::vector<const Frame*> kept;
+    for (const Frame& frame : frames) {
+        if (!job.skipEmpty || !drawsNothing(job.kind, frame.sprite.coverage))
+            kept.push_back(&frame);
+    }
+    report.statusLines.push_back(sheetStatus(*grid, kept.size()));
+    if (!finishSheet(job, picture, *grid, frames, kept, coverage, report, fileSystem)) return;
+    if (auto warning = picture.warning(job.kind, coverage)) {
+        report.warnings.push_back(std::move(*warning));
+    }
 }
 
 }  // namespace grivane

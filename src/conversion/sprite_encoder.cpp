@@ -1,46 +1,43 @@
-// The encoders' two forms: the fixed order of host effects around one layout.
+// The encoder: the fixed order of host effects around one layout and one printer.
 #include "conversion/sprite_encoder.h"
 
 #include "conversion/plane_set.h"
-#include "conversion/sprite_layouts.h"
-#include "conversion/sprite_text.h"
 #include "conversion/status_texts.h"
 #include "conversion/width_padding.h"
 
 namespace grivane {
 
-namespace {
-
-// Status replaced, creating text appended, events processed once, palette read once. The
-// layout then samples the picture as it stands after the events ran.
-PaletteSlots announce(ConversionHost& host, SpriteKind kind, OutputFormat format,
-                      std::string_view path) {
-    setWidthStatus(host.picture().width(), groupSize(kind), widthText(kind, format), host);
-    host.appendStatus(creatingText(kind, format, path));
+Encoded encode(ConversionHost& host, SpriteKind kind, const OutputForm& form,
+               std::string_view spriteName, const std::string& path) {
+    // Status replaced, creating text appended, events processed once, palette read once. The
+    // layout then samples the picture as it stands after the events ran.
+    setWidthStatus(host.picture().width(), groupSize(kind), widthText(kind, form.windowsForm),
+                   host);
+    host.appendStatus(creatingText(kind, form.windowsForm, isBin(form) ? path : std::string{}));
     host.processEvents();
-    return host.readPalette();
+    const PaletteSlots slots = host.readPalette();
+    Encoded encoded{buildSprite(kind, host.picture(), slots), std::nullopt};
+    const Sprite& sprite = encoded.sprite;
+    if (isBin(form)) {
+        host.reportCoverage(sprite.coverage);
+        encoded.writeError = host.writeSpriteFile(path, sprite.bytes);
+        if (encoded.writeError) host.setStatus(writeFailureText(*encoded.writeError));
+        return encoded;
+    }
+    std::string text = form.print(kind, sprite.geometry, sprite.bytes, spriteName);
+    host.reportCoverage(sprite.coverage);
+    host.setOutputText(std::move(text));
+    return encoded;
 }
 
-}  // namespace
-
 std::optional<FileError> encodeBin(ConversionHost& host, SpriteKind kind, const std::string& path) {
-    const PaletteSlots slots = announce(host, kind, OutputFormat::Bin, path);
-    const Sprite sprite = buildSprite(kind, host.picture(), slots);
-    host.reportCoverage(sprite.coverage);
-    std::optional<FileError> error = host.writeSpriteFile(path, sprite.bytes);
-    if (error) host.setStatus(writeFailureText(*error));
-    return error;
+    return encode(host, kind, outputForm(OutputFormat::Bin), {}, path).writeError;
 }
 
 void encodeText(ConversionHost& host, SpriteKind kind, OutputFormat format,
                 std::string_view spriteName) {
-    // The text forms have two dialects; anything but C is taken as ASM.
-    const OutputFormat dialect = format == OutputFormat::C ? OutputFormat::C : OutputFormat::Asm;
-    const PaletteSlots slots = announce(host, kind, dialect, {});
-    const Sprite sprite = buildSprite(kind, host.picture(), slots);
-    std::string text = printSpriteText(sprite, textDialectFor(dialect), spriteName);
-    host.reportCoverage(sprite.coverage);
-    host.setOutputText(std::move(text));
+    encode(host, kind, outputForm(format == OutputFormat::C ? OutputFormat::C : OutputFormat::Asm),
+           spriteName);
 }
 
 }  // namespace grivane

@@ -1,6 +1,7 @@
 // The reverse reader: BIN sprite files and Grivane's ASM and C texts back to grey levels.
 #include "conversion/sprite_reader.h"
 
+#include "conversion/output_form.h"
 #include "conversion/picture_surface.h"
 
 #include <algorithm>
@@ -333,18 +334,6 @@ bool looksLikeText(std::span<const std::uint8_t> data) {
     });
 }
 
-// The windows' ASM and C texts, the ASM text for GNU as, and the C header holding BIN bytes.
-enum class Dialect { Asm, GnuAsm, C, Header };
-
-// What the first line of a Grivane text says it is, if anything.
-std::optional<Dialect> dialectOf(std::string_view firstLine) {
-    if (firstLine.starts_with("/*") || firstLine.starts_with("#")) return Dialect::Header;
-    if (firstLine == "\t.even" || firstLine.starts_with("\t.globl\t")) return Dialect::GnuAsm;
-    if (firstLine.ends_with(" = {")) return Dialect::C;
-    if (firstLine.ends_with(':')) return Dialect::Asm;
-    return std::nullopt;
-}
-
 // The next line of text, counted from 1, without its LF or CR LF; false at the end.
 bool nextLine(std::string_view& text, std::string_view& line, std::size_t& number) {
     if (text.empty()) return false;
@@ -393,47 +382,70 @@ struct Lexed {
     std::size_t lastLine = 0;
 };
 
+// How the lines of one text form hold their numbers: the values of a line (nothing when the line
+// is passed over or, with foreign set, is no line of the form), the form's name for messages and
+// its hexadecimal prefix.
+struct LineRule {
+    std::optional<std::string_view> (*values)(std::string_view line, bool& foreign);
+    const char* textName;
+    std::string_view hexPrefix;
+};
+
+std::optional<std::string_view> asmValues(std::string_view line, bool& foreign) {
+    // A data line never ends in ':', so a label is told apart whatever the name holds.
+    if (line.ends_with(':')) return std::nullopt;
+    if (line.starts_with(" dc.b\t") || line.starts_with(" dc.w\t")) return line.substr(6);
+    foreign = true;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> gnuAsmValues(std::string_view line, bool& foreign) {
+    if (line.ends_with(':') || line == "\t.even" || line.starts_with("\t.globl\t")) {
+        return std::nullopt;
+    }
+    if (line.starts_with("\t.byte\t") || line.starts_with("\t.word\t")) return line.substr(7);
+    foreign = true;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> cValues(std::string_view line, bool& foreign) {
+    if (line == "}," || line == "}};" || line.ends_with(" = {")) return std::nullopt;
+    std::string_view values = line;
+    if (values.starts_with('{')) values.remove_prefix(1);
+    if (!values.starts_with('\t')) {
+        foreign = true;
+        return std::nullopt;
+    }
+    values.remove_prefix(1);
+    if (values.ends_with(',')) values.remove_suffix(1);
+    return values;
+}
+
+constexpr LineRule kAsmLines{asmValues, "an ASM text", "$"};
+constexpr LineRule kGnuAsmLines{gnuAsmValues, "a GNU as text", "0x"};
+constexpr LineRule kCLines{cValues, "a C text", "0x"};
+
 // The text's lines of numbers, with labels, names and braces dropped.
-std::variant<Lexed, SpriteDataError> lexText(std::string_view text, Dialect dialect) {
+std::variant<Lexed, SpriteDataError> lexText(std::string_view text, const LineRule& rule) {
     Lexed lexed;
     std::size_t number = 0;
     std::string_view line;
     while (nextLine(text, line, number)) {
         if (line.empty()) continue;
         const DataPosition at{DataPosition::Unit::Line, number};
-        std::string_view values;
-        if (dialect == Dialect::Asm) {
-            // A data line never ends in ':', so a label is told apart whatever the name holds.
-            if (line.ends_with(':')) {
-                continue;
-            } else if (line.starts_with(" dc.b\t") || line.starts_with(" dc.w\t")) {
-                values = line.substr(6);
-            } else {
-                return SpriteDataError{at, "'" + shown(line) + "' is no line of an ASM text"};
-            }
-        } else if (dialect == Dialect::GnuAsm) {
-            if (line.ends_with(':') || line == "\t.even" || line.starts_with("\t.globl\t")) {
-                continue;
-            } else if (line.starts_with("\t.byte\t") || line.starts_with("\t.word\t")) {
-                values = line.substr(7);
-            } else {
-                return SpriteDataError{at, "'" + shown(line) + "' is no line of a GNU as text"};
-            }
-        } else {
-            if (line == "}," || line == "}};" || line.ends_with(" = {")) continue;
-            values = line;
-            if (values.starts_with('{')) values.remove_prefix(1);
-            if (!values.starts_with('\t')) {
-                return SpriteDataError{at, "'" + shown(line) + "' is no line of a C text"};
-            }
-            values.remove_prefix(1);
-            if (values.ends_with(',')) values.remove_suffix(1);
+        bool foreign = false;
+        const std::optional<std::string_view> found = rule.values(line, foreign);
+        if (foreign) {
+            return SpriteDataError{
+                at, "'" + shown(line) + "' is no line of " + std::string(rule.textName)};
         }
+        if (!found) continue;
+        std::string_view values = *found;
         NumberLine numbers{number, {}};
         for (;;) {
             const std::size_t comma = values.find(',');
             const std::string_view part = values.substr(0, comma);
-            const auto value = parseNumber(part, dialect == Dialect::Asm ? "$" : "0x");
+            const auto value = parseNumber(part, rule.hexPrefix);
             if (!value) return SpriteDataError{at, "'" + shown(part) + "' is not a number"};
             numbers.values.push_back(*value);
             if (comma == std::string_view::npos) break;
@@ -532,8 +544,24 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readHeader(const Shape& 
     return read;
 }
 
+template <const LineRule& rule>
+std::variant<std::vector<SpriteImage>, SpriteDataError> readLexed(SpriteKind kind,
+                                                                  std::string_view text) {
+    auto lexed = lexText(text, rule);
+    if (auto* error = std::get_if<SpriteDataError>(&lexed)) return *error;
+    Lexed& lines = std::get<Lexed>(lexed);
+    const Shape shape = shapeOf(kind);
+    TextSource source(shape, std::move(lines.lines), lines.lastLine);
+    return readAll(shape, source);
+}
+
+std::variant<std::vector<SpriteImage>, SpriteDataError> readHeaderText(SpriteKind kind,
+                                                                       std::string_view text) {
+    return readHeader(shapeOf(kind), text);
+}
+
 std::variant<std::vector<SpriteImage>, SpriteDataError> readText(
-    const Shape& shape, std::span<const std::uint8_t> data) {
+    SpriteKind kind, std::span<const std::uint8_t> data) {
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     std::string_view rest = text;
     std::string_view line;
@@ -546,21 +574,27 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readText(
     }
     // Every Grivane text opens with a label (ASM), a named initialiser (C), an alignment (GNU as)
     // or a comment (the header).
-    const std::optional<Dialect> dialect = dialectOf(line);
-    if (!dialect) {
-        return SpriteDataError{{DataPosition::Unit::Line, number},
-                               "not one of Grivane's texts: it should open with a label "
-                               "'NAME:' or an initialiser 'NAME = {'"};
+    const std::span<const OutputForm> forms = outputForms();
+    for (auto form = forms.rbegin(); form != forms.rend(); ++form) {
+        if (form->reader && form->reader->opens(line)) return form->reader->read(kind, text);
     }
-    if (*dialect == Dialect::Header) return readHeader(shape, text);
-    auto lexed = lexText(text, *dialect);
-    if (auto* error = std::get_if<SpriteDataError>(&lexed)) return *error;
-    Lexed& lines = std::get<Lexed>(lexed);
-    TextSource source(shape, std::move(lines.lines), lines.lastLine);
-    return readAll(shape, source);
+    return SpriteDataError{{DataPosition::Unit::Line, number},
+                           "not one of Grivane's texts: it should open with a label "
+                           "'NAME:' or an initialiser 'NAME = {'"};
 }
 
 }  // namespace
+
+constinit const TextReader kAsmReader{[](std::string_view line) { return line.ends_with(':'); },
+                                      readLexed<kAsmLines>};
+constinit const TextReader kCReader{[](std::string_view line) { return line.ends_with(" = {"); },
+                                    readLexed<kCLines>};
+constinit const TextReader kGnuAsmReader{
+    [](std::string_view line) { return line == "\t.even" || line.starts_with("\t.globl\t"); },
+    readLexed<kGnuAsmLines>};
+constinit const TextReader kHeaderReader{
+    [](std::string_view line) { return line.starts_with("/*") || line.starts_with("#"); },
+    readHeaderText};
 
 std::variant<std::vector<SpriteImage>, SpriteDataError> readSprites(
     SpriteKind kind, std::span<const std::uint8_t> data) {
@@ -568,7 +602,7 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readSprites(
     if (!looksLikeText(data)) return readBin(shape, data);
     // A sprite file of only printable bytes (a large all-black Genlib sprite can be one) is
     // still read as one when it is no text.
-    auto text = readText(shape, data);
+    auto text = readText(kind, data);
     if (std::holds_alternative<std::vector<SpriteImage>>(text)) return text;
     auto bin = readBin(shape, data);
     if (std::holds_alternative<std::vector<SpriteImage>>(bin)) return bin;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -43,5 +44,17 @@ struct SpriteImage {
 // gives each sprite's pictureWidth when it lies in the sprite's last group.
 std::variant<std::vector<SpriteImage>, SpriteDataError> readSprites(
     SpriteKind kind, std::span<const std::uint8_t> data);
+
+// The reader column of the form table (conversion/output_form.h): how a text of one form is told
+// apart by its first line that is not empty, and read back whole.
+struct TextReader {
+    bool (*opens)(std::string_view firstLine);
+    std::variant<std::vector<SpriteImage>, SpriteDataError> (*read)(SpriteKind kind,
+                                                                    std::string_view text);
+};
+extern const TextReader kAsmReader;
+extern const TextReader kCReader;
+extern const TextReader kGnuAsmReader;
+extern const TextReader kHeaderReader;
 
 }  // namespace grivane

@@ -2,6 +2,7 @@
 #include "mainwindow/main_window.h"
 
 #include "conversion/file_output.h"
+#include "conversion/output_form.h"
 #include "conversion/sprite_encoder.h"
 #include "conversion/status_texts.h"
 #include "mainwindow/picture_box.h"
@@ -351,11 +352,13 @@ void MainWindow::create() {
         // A cancel or a No ends the command silently, the title bar as it was.
         if (path.isEmpty()) return;
         // A file that could not be written keeps the encoder's words for it, not " Done!".
-        if (!encodeBin(*host_, spriteKind(), QFile::encodeName(path).toStdString())) {
+        if (!encode(*host_, spriteKind(), outputForm(OutputFormat::Bin), {},
+                    QFile::encodeName(path).toStdString())
+                 .writeError) {
             appendStatusText(kDone);
         }
     } else {
-        encodeText(*host_, spriteKind(), outputFormat(), spriteName());
+        encode(*host_, spriteKind(), outputForm(outputFormat()), spriteName());
         appendStatusText(kDone);
         // Read again: "Do BIN" may have been chosen while the conversion let events through.
         if (!binOption_->isChecked()) group_->revealOutputWindow();

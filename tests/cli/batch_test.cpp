@@ -35,7 +35,7 @@ protected:
             ConvertJob job;
             job.picture = path(name + ".png");
             job.kind = SpriteKind::GraphlibMasked;
-            job.format = i % 2 ? OutputFormat::Bin : OutputFormat::C;
+            job.form = &outputForm(i % 2 ? OutputFormat::Bin : OutputFormat::C);
             job.palette = PaletteSlots::defaults();
             job.spriteName = name;
             job.output = path("out/" + name + (i % 2 ? ".bin" : ".h"));
@@ -175,12 +175,12 @@ protected:
             if (i == kSheet) {
                 width = 16;
                 height = 1;
-                job.format = OutputFormat::Bin;
+                job.form = &outputForm(OutputFormat::Bin);
                 job.frames = FrameSize{8, 1};
                 job.frameDir = path(folder);
                 targets.push_back({path(folder + "/walk_0.bin"), path(folder + "/walk_1.bin")});
             } else {
-                job.format = i % 2 ? OutputFormat::Bin : OutputFormat::Asm;
+                job.form = &outputForm(i % 2 ? OutputFormat::Bin : OutputFormat::Asm);
                 job.output = path(folder + (i % 2 ? "/walk.bin" : "/walk.asm"));
                 targets.push_back({job.output});
             }

@@ -87,7 +87,7 @@ TEST(CommandLine, DefaultsAreGraphlibAsmToStandardOutput) {
     const ConvertOptions options = parsed({"ship.png"});
     EXPECT_EQ(options.request, ConvertOptions::Request::Convert);
     EXPECT_EQ(options.kind, SpriteKind::Graphlib);
-    EXPECT_EQ(options.format, OutputFormat::Asm);
+    EXPECT_EQ(options.form, &outputForm(OutputFormat::Asm));
     EXPECT_FALSE(options.spriteName);
     EXPECT_FALSE(options.palette);
     EXPECT_FALSE(options.autodetect);
@@ -110,7 +110,7 @@ TEST(CommandLine, ShortLongAndAttachedFormsAgree) {
         SCOPED_TRACE(joined(arguments));
         const ConvertOptions options = parsed(arguments);
         EXPECT_EQ(options.kind, SpriteKind::Genlib);
-        EXPECT_EQ(options.format, OutputFormat::C);
+        EXPECT_EQ(options.form, &outputForm(OutputFormat::C));
         EXPECT_EQ(options.spriteName, "hero");
         EXPECT_EQ(options.output, "hero.h");
         EXPECT_TRUE(options.verbose);
@@ -234,16 +234,22 @@ TEST(CommandLine, HelpAndVersionNeedNoPicture) {
               "\nCopyright (C) 2026 the Grivane developers. MIT licence.\n");
 }
 
-// The tool's own forms: -f h is the C dialect with the header, --syntax only with ASM.
+// The tool's own forms: -f h is the header row, which keeps the C form's texts; --syntax picks
+// among the ASM rows only.
 TEST(CommandLine, HeaderFormAndAsmSyntax) {
     const ConvertOptions header = parsed({"-f", "h", "a.png"});
-    EXPECT_EQ(header.format, OutputFormat::C);
-    EXPECT_TRUE(header.header);
-    EXPECT_FALSE(parsed({"-f", "h", "-f", "c", "a.png"}).header);
-    EXPECT_EQ(parsed({"a.png"}).syntax, ConvertOptions::Syntax::Motorola);
-    EXPECT_EQ(parsed({"--syntax", "gnu", "a.png"}).syntax, ConvertOptions::Syntax::Gnu);
-    EXPECT_EQ(parsed({"--syntax=motorola", "-f", "asm", "a.png"}).syntax,
-              ConvertOptions::Syntax::Motorola);
+    EXPECT_EQ(header.form->windowsForm, OutputFormat::C);
+    EXPECT_EQ(header.form, findOutputForm("h"));
+    EXPECT_EQ(parsed({"-f", "h", "-f", "c", "a.png"}).form, &outputForm(OutputFormat::C));
+    EXPECT_EQ(parsed({"a.png"}).form->syntax, "motorola");
+    EXPECT_EQ(parsed({"--syntax", "gnu", "a.png"}).form->syntax, "gnu");
+    EXPECT_EQ(parsed({"--syntax", "gnu", "a.png"}).form->windowsForm, OutputFormat::Asm);
+    EXPECT_EQ(parsed({"--syntax=motorola", "-f", "asm", "a.png"}).form,
+              &outputForm(OutputFormat::Asm));
+    // --check compares every form, the tool's own included.
+    EXPECT_EQ(parsed({"--check", "a.h", "-f", "h", "a.png"}).form, findOutputForm("h"));
+    EXPECT_EQ(parsed({"--check", "a.s", "--syntax", "gnu", "a.png"}).form,
+              findOutputForm("asm", "gnu"));
     const struct {
         Arguments arguments;
         const char* message;
@@ -253,10 +259,6 @@ TEST(CommandLine, HeaderFormAndAsmSyntax) {
         {{"--syntax", "gnu", "-f", "h", "a.png"}, "--syntax applies to -f asm only"},
         {{"--syntax", "motorola", "-f", "bin", "a.png"}, "--syntax applies to -f asm only"},
         {{"-f", "hh", "a.png"}, "unknown format 'hh' (bin, asm, c or h)"},
-        {{"--check", "a.h", "-f", "h", "a.png"},
-         "--check compares the windows' forms: not -f h or --syntax gnu"},
-        {{"--check", "a.s", "--syntax", "gnu", "a.png"},
-         "--check compares the windows' forms: not -f h or --syntax gnu"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.arguments));

@@ -64,7 +64,7 @@ TEST_F(ConvertJobTest, AFailureAtAnyStepOfEveryWriterKeepsTheOldFilesAndSaysWhy)
             SCOPED_TRACE(std::string(writer.name) + ", " + fault.name);
             ConvertJob job;
             job.picture = path("ship.png");
-            job.format = writer.format;
+            job.form = &outputForm(writer.format);
             job.spriteName = "ship";
             job.palette = PaletteSlots::defaults();
             job.output = path(writer.output);
@@ -106,7 +106,7 @@ TEST_F(ConvertJobTest, ASheetsOutputsFailWithoutTouchingTheOldFiles) {
             SCOPED_TRACE(std::string(perFrame ? "frame files, " : "one file, ") + fault.name);
             ConvertJob job;
             job.picture = path("walk.png");
-            job.format = perFrame ? OutputFormat::Bin : OutputFormat::Asm;
+            job.form = &outputForm(perFrame ? OutputFormat::Bin : OutputFormat::Asm);
             job.spriteName = "walk";
             job.palette = PaletteSlots::defaults();
             job.frames = FrameSize{8, 1};
@@ -139,7 +139,7 @@ TEST_F(ConvertJobTest, AFrameFileThatIsTheSheetItselfIsAUsageProblem) {
     const QByteArray before = readFile(path("walk_1.bin"));
     ConvertJob job;
     job.picture = path("walk_1.bin");
-    job.format = OutputFormat::Bin;
+    job.form = &outputForm(OutputFormat::Bin);
     job.spriteName = "walk";
     job.palette = PaletteSlots::defaults();
     job.frames = FrameSize{8, 1};
@@ -159,7 +159,7 @@ TEST_F(ConvertJobTest, AFrameFileThatIsTheSheetItselfIsAUsageProblem) {
 TEST_F(ConvertJobTest, APictureWithoutReadAccessWritesNothing) {
     ConvertJob job;
     job.picture = path("ship.png");
-    job.format = OutputFormat::Bin;
+    job.form = &outputForm(OutputFormat::Bin);
     job.output = path("ship.bin");
     job.preview = path("ship-look.png");
     writeFile(job.output, "old contents");

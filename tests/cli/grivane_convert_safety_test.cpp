@@ -238,6 +238,7 @@ TEST_F(SafetyTest, AFrameFileThatIsAPictureOrAnotherOutputIsRefused) {
         std::vector<std::string> arguments;                // after the sheet's options
         const char* message;                               // nullptr: the command must work
         std::vector<std::string> made;                     // the files that appear
+        const char* laterLines = "";                       // what later pictures of the run say
     } cases[] = {
         {"a frame is the sheet itself, of any extension",
          [&](const fs::path& out) { savePicture(out / "walk_1.bin"); },
@@ -274,6 +275,12 @@ TEST_F(SafetyTest, AFrameFileThatIsAPictureOrAnotherOutputIsRefused) {
          {"-n", "walk", "--preview", "out/walk_0.bin", "art.png"},
          "the preview out/walk_0.bin and the frame out/walk_0.bin are one file",
          {}},
+        {"a frame clash stays a usage error when a later picture fails",
+         [&](const fs::path& out) { fs::create_symlink("../art.png", out / "art_1.bin"); },
+         {"art.png", "gone.png"},
+         "out/art_1.bin would overwrite the picture art.png",
+         {},
+         "grivane-convert: gone.png: No such file or directory\n"},
         {"two sheets whose names become one label",
          [](const fs::path&) {},
          {"a-b.png", "a_b.png"},
@@ -312,7 +319,9 @@ TEST_F(SafetyTest, AFrameFileThatIsAPictureOrAnotherOutputIsRefused) {
 
         EXPECT_EQ(result.exitCode, c.message ? 2 : 0) << result.err;
         EXPECT_EQ(result.err,
-                  c.message ? std::string("grivane-convert: ") + c.message + "; try --help\n" : "");
+                  (c.message ? std::string("grivane-convert: ") + c.message + "; try --help\n"
+                             : std::string()) +
+                      c.laterLines);
         EXPECT_EQ(result.out, "");
         auto after = snapshot(dir);
         for (const std::string& name : c.made) {

@@ -114,6 +114,9 @@ TEST_F(SheetsReverseTest, TheHeaderAndGnuFormsComeBackToTheSameBytes) {
             ASSERT_EQ(reversed.exitCode, 0) << reversed.err.toStdString();
             EXPECT_EQ(QImage(path("back.png")).size(), QSize(40, 6));
             EXPECT_EQ(output(sheet + QStringList{"back.png"}), bytes("sheet.data"));
+            const ToolRun check =
+                run(QStringList{"--check", "sheet.data"} + sheet + QStringList{"back.png"});
+            EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
         }
     }
 }
@@ -226,6 +229,8 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
     text.replace("$FF,$FF\r\n dc.b", "$FF,$FE\r\n dc.b");
     writeFile(path("bad.asm"), text);
     writeFile(path("long.bin"), bytes("p.bin") + "x");
+    writeFile(path("p.h"), output({"-f", "h", "p.png"}));
+    writeFile(path("p.s"), output({"--syntax", "gnu", "p.png"}));
     const struct {
         QStringList arguments;
         int exitCode;
@@ -248,6 +253,14 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
         {{"--check", "gone.asm", "p.png"},
          1,
          "grivane-convert: gone.asm: No such file or directory\n"},
+        {{"--check", "p.h", "-f", "h", "p.png"}, 0, ""},
+        {{"--check", "p.s", "--syntax", "gnu", "p.png"}, 0, ""},
+        {{"--check", "p.h", "-f", "c", "p.png"},
+         1,
+         "grivane-convert: p.h: differs from p.png's conversion, first at line 1\n"},
+        {{"--check", "p.s", "p.png"},
+         1,
+         "grivane-convert: p.s: differs from p.png's conversion, first at line 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -256,7 +269,7 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
         EXPECT_EQ(result.err.toStdString(), c.message);
         EXPECT_TRUE(result.out.isEmpty());
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6);  // nothing written
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 8);  // nothing written
 }
 
 TEST_F(SheetsReverseTest, OutputFilesSkippedFramesPreviewAndSheetLimits) {

@@ -1,0 +1,63 @@
+// One picture's job as grivane-convert plans it, and the report a job gives back.
+#pragma once
+
+#include "conversion/output_form.h"
+#include "conversion/palette_slots.h"
+#include "conversion/sprite_kind.h"
+#include "conversion/sprite_sheet.h"
+#include "picture/picture_loader.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace grivane {
+
+class OutputClaims;
+
+// Paths are the bytes of the command line, passed on unchanged.
+struct ConvertJob {
+    std::string picture;
+    SpriteKind kind = SpriteKind::Graphlib;
+    const OutputForm* form = &outputForm(OutputFormat::Asm);  // a row of the form table
+    std::string spriteName;                                   // used verbatim
+    std::optional<PaletteSlots> palette;  // nothing: autodetected from the picture
+    std::string output;                   // empty: standard output
+    std::string preview;                  // empty: no preview
+    std::string previewChanges;           // empty: no changes picture
+    bool nearest = false;                 // nearest-colour matching instead of exact
+    std::optional<FrameSize> frames;      // the picture is a sheet of frames of this size
+    bool skipEmpty = false;               // frames that draw nothing are left out
+    std::string frameDir;                 // BIN frames: one file DIR/NAME_k.bin each
+    std::string check;                    // compare with this data file, write nothing
+    bool strict = false;                  // a warning is an error, and nothing is written
+    FallbackDecoder fallback;             // the formats the loader has no decoder of its own for
+    // The run's pictures and planned files, which a sheet's frame files are checked against once
+    // it is cut (see claimOutputs); nothing: the job's own picture and files only.
+    std::shared_ptr<OutputClaims> claims;
+};
+
+// Errors are data here; main() puts them into "grivane-convert: PATH: reason".
+struct JobProblem {
+    std::string path;  // the picture, or the output that could not be written
+    std::string reason;
+    // A file that would be a picture or another output, found only once the picture was read:
+    // a usage error, whose words are the whole reason; nothing of the job was written.
+    bool usage = false;
+};
+
+struct JobReport {
+    std::vector<std::string> statusLines;  // what the main window's status line would show
+    std::vector<std::string> warnings;     // words for "grivane-convert: PATH: warning: "
+    std::vector<JobProblem> problems;      // empty exactly when everything asked was written
+};
+
+// NAME in the folder DIR, with one '/' between them.
+std::string pathIn(const std::string& directory, const std::string& name);
+
+// Where a sheet cut into one BIN file a frame (job.frameDir) writes frame index:
+// DIR/NAME_k.bin, NAME_k the frame's name.
+std::string frameFilePath(const ConvertJob& job, int index);
+
+}  // namespace grivane

@@ -1,0 +1,110 @@
+// Loading a job's picture and choosing its palette, as the windows' Open and palette do.
+#include "cli/job_picture.h"
+
+#include "conversion/autodetect.h"
+#include "conversion/sprite_sheet.h"
+#include "conversion/status_texts.h"
+
+#include <string>
+
+namespace grivane {
+
+namespace {
+
+std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& openPicture,
+                                  JobReport& report) {
+    PictureLoadOptions options;
+    options.sources = PictureSources::FilesAndStreams;
+    options.fallback = job.fallback;
+    options.open = openPicture;
+    if (job.frames) options.limit = {kMaxSheetWidth, kMaxSheetHeight};
+    PictureLoadResult loaded = loadPicture(job.picture, options);
+    if (loaded.error) {
+        if (loaded.error->kind == PictureError::Kind::TooLarge) {
+            report.statusLines.emplace_back(kInvalidPictureText);
+        }
+        report.problems.push_back({job.picture, loaded.error->reason});
+        return std::nullopt;
+    }
+    report.statusLines.push_back(
+        imageSizeText(loaded.picture->surface.width(), loaded.picture->surface.height()));
+    return std::move(loaded.picture);
+}
+
+// The four colours of the picture, or the problem of a picture with fewer or more.
+std::optional<PaletteSlots> detectPalette(const ConvertJob& job, const JobPicture& picture,
+                                          JobReport& report) {
+    AutodetectResult detected;
+    if (job.nearest) {
+        detected = autodetectByFrequency(picture.stored.colors, picture.stored.alpha);
+        // Every other colour moves to one of the four, so none is left out.
+        detected.pictureColors = detected.distinctColors;
+    } else {
+        detected = autodetectPalette(picture.loaded.surface);
+    }
+    report.statusLines.push_back(autodetectStatusText(detected));
+    // With fewer colours one colour lands in two slots and its pixels get the wrong grey.
+    if (detected.distinctColors < 4) {
+        report.problems.push_back(
+            {job.picture, "only " + std::to_string(detected.distinctColors) + " colour" +
+                              (detected.distinctColors == 1 ? "" : "s") +
+                              " found; autodetection needs four, give the palette with -p"});
+        return std::nullopt;
+    }
+    // With more, the colours left out of the slots would silently turn White.
+    if (detected.pictureColors > 4) {
+        report.problems.push_back({job.picture, tooManyColorsReason(detected.pictureColors)});
+        return std::nullopt;
+    }
+    return detected.palette;
+}
+
+}  // namespace
+
+std::optional<JobPicture> loadJobPicture(const ConvertJob& job, const PictureOpener& openPicture,
+                                         JobReport& report) {
+    std::optional<LoadedPicture> loaded = load(job, openPicture, report);
+    if (!loaded) return std::nullopt;
+    std::optional<JobPicture> picture(JobPicture{std::move(*loaded), {}, {}, std::nullopt});
+    // The nearest-colour matching reads the colours as stored, not as shown.
+    if (job.nearest) picture->stored = storedPicture(picture->loaded.pixels);
+    picture->palette = job.palette.value_or(PaletteSlots::defaults());
+    if (!job.palette) {
+        const std::optional<PaletteSlots> detected = detectPalette(job, *picture, report);
+        if (!detected) return std::nullopt;
+        picture->palette = *detected;
+    }
+    if (job.nearest) {
+        picture->matched =
+            matchNearest(picture->stored.colors, picture->stored.alpha, picture->palette);
+        report.statusLines.push_back(movedPixelsText(picture->matched->movedPixels));
+    }
+    return picture;
+}
+
+std::vector<bool> JobPicture::changedPixels(const PaletteCoverage& coverage) const {
+    const PictureSurface& converted = surface();
+    if (matched ? matched->movedPixels == 0 : coverage.unmatched == 0) {
+        return std::vector<bool>(static_cast<std::size_t>(converted.width()) *
+                                 static_cast<std::size_t>(converted.height()));
+    }
+    return matched ? movedPixelMap(stored.colors, stored.alpha, converted)
+                   : unmatchedPixelMap(converted, palette);
+}
+
+std::optional<std::string> JobPicture::warning(SpriteKind kind,
+                                               const PaletteCoverage& coverage) const {
+    if (matched) return std::nullopt;
+    return unmatchedWarning(kind, coverage);
+}
+
+bool refusedAsStrict(const ConvertJob& job, const JobPicture& picture,
+                     const PaletteCoverage& coverage, JobReport& report) {
+    if (!job.strict) return false;
+    std::optional<std::string> warning = picture.warning(job.kind, coverage);
+    if (!warning) return false;
+    report.problems.push_back({job.picture, std::move(*warning)});
+    return true;
+}
+
+}  // namespace grivane

@@ -1,0 +1,32 @@
+// The pictures that go with a job's output: the preview and the changes picture, made from the
+// sprite's own bytes decoded.
+#pragma once
+
+#include "cli/job_description.h"
+#include "conversion/file_output.h"
+#include "conversion/preview.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace grivane {
+
+// The PNG files of one job, and the same as files to write with the output.
+struct PreviewFiles {
+    std::vector<std::vector<std::uint8_t>> pictures;
+    std::vector<FileToWrite> files;  // the bytes are pictures'
+};
+
+// Makes the preview and the changes picture the job asks for (job.preview, job.previewChanges)
+// from the decoded sprite (nothing: the sprite could not be decoded), cropped to width x height,
+// opaque but for the masked kind's transparent pixels. changed gives the changes picture's flags
+// and is asked only when that picture is. False, with the problem in the report (the changes
+// picture's named with changesFailure), when one cannot be made.
+bool makePreviewFiles(const ConvertJob& job, const std::optional<PreviewImage>& sprite, int width,
+                      int height, const std::function<std::vector<bool>()>& changed,
+                      std::string_view changesFailure, PreviewFiles& out, JobReport& report);
+
+}  // namespace grivane

@@ -1,0 +1,73 @@
+// The table of output forms, and a sprite's or a sheet's data in each.
+#include "conversion/output_form.h"
+
+#include "conversion/sprite_text.h"
+
+#include <array>
+
+namespace grivane {
+
+namespace {
+
+template <const TextDialect& dialect>
+std::string printInDialect(SpriteKind kind, const SpriteGeometry& geometry,
+                           std::span<const std::uint8_t> bytes, std::string_view name) {
+    return printSpriteText(kind, geometry, bytes, dialect, name);
+}
+
+// The windows' three forms first and in the order of OutputFormat, so that outputForm() is an
+// index; the reader tries the rows from the last, the most particular opening first.
+constexpr std::array<OutputForm, 5> kForms{{
+    {"bin", "", "bin", "", OutputFormat::Bin, nullptr, nullptr, nullptr},
+    {"asm", "motorola", "asm", kAsmDialect.lineEnd, OutputFormat::Asm, printInDialect<kAsmDialect>,
+     nullptr, &kAsmReader},
+    {"c", "", "h", kCDialect.lineEnd, OutputFormat::C, printInDialect<kCDialect>, nullptr,
+     &kCReader},
+    {"asm", "gnu", "asm", kGnuAsmDialect.lineEnd, OutputFormat::Asm, printInDialect<kGnuAsmDialect>,
+     nullptr, &kGnuAsmReader},
+    {"h", "", "h", "\n", OutputFormat::C, headerText, sheetHeaderText, &kHeaderReader},
+}};
+
+}  // namespace
+
+std::span<const OutputForm> outputForms() { return kForms; }
+
+const OutputForm& outputForm(OutputFormat windowsForm) {
+    return kForms[static_cast<std::size_t>(windowsForm)];
+}
+
+const OutputForm* findOutputForm(std::string_view format, std::string_view syntax) {
+    for (const OutputForm& form : kForms) {
+        if (form.format == format && (syntax.empty() || form.syntax == syntax)) return &form;
+    }
+    return nullptr;
+}
+
+std::vector<std::uint8_t> formData(const OutputForm& form, const Sprite& sprite,
+                                   std::string_view name) {
+    if (isBin(form)) return sprite.bytes;
+    const std::string text = form.print(sprite.kind, sprite.geometry, sprite.bytes, name);
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
+                                     const SpriteGeometry& geometry,
+                                     std::span<const HeaderFrame> frames, std::string_view name) {
+    std::vector<std::uint8_t> data;
+    if (form.printFrames) {
+        const std::string text = form.printFrames(kind, geometry, frames, name);
+        return {text.begin(), text.end()};
+    }
+    for (const HeaderFrame& frame : frames) {
+        if (isBin(form)) {
+            data.insert(data.end(), frame.bytes.begin(), frame.bytes.end());
+            continue;
+        }
+        if (!data.empty()) data.insert(data.end(), form.lineEnd.begin(), form.lineEnd.end());
+        const std::string text = form.print(kind, geometry, frame.bytes, frame.name);
+        data.insert(data.end(), text.begin(), text.end());
+    }
+    return data;
+}
+
+}  // namespace grivane

@@ -1,0 +1,63 @@
+// The output forms, one row each: how the command line spells a form, the file it makes, and the
+// printer and reader of its data.
+#pragma once
+
+#include "conversion/header_text.h"
+#include "conversion/sprite_kind.h"
+#include "conversion/sprite_layouts.h"
+#include "conversion/sprite_reader.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace grivane {
+
+// Prints a sprite of this kind and geometry from its BIN bytes, under a name.
+using FormPrinter = std::string (*)(SpriteKind kind, const SpriteGeometry& geometry,
+                                    std::span<const std::uint8_t> bytes, std::string_view name);
+// Prints a sheet's frames (each with geometry and its own name) as one text under the sheet's
+// name.
+using FramesPrinter = std::string (*)(SpriteKind kind, const SpriteGeometry& geometry,
+                                      std::span<const HeaderFrame> frames, std::string_view name);
+
+// To add a form, add a row to the table in output_form.cpp with its printer and its reader.
+struct OutputForm {
+    std::string_view format;     // the value of -f: "bin", "asm", "c" or "h"
+    std::string_view syntax;     // the value of --syntax for the ASM forms; empty for the others
+    std::string_view extension;  // of the file named with -d
+    std::string_view lineEnd;    // of the text; empty for BIN data
+    // The windows' form whose status texts this form keeps: the tool's own forms stand for the
+    // windows' form they are printed in the language of.
+    OutputFormat windowsForm;
+    FormPrinter print;          // nothing for BIN, whose data are the sprite's bytes
+    FramesPrinter printFrames;  // nothing: the frames' texts with one empty line between them
+    const TextReader* reader;   // nothing for BIN, which is whatever data is no text
+};
+
+// The windows' forms BIN, ASM and C, then the tool's own: ASM for GNU as and the C header.
+std::span<const OutputForm> outputForms();
+
+// The row the windows write for their choice of form.
+const OutputForm& outputForm(OutputFormat windowsForm);
+
+// The row of -f format with --syntax syntax; an empty syntax is the format's first row (for
+// asm, motorola). Nothing when no row has that spelling.
+const OutputForm* findOutputForm(std::string_view format, std::string_view syntax = {});
+
+inline bool isBin(const OutputForm& form) { return form.print == nullptr; }
+
+// What a file of this form holds for one sprite: its BIN bytes, or its text.
+std::vector<std::uint8_t> formData(const OutputForm& form, const Sprite& sprite,
+                                   std::string_view name);
+
+// What one file of this form holds for a sheet's frames, all of one geometry: the BIN files back
+// to back, the form's sheet text, or each frame's text under its own name with one empty line
+// between them.
+std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
+                                     const SpriteGeometry& geometry,
+                                     std::span<const HeaderFrame> frames, std::string_view name);
+
+}  // namespace grivane
