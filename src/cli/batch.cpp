@@ -164,6 +164,82 @@ private:
     std::size_t index_;
 };
 
+// One batch on several threads: the jobs staged on the threads, landed in order on the calling
+// one.
+class ThreadedBatch {
+public:
+    ThreadedBatch(const std::vector<ConvertJob>& jobs, FileSystem& fileSystem)
+        : jobs_(jobs), fileSystem_(fileSystem), staged_(jobs.size()), progress_(jobs.size()) {}
+
+    void run(const JobReporter& report, unsigned threads) {
+        {
+            // Before the threads are joined every gate opens, so that none is left waiting
+            // should this thread leave early (a thread that cannot be started, a reporter that
+            // throws).
+            struct Pool {
+                Progress& progress;
+                std::vector<std::jthread> threads;
+                ~Pool() { progress.openAll(); }
+            } pool{progress_, {}};
+            pool.threads.reserve(threads);
+            for (unsigned i = 0; i < threads; ++i) pool.threads.emplace_back([this] { work(); });
+            for (std::size_t index = 0; index < jobs_.size(); ++index) {
+                progress_.waitForStaged(index);
+                BatchFileSystem inTurn(fileSystem_, folders_, progress_, index);
+                const JobReport landed = commitJob(*staged_[index], inTurn);
+                report(jobs_[index], landed);
+                progress_.landed(index + 1);  // from here on a thread may release the job
+            }
+            // The thread waiting for the last landing takes a while to wake: this one, already
+            // running, takes its share of the last releases meanwhile.
+            release(jobs_.size());
+        }
+        folders_.syncAll(fileSystem_);
+    }
+
+private:
+    // The files the landed jobs replaced are freed by the threads, off the reporting thread's
+    // path: up to two for each job taken, so that they never pile up.
+    void release(std::size_t most) {
+        for (std::size_t i = 0; i < most; ++i) {
+            const std::optional<std::size_t> landed = progress_.claimLanded();
+            if (!landed) return;
+            staged_[*landed].reset();
+        }
+    }
+
+    void work() {
+        std::optional<std::size_t> last;  // the last job this thread staged
+        for (std::size_t index = next_++; index < jobs_.size(); index = next_++) {
+            if (index >= kJobsAhead) {
+                const std::size_t landed = index + 1 - kJobsAhead;
+                progress_.waitForLanded(std::min(
+                    jobs_.size(),
+                    (landed + kLandingsPerWake - 1) / kLandingsPerWake * kLandingsPerWake));
+            }
+            release(2);
+            BatchFileSystem inTurn(fileSystem_, folders_, progress_, index);
+            staged_[index] = stageJob(jobs_[index], inTurn);
+            progress_.staged(index);
+            last = index;
+        }
+        // Each thread stays until its own last job has landed, releasing what landed meanwhile:
+        // so the threads leave one by one, as their jobs land, and the last releases are shared.
+        // Leaving all at once, each thread's exit would flush the others' TLBs at the same time.
+        if (last) {
+            progress_.waitForLanded(*last + 1);
+            release(jobs_.size());
+        }
+    }
+
+    const std::vector<ConvertJob>& jobs_;
+    FileSystem& fileSystem_;
+    std::vector<std::optional<StagedJob>> staged_;
+    Progress progress_;
+    FoldersToSync folders_;
+    std::atomic<std::size_t> next_ = 0;
+};
+
 }  // namespace
 
 void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned threads,
@@ -174,67 +250,9 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
         for (const ConvertJob& job : jobs) report(job, runJob(job, fileSystem));
         return;
     }
-
     // A thread's picture, its temporary files and a sheet's frame in flight at once.
     reserveDescriptors(static_cast<int>(4 * threads));
-    std::vector<std::optional<StagedJob>> staged(jobs.size());
-    Progress progress(jobs.size());
-    FoldersToSync folders;
-    std::atomic<std::size_t> next = 0;
-    // The files the landed jobs replaced are freed by these threads, off the reporting
-    // thread's path: up to two for each job taken, so that they never pile up.
-    const auto release = [&](std::size_t most) {
-        for (std::size_t i = 0; i < most; ++i) {
-            const std::optional<std::size_t> landed = progress.claimLanded();
-            if (!landed) return;
-            staged[*landed].reset();
-        }
-    };
-    const auto work = [&] {
-        std::optional<std::size_t> last;  // the last job this thread staged
-        for (std::size_t index = next++; index < jobs.size(); index = next++) {
-            if (index >= kJobsAhead) {
-                const std::size_t landed = index + 1 - kJobsAhead;
-                progress.waitForLanded(std::min(
-                    jobs.size(),
-                    (landed + kLandingsPerWake - 1) / kLandingsPerWake * kLandingsPerWake));
-            }
-            release(2);
-            BatchFileSystem inTurn(fileSystem, folders, progress, index);
-            staged[index] = stageJob(jobs[index], inTurn);
-            progress.staged(index);
-            last = index;
-        }
-        // Each thread stays until its own last job has landed, releasing what landed meanwhile:
-        // so the threads leave one by one, as their jobs land, and the last releases are shared.
-        // Leaving all at once, each thread's exit would flush the others' TLBs at the same time.
-        if (last) {
-            progress.waitForLanded(*last + 1);
-            release(jobs.size());
-        }
-    };
-    {
-        // Before the threads are joined every gate opens, so that none is left waiting should
-        // this thread leave early (a thread that cannot be started, a reporter that throws).
-        struct Pool {
-            Progress& progress;
-            std::vector<std::jthread> threads;
-            ~Pool() { progress.openAll(); }
-        } pool{progress, {}};
-        pool.threads.reserve(threads);
-        for (unsigned i = 0; i < threads; ++i) pool.threads.emplace_back(work);
-        for (std::size_t index = 0; index < jobs.size(); ++index) {
-            progress.waitForStaged(index);
-            BatchFileSystem inTurn(fileSystem, folders, progress, index);
-            const JobReport landed = commitJob(*staged[index], inTurn);
-            report(jobs[index], landed);
-            progress.landed(index + 1);  // from here on a thread may release the job
-        }
-        // The thread waiting for the last landing takes a while to wake: this one, already
-        // running, takes its share of the last releases meanwhile.
-        release(jobs.size());
-    }
-    folders.syncAll(fileSystem);
+    ThreadedBatch(jobs, fileSystem).run(report, threads);
 }
 
 }  // namespace grivane

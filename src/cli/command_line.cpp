@@ -5,6 +5,7 @@
 #include "cli/sprite_label.h"
 
 #include <cstring>
+#include <functional>
 #include <getopt.h>
 #include <string_view>
 #include <utility>
@@ -325,35 +326,77 @@ private:
     char* optarg_;
 };
 
-Scanned scan(std::span<const char* const> arguments) {
+// getopt_long's spellings of the table: the short options' string and the long options.
+struct GetoptTables {
     std::string shortOptions = "-:";  // pictures in order, without permuting; ':' for missing
     std::vector<option> longOptions;
+};
+
+GetoptTables getoptTables() {
+    GetoptTables tables;
     for (std::size_t i = 0; i < kOptionCount; ++i) {
         const OptionRow& row = kOptions[i];
         if (row.shortName != '\0') {
-            shortOptions += row.shortName;
-            if (row.valueName) shortOptions += ':';
+            tables.shortOptions += row.shortName;
+            if (row.valueName) tables.shortOptions += ':';
         }
         if (row.longName) {
-            longOptions.push_back({row.longName, row.valueName ? required_argument : no_argument,
-                                   nullptr, kLongCodeBase + static_cast<int>(i)});
+            tables.longOptions.push_back({row.longName,
+                                          row.valueName ? required_argument : no_argument, nullptr,
+                                          kLongCodeBase + static_cast<int>(i)});
         }
     }
-    longOptions.push_back({nullptr, 0, nullptr, 0});
+    tables.longOptions.push_back({nullptr, 0, nullptr, 0});
+    return tables;
+}
 
+void note(std::optional<std::string>& slot, std::string text) {
+    if (!slot) slot = std::move(text);
+}
+
+// What getopt_long refused ('?' or ':'), in the words of the option as spelt in current.
+void noteRefusal(int code, std::string_view current, Scanned& scanned) {
+    const bool isLong = current.starts_with("--") && (::optopt == 0 || ::optopt >= kLongCodeBase);
+    const std::string spelled =
+        isLong ? std::string(optionPart(current)) : std::string("-") + char(::optopt);
+    // An abbreviation of a long name is no name of the option (getopt_long would take it): it
+    // is unknown, whatever else is wrong with it.
+    const bool exact = isLong && ::optopt >= kLongCodeBase &&
+                       hasLongName(kOptions[::optopt - kLongCodeBase], spelled.substr(2));
+    if (isLong && !exact) {
+        note(scanned.unknownOption, "unknown option " + quoted(spelled));
+    } else if (code == ':') {
+        note(scanned.otherError, "missing value after " + quoted(spelled));
+    } else if (isLong) {
+        note(scanned.otherError, "unexpected value after " + quoted(spelled));
+    } else {
+        note(scanned.unknownOption, "unknown option " + quoted(spelled));
+    }
+}
+
+// The row of an option getopt_long took; kOptionCount for an abbreviated long name, which is
+// noted as unknown.
+std::size_t rowOf(int code, std::string_view current, Scanned& scanned) {
+    if (code >= kLongCodeBase) {
+        const auto row = static_cast<std::size_t>(code - kLongCodeBase);
+        if (hasLongName(kOptions[row], optionPart(current).substr(2))) return row;
+        note(scanned.unknownOption, "unknown option " + quoted(optionPart(current)));
+        return kOptionCount;
+    }
+    for (std::size_t i = 0; i < kOptionCount; ++i) {
+        if (kOptions[i].shortName != '\0' && kOptions[i].shortName == code) return i;
+    }
+    return kOptionCount;  // cannot happen: every code comes from the table
+}
+
+Scanned scan(std::span<const char* const> arguments) {
+    const GetoptTables tables = getoptTables();
     // getopt_long takes char* const*, but only reorders the pointers (here, in order, not even
     // that) and never writes the strings.
     std::vector<char*> argv;
     for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
     argv.push_back(nullptr);
     const int argc = static_cast<int>(arguments.size());
-
-    const auto rowForShort = [](int code) {
-        for (std::size_t i = 0; i < kOptionCount; ++i) {
-            if (kOptions[i].shortName != '\0' && kOptions[i].shortName == code) return i;
-        }
-        return kOptionCount;
-    };
 
     Scanned scanned;
     const GetoptStateScope state;
@@ -362,81 +405,43 @@ Scanned scan(std::span<const char* const> arguments) {
         const int index = ::optind == 0 ? 1 : ::optind;  // 0 only before the first call
         const std::string_view current =
             index < argc ? arguments[static_cast<std::size_t>(index)] : "";
-        const bool longSpelling = current.starts_with("--");
-        const int code =
-            ::getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        const int code = ::getopt_long(argc, argv.data(), tables.shortOptions.c_str(),
+                                       tables.longOptions.data(), nullptr);
         if (code == -1) break;
         if (code == 1) {
             scanned.pictures.emplace_back(::optarg);
-            continue;
+        } else if (code == '?' || code == ':') {
+            noteRefusal(code, current, scanned);
+        } else if (const std::size_t row = rowOf(code, current, scanned); row != kOptionCount) {
+            scanned.values[row] = kOptions[row].valueName ? std::string(::optarg) : std::string();
         }
-        const auto note = [](std::optional<std::string>& slot, std::string text) {
-            if (!slot) slot = std::move(text);
-        };
-        if (code == '?' || code == ':') {
-            const bool isLong = longSpelling && (::optopt == 0 || ::optopt >= kLongCodeBase);
-            const std::string spelled =
-                isLong ? std::string(optionPart(current)) : std::string("-") + char(::optopt);
-            // An abbreviation of a long name is no name of the option (getopt_long would take
-            // it): it is unknown, whatever else is wrong with it.
-            const bool exact = isLong && ::optopt >= kLongCodeBase &&
-                               hasLongName(kOptions[::optopt - kLongCodeBase], spelled.substr(2));
-            if (isLong && !exact) {
-                note(scanned.unknownOption, "unknown option " + quoted(spelled));
-            } else if (code == ':') {
-                note(scanned.otherError, "missing value after " + quoted(spelled));
-            } else if (isLong) {
-                note(scanned.otherError, "unexpected value after " + quoted(spelled));
-            } else {
-                note(scanned.unknownOption, "unknown option " + quoted(spelled));
-            }
-            continue;
-        }
-        std::size_t row = kOptionCount;
-        if (code >= kLongCodeBase) {
-            row = static_cast<std::size_t>(code - kLongCodeBase);
-            if (!hasLongName(kOptions[row], optionPart(current).substr(2))) {
-                note(scanned.unknownOption, "unknown option " + quoted(optionPart(current)));
-                continue;
-            }
-        } else {
-            row = rowForShort(code);
-        }
-        if (row == kOptionCount) continue;  // cannot happen: every code comes from the table
-        scanned.values[row] = kOptions[row].valueName ? std::string(::optarg) : std::string();
     }
     for (int i = ::optind; i < argc; ++i) scanned.pictures.emplace_back(arguments[i]);
     return scanned;
 }
 
-// Rules between options, after each option has taken its own value.
-std::optional<std::string> checkCombinations(const ConvertOptions& options,
-                                             const Scanned& scanned) {
-    const auto given = [&](const char* longName) {
-        return scanned.values[rowNamed(longName)].has_value();
-    };
-    if (options.palette && options.autodetect) return "-p and -a cannot be combined";
-    if (options.reverse) {
-        for (const char* other : {"format", "name", "autodetect", "output-dir", "preview", "frames",
-                                  "skip-empty", "check"}) {
-            if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
-        }
-        if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
-        if (options.pictures.size() != 1) return "--reverse takes one data file";
-        return std::nullopt;
+using Given = std::function<bool(const char* longName)>;
+
+std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
+    for (const char* other : {"format", "name", "autodetect", "output-dir", "preview", "frames",
+                              "skip-empty", "check"}) {
+        if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
-    if (given("width")) return "-w needs --reverse";
-    if (given("columns")) return "--columns needs --reverse";
-    if (options.skipEmpty && !options.frames) return "--skip-empty needs --frames";
-    if (!options.check.empty()) {
-        for (const char* other : {"output", "output-dir", "preview", "preview-changes"}) {
-            if (given(other))
-                return "--check writes nothing: it cannot be combined with --" + std::string(other);
-        }
-        if (options.pictures.size() > 1) return "--check takes one picture";
+    if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
+    if (options.pictures.size() != 1) return "--reverse takes one data file";
+    return std::nullopt;
+}
+
+std::optional<std::string> checkCheck(const ConvertOptions& options, const Given& given) {
+    for (const char* other : {"output", "output-dir", "preview", "preview-changes"}) {
+        if (given(other))
+            return "--check writes nothing: it cannot be combined with --" + std::string(other);
     }
-    if (given("output-dir") && given("output")) return "-o and -d cannot be combined";
-    if (given("syntax") && options.form->format != "asm") return "--syntax applies to -f asm only";
+    if (options.pictures.size() > 1) return "--check takes one picture";
+    return std::nullopt;
+}
+
+std::optional<std::string> checkPictures(const ConvertOptions& options) {
     if (options.pictures.empty()) return "no picture given";
     if (options.pictures.size() > 1) {
         if (options.outputDir.empty()) return "several pictures need -d DIR";
@@ -444,6 +449,25 @@ std::optional<std::string> checkCombinations(const ConvertOptions& options,
         if (!options.previewChanges.empty()) return "--preview-changes takes one picture";
     }
     return std::nullopt;
+}
+
+// Rules between options, after each option has taken its own value.
+std::optional<std::string> checkCombinations(const ConvertOptions& options,
+                                             const Scanned& scanned) {
+    const Given given = [&](const char* longName) {
+        return scanned.values[rowNamed(longName)].has_value();
+    };
+    if (options.palette && options.autodetect) return "-p and -a cannot be combined";
+    if (options.reverse) return checkReverse(options, given);
+    if (given("width")) return "-w needs --reverse";
+    if (given("columns")) return "--columns needs --reverse";
+    if (options.skipEmpty && !options.frames) return "--skip-empty needs --frames";
+    if (!options.check.empty()) {
+        if (auto error = checkCheck(options, given)) return error;
+    }
+    if (given("output-dir") && given("output")) return "-o and -d cannot be combined";
+    if (given("syntax") && options.form->format != "asm") return "--syntax applies to -f asm only";
+    return checkPictures(options);
 }
 
 }  // namespace
@@ -473,79 +497,90 @@ std::variant<ConvertOptions, UsageError> parseCommandLine(std::span<const char* 
     return options;
 }
 
-std::string helpText() {
-    std::string text =
-        "Usage: grivane-convert [OPTIONS] PICTURE...\n"
-        "       grivane-convert --reverse -k KIND [-p PALETTE] [-w WIDTH] [--columns C]\n"
-        "                       [-o OUT.png] DATA\n"
-        "       grivane-convert --check DATA [OPTIONS] PICTURE\n"
-        "Converts pictures of at most 240 x 128 pixels, drawn in four grey levels, into\n"
-        "sprite data for Genlib or Graphlib: a binary sprite file, assembler source or a\n"
-        "C initialiser, byte for byte what the Grivane windows produce. Pictures may be\n"
-        "BMP, PNG, GIF, JPEG or any other format Qt reads; a pixel that is not fully\n"
-        "opaque is taken over the picture box's background, C0C0FF. A PICTURE of '-'\n"
-        "is standard input.\n"
-        "\n"
-        "Options:\n";
+namespace {
+
+// --help's words around the options' lines.
+constexpr const char* kHelpHead =
+    "Usage: grivane-convert [OPTIONS] PICTURE...\n"
+    "       grivane-convert --reverse -k KIND [-p PALETTE] [-w WIDTH] [--columns C]\n"
+    "                       [-o OUT.png] DATA\n"
+    "       grivane-convert --check DATA [OPTIONS] PICTURE\n"
+    "Converts pictures of at most 240 x 128 pixels, drawn in four grey levels, into\n"
+    "sprite data for Genlib or Graphlib: a binary sprite file, assembler source or a\n"
+    "C initialiser, byte for byte what the Grivane windows produce. Pictures may be\n"
+    "BMP, PNG, GIF, JPEG or any other format Qt reads; a pixel that is not fully\n"
+    "opaque is taken over the picture box's background, C0C0FF. A PICTURE of '-'\n"
+    "is standard input.\n"
+    "\n"
+    "Options:\n";
+constexpr const char* kHelpTail =
+    "\n"
+    "Text output has CR LF line ends, exactly as the output window shows it; -f h\n"
+    "and --syntax gnu, which the windows do not write, have LF line ends. Assemble\n"
+    "-f asm with GNU as for the 68000 as 'as --mri', or any assembler that reads\n"
+    "dc.b and dc.w; --syntax gnu with plain 'as' (m68k-linux-gnu-as on Debian). Files\n"
+    "are written whole or not at all: after an error an existing file is left as it\n"
+    "was. An output that is one of the pictures or another output is refused.\n"
+    "\n"
+    "A pixel of a colour in no palette slot becomes White (transparent with\n"
+    "graphlib-masked) and draws a warning on stderr; see --nearest, --strict, -q.\n"
+    "\n"
+    "With --frames each frame of a sheet is converted as a picture of its own,\n"
+    "named NAME_k: texts one after another with one empty line between them, BIN\n"
+    "files back to back (with -d, one DIR/NAME_k.bin a frame). --reverse reads BIN,\n"
+    "ASM or C data back into a PNG that converts to the same bytes again; --check\n"
+    "names the first differing byte (from 0) or line (from 1).\n"
+    "\n"
+    "Exit status: 0 when every picture was converted; 1 when a picture could not be\n"
+    "used, data could not be read back, --check found a difference or an output\n"
+    "could not be written (the other pictures are still converted); 2 for a usage\n"
+    "error.\n"
+    "\n"
+    "Examples:\n"
+    "  grivane-convert -k genlib -f c -n hero -o hero.h hero.png\n"
+    "  grivane-convert -f h -n ship -o ship.h ship.png\n"
+    "  grivane-convert -k graphlib-masked -f bin -d build/sprites sprites/*.png\n"
+    "  grivane-convert --frames 16x16 -n walk -o walk.asm walk.png\n"
+    "  grivane-convert --reverse -k graphlib --columns 4 -o back.png walk.asm\n"
+    "  grivane-convert --check walk.asm --frames 16x16 -n walk walk.png\n"
+    "  grivane-convert -p FFFFFF,AAAAAA,555555,000000 --preview ship-look.png \\\n"
+    "      -o ship.asm ship.png\n";
+
+// One option's lines: the names up to the help column, the words, continuation lines under the
+// words.
+void appendOptionHelp(std::string& text, const OptionRow& row) {
     constexpr std::size_t kHelpColumn = 25;
-    for (const OptionRow& row : kOptions) {
-        std::string names = "  ";
-        names += row.shortName != '\0' ? std::string("-") + row.shortName : std::string("  ");
-        if (row.longName) {
-            names += row.shortName != '\0' ? ", --" : "  --";
-            names += row.longName;
-        }
-        if (row.valueName) names += std::string(" ") + row.valueName;
-        // Names too long for the column stand on a line of their own.
-        bool first = names.size() < kHelpColumn - 1;
-        if (first)
-            names.resize(kHelpColumn - 1, ' ');
-        else
-            text += names + '\n';
-        std::string_view help = row.help;
-        for (;;) {
-            const std::size_t end = help.find('\n');
-            text += first ? names + ' ' : std::string(kHelpColumn, ' ');
-            text += help.substr(0, end);
-            text += '\n';
-            first = false;
-            if (end == std::string_view::npos) break;
-            help.remove_prefix(end + 1);
-        }
+    std::string names = "  ";
+    names += row.shortName != '\0' ? std::string("-") + row.shortName : std::string("  ");
+    if (row.longName) {
+        names += row.shortName != '\0' ? ", --" : "  --";
+        names += row.longName;
     }
-    text +=
-        "\n"
-        "Text output has CR LF line ends, exactly as the output window shows it; -f h\n"
-        "and --syntax gnu, which the windows do not write, have LF line ends. Assemble\n"
-        "-f asm with GNU as for the 68000 as 'as --mri', or any assembler that reads\n"
-        "dc.b and dc.w; --syntax gnu with plain 'as' (m68k-linux-gnu-as on Debian). Files\n"
-        "are written whole or not at all: after an error an existing file is left as it\n"
-        "was. An output that is one of the pictures or another output is refused.\n"
-        "\n"
-        "A pixel of a colour in no palette slot becomes White (transparent with\n"
-        "graphlib-masked) and draws a warning on stderr; see --nearest, --strict, -q.\n"
-        "\n"
-        "With --frames each frame of a sheet is converted as a picture of its own,\n"
-        "named NAME_k: texts one after another with one empty line between them, BIN\n"
-        "files back to back (with -d, one DIR/NAME_k.bin a frame). --reverse reads BIN,\n"
-        "ASM or C data back into a PNG that converts to the same bytes again; --check\n"
-        "names the first differing byte (from 0) or line (from 1).\n"
-        "\n"
-        "Exit status: 0 when every picture was converted; 1 when a picture could not be\n"
-        "used, data could not be read back, --check found a difference or an output\n"
-        "could not be written (the other pictures are still converted); 2 for a usage\n"
-        "error.\n"
-        "\n"
-        "Examples:\n"
-        "  grivane-convert -k genlib -f c -n hero -o hero.h hero.png\n"
-        "  grivane-convert -f h -n ship -o ship.h ship.png\n"
-        "  grivane-convert -k graphlib-masked -f bin -d build/sprites sprites/*.png\n"
-        "  grivane-convert --frames 16x16 -n walk -o walk.asm walk.png\n"
-        "  grivane-convert --reverse -k graphlib --columns 4 -o back.png walk.asm\n"
-        "  grivane-convert --check walk.asm --frames 16x16 -n walk walk.png\n"
-        "  grivane-convert -p FFFFFF,AAAAAA,555555,000000 --preview ship-look.png \\\n"
-        "      -o ship.asm ship.png\n";
-    return text;
+    if (row.valueName) names += std::string(" ") + row.valueName;
+    // Names too long for the column stand on a line of their own.
+    bool first = names.size() < kHelpColumn - 1;
+    if (first)
+        names.resize(kHelpColumn - 1, ' ');
+    else
+        text += names + '\n';
+    std::string_view help = row.help;
+    for (;;) {
+        const std::size_t end = help.find('\n');
+        text += first ? names + ' ' : std::string(kHelpColumn, ' ');
+        text += help.substr(0, end);
+        text += '\n';
+        first = false;
+        if (end == std::string_view::npos) break;
+        help.remove_prefix(end + 1);
+    }
+}
+
+}  // namespace
+
+std::string helpText() {
+    std::string text = kHelpHead;
+    for (const OptionRow& row : kOptions) appendOptionHelp(text, row);
+    return text + kHelpTail;
 }
 
 std::string versionText() {

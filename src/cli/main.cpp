@@ -45,6 +45,67 @@ int usageError(const grivane::UsageError& error) {
     return 2;
 }
 
+int reverseData(const grivane::ConvertOptions& options) {
+    const auto planned = grivane::planReverse(options);
+    if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
+    const auto& job = std::get<grivane::ReverseJob>(planned);
+    const grivane::JobReport report = grivane::runReverse(job);
+    if (options.verbose) {
+        for (const std::string& line : report.statusLines) tell(job.data + ':' + line);
+    }
+    for (const grivane::JobProblem& problem : report.problems) {
+        tell("grivane-convert: " + problem.path + ": " + problem.reason);
+    }
+    return report.problems.empty() ? 0 : 1;
+}
+
+// One job's lines on stderr; the exit status with its problems taken in.
+int reportJob(const grivane::ConvertOptions& options, const grivane::ConvertJob& job,
+              const grivane::JobReport& report, int status) {
+    if (options.verbose) {
+        for (const std::string& line : report.statusLines) tell(job.picture + ':' + line);
+    }
+    if (!options.quiet) {
+        for (const std::string& warning : report.warnings) {
+            tell("grivane-convert: " + job.picture + ": warning: " + warning);
+        }
+    }
+    for (const grivane::JobProblem& problem : report.problems) {
+        // A clash found once a sheet was cut is the usage error it would have been had its
+        // names been known before: exit 2 whatever else failed.
+        if (problem.usage) {
+            tell("grivane-convert: " + problem.reason + "; try --help");
+            status = 2;
+            continue;
+        }
+        tell("grivane-convert: " + problem.path + ": " + problem.reason);
+        if (status == 0) status = 1;
+    }
+    return status;
+}
+
+int runConversions(const grivane::ConvertOptions& options) {
+    auto planned = grivane::planJobs(options);
+    if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
+    auto& jobs = std::get<std::vector<grivane::ConvertJob>>(planned);
+    // Qt's readers, for pictures of none of the loader's own formats, come from a module loaded
+    // only when such a picture is met: a PNG, BMP, GIF or JPEG loads no Qt library.
+    const grivane::FallbackDecoder fallback = grivane::qtModuleFallback();
+    for (grivane::ConvertJob& job : jobs) job.fallback = fallback;
+    // A name given with -n is used verbatim, as in the windows; the text would not assemble or
+    // compile with one that is no label, which deserves a word (the BIN form has no label).
+    if (!options.quiet && options.spriteName && !grivane::isBin(*options.form) &&
+        !grivane::isLabel(*options.spriteName)) {
+        tell("grivane-convert: warning: the name '" + *options.spriteName +
+             "' is not a valid label in ASM or C");
+    }
+    int status = 0;
+    grivane::runBatch(jobs, [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
+        status = reportJob(options, job, report, status);
+    });
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -63,63 +124,6 @@ int main(int argc, char* argv[]) {
         case grivane::ConvertOptions::Request::Convert:
             break;
     }
-
     grivane::removeTemporaryFilesOnSignals();
-    if (options.reverse) {
-        const auto planned = grivane::planReverse(options);
-        if (const auto* error = std::get_if<grivane::UsageError>(&planned)) {
-            return usageError(*error);
-        }
-        const auto& job = std::get<grivane::ReverseJob>(planned);
-        const grivane::JobReport report = grivane::runReverse(job);
-        if (options.verbose) {
-            for (const std::string& line : report.statusLines) {
-                tell(job.data + ':' + line);
-            }
-        }
-        for (const grivane::JobProblem& problem : report.problems) {
-            tell("grivane-convert: " + problem.path + ": " + problem.reason);
-        }
-        return report.problems.empty() ? 0 : 1;
-    }
-
-    auto planned = grivane::planJobs(options);
-    if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
-    auto& jobs = std::get<std::vector<grivane::ConvertJob>>(planned);
-    // Qt's readers, for pictures of none of the loader's own formats, come from a module loaded
-    // only when such a picture is met: a PNG, BMP, GIF or JPEG loads no Qt library.
-    const grivane::FallbackDecoder fallback = grivane::qtModuleFallback();
-    for (grivane::ConvertJob& job : jobs) job.fallback = fallback;
-    // A name given with -n is used verbatim, as in the windows; the text would not assemble or
-    // compile with one that is no label, which deserves a word (the BIN form has no label).
-    if (!options.quiet && options.spriteName && !grivane::isBin(*options.form) &&
-        !grivane::isLabel(*options.spriteName)) {
-        tell("grivane-convert: warning: the name '" + *options.spriteName +
-             "' is not a valid label in ASM or C");
-    }
-    int status = 0;
-    grivane::runBatch(jobs, [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
-        if (options.verbose) {
-            for (const std::string& line : report.statusLines) {
-                tell(job.picture + ':' + line);
-            }
-        }
-        if (!options.quiet) {
-            for (const std::string& warning : report.warnings) {
-                tell("grivane-convert: " + job.picture + ": warning: " + warning);
-            }
-        }
-        for (const grivane::JobProblem& problem : report.problems) {
-            // A clash found once a sheet was cut is the usage error it would have been had its
-            // names been known before: exit 2 whatever else failed.
-            if (problem.usage) {
-                tell("grivane-convert: " + problem.reason + "; try --help");
-                status = 2;
-                continue;
-            }
-            tell("grivane-convert: " + problem.path + ": " + problem.reason);
-            if (status == 0) status = 1;
-        }
-    });
-    return status;
+    return options.reverse ? reverseData(options) : runConversions(options);
 }
