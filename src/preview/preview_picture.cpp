@@ -1,9 +1,9 @@
 // PreviewPicture: the sprite as it will look, at twice its size, every stray pixel in red.
 #include "preview/preview_picture.h"
 
-#include "conversion/palette_coverage.h"
 #include "conversion/preview.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/transparency_key.h"
 
 #include <cstdint>
 
@@ -31,7 +31,13 @@ PreviewPicture drawPreview(const PictureSurface& picture, const PaletteSlots& pa
     const std::optional<PreviewImage> sprite =
         decodeSprite(kind, spriteBytes(kind, picture, palette));
     if (!sprite) return preview;  // the layouts always read back; nothing to show otherwise
-    preview.unmatchedPixels = paletteCoverage(picture, palette).unmatched;
+    // A masked sprite's key is the colour in no slot that most pixels have: it is meant to be
+    // transparent, as the command line takes it. Only the other colours are strays.
+    const std::optional<ColorValue> key =
+        kind == SpriteKind::GraphlibMasked ? mostFrequentUnmatched(picture, palette) : std::nullopt;
+    const auto isStray = [&](ColorValue color) {
+        return !inPalette(color, palette) && color != key;
+    };
 
     preview.image = QImage(sprite->width * kScale, sprite->height * kScale, QImage::Format_RGB32);
     for (int y = 0; y < sprite->height; ++y) {
@@ -41,8 +47,9 @@ PreviewPicture drawPreview(const PictureSurface& picture, const PaletteSlots& pa
         auto* bottom = reinterpret_cast<QRgb*>(preview.image.scanLine(y * kScale + 1));
         for (int x = 0; x < sprite->width; ++x) {
             QRgb shown = spriteRow[x];
-            if (x < picture.width() && !inPalette(picture.Point(x, y), palette)) {
+            if (x < picture.width() && isStray(picture.Point(x, y))) {
                 shown = kRed;
+                ++preview.unmatchedPixels;
             } else if (qAlpha(shown) == 0) {
                 // A sprite pixel is 2 x 2 screen pixels, so a 4 x 4 square is 2 x 2 of them.
                 shown = (x / 2 + y / 2) % 2 == 0 ? kCheckLight : kCheckDark;

@@ -14,11 +14,12 @@ namespace grivane {
 // exactly what the library will draw, padding columns included: White FFFFFF, Light Gray
 // AAAAAA, Dark Gray 555555, Black 000000, and a masked sprite's transparent pixels as a
 // checkerboard of 4 x 4 screen-pixel squares, FFFFFF and DDDDDD, from the top left. Every
-// pixel of the picture whose colour is in no palette slot is pure red FF0000 instead, in
-// every kind: it is the one that silently turned White or transparent.
+// pixel of the picture whose colour is in no palette slot is pure red FF0000 instead: it is the
+// one that silently turned White or transparent. A masked sprite's key, the colour in no slot
+// of the most pixels, is no stray: its pixels show as the checkerboard, as they will draw.
 struct PreviewPicture {
     QImage image;             // twice the sprite's size; null with no picture
-    int unmatchedPixels = 0;  // pixels of the picture that match no slot
+    int unmatchedPixels = 0;  // the stray pixels: of a colour in no slot, and not the key
 };
 
 PreviewPicture drawPreview(const PictureSurface& picture, const PaletteSlots& palette,

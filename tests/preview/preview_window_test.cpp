@@ -214,20 +214,27 @@ TEST_F(PreviewWindowTest, StandsUnderTheOutputWindowAndFollowsTheGroup) {
 }
 
 // The greys of the sprite, red where the picture's colour is in no slot, and the masked kind's
-// transparent padding as the checkerboard; every pixel of the sprite is 2 x 2.
+// transparent padding as the checkerboard; every pixel of the sprite is 2 x 2. In the masked
+// kind a single colour in no slot is the key: transparent, as the checkerboard, and no stray.
 TEST_F(PreviewWindowTest, DrawsEachKindWithTheStrayPixelInRed) {
     open(pictureWithOneStray());
+    const QString oneStray = QStringLiteral("1 pixel matches no palette colour.");
+    const QString allMatch = QStringLiteral("All pixels match the palette.");
     struct Case {
         const char* what;
         const char* library;
         bool mask;
         QRgb padding13, padding14, padding15;  // row 0, in the padding
+        QRgb strayShows;                       // sprite pixel (4, 0)
+        const QString& line;
     };
     const Case cases[] = {
-        {"Genlib", "Option4", true, kWhite, kWhite, kWhite},
-        {"Graphlib", "Option6", false, kWhite, kWhite, kWhite},
-        // Sprite pixels 13 to 15 are screen columns 26 to 31: squares 6 (light) and 7 (dark).
-        {"Graphlib masked", "Option6", true, kCheckLight, kCheckDark, kCheckDark},
+        {"Genlib", "Option4", true, kWhite, kWhite, kWhite, kRed, oneStray},
+        {"Graphlib", "Option6", false, kWhite, kWhite, kWhite, kRed, oneStray},
+        // Sprite pixels 13 to 15 are screen columns 26 to 31: squares 6 (light) and 7 (dark);
+        // pixel 4 is square 2, light.
+        {"Graphlib masked", "Option6", true, kCheckLight, kCheckDark, kCheckDark, kCheckLight,
+         allMatch},
     };
     for (const Case& c : cases) {
         QTest::mouseClick(named<QRadioButton>(*window, c.library), Qt::LeftButton);
@@ -240,7 +247,7 @@ TEST_F(PreviewWindowTest, DrawsEachKindWithTheStrayPixelInRed) {
         EXPECT_EQ(at(1, 0, 1, 1), kLight) << c.what;
         EXPECT_EQ(at(2, 0), kDark) << c.what;
         EXPECT_EQ(at(3, 0, 1, 0), kBlack) << c.what;
-        for (int d = 0; d < 4; ++d) EXPECT_EQ(at(4, 0, d % 2, d / 2), kRed) << c.what;
+        for (int d = 0; d < 4; ++d) EXPECT_EQ(at(4, 0, d % 2, d / 2), c.strayShows) << c.what;
         EXPECT_EQ(at(5, 0), kWhite) << c.what;
         EXPECT_EQ(at(12, 1, 1, 1), kBlack) << c.what;
         EXPECT_EQ(at(13, 0, 1, 1), c.padding13) << c.what;
@@ -248,8 +255,30 @@ TEST_F(PreviewWindowTest, DrawsEachKindWithTheStrayPixelInRed) {
         EXPECT_EQ(at(15, 1, 1, 1), c.padding15) << c.what;
         EXPECT_EQ(drawn.pixel(8 + 32, 8), 0xFFC0C0FFu) << c.what << ": nothing past the sprite";
         EXPECT_EQ(drawn.pixel(8, 8 + 4), 0xFFC0C0FFu) << c.what << ": nothing under it";
-        EXPECT_EQ(countLine(), QStringLiteral("1 pixel matches no palette colour.")) << c.what;
+        EXPECT_EQ(countLine(), c.line) << c.what;
     }
+}
+
+// Of two colours in no slot, a masked sprite's key is the one of more pixels: it shows as the
+// checkerboard and the other is red and counted. The plain kinds count both.
+TEST_F(PreviewWindowTest, AMaskedSpritesKeyIsItsMostFrequentColourInNoSlot) {
+    constexpr QRgb kKey = 0xFFFF00FF;
+    QImage image(8, 2, QImage::Format_RGB32);
+    image.fill(kKey);
+    const QRgb row0[] = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000, kStray};
+    for (int x = 0; x < 5; ++x) image.setPixel(x, 0, row0[x]);
+    open(image);
+    named<QCheckBox>(*window, "Check1")->setChecked(true);
+    EXPECT_EQ(countLine(), QStringLiteral("1 pixel matches no palette colour."));
+    EXPECT_EQ(spritePixel(4, 0), kRed) << "the second colour";
+    EXPECT_EQ(spritePixel(5, 0), kCheckLight) << "the key, square 2 of row 0";
+    EXPECT_EQ(spritePixel(6, 0), kCheckDark) << "the key, square 3 of row 0";
+    EXPECT_EQ(spritePixel(0, 1), kCheckLight) << "the key, square 0 of row 0";
+    EXPECT_EQ(spritePixel(3, 0, 1, 1), kBlack);
+
+    named<QCheckBox>(*window, "Check1")->setChecked(false);
+    EXPECT_EQ(countLine(), QStringLiteral("12 pixels match no palette colour."));
+    EXPECT_EQ(spritePixel(5, 0), kRed);
 }
 
 TEST_F(PreviewWindowTest, TheCountLineSaysHowManyPixelsMatchNoSlot) {
@@ -337,14 +366,16 @@ TEST_F(PreviewWindowTest, RedrawsOnEveryChangeOfPaletteLibraryOrMask) {
         {"Defaults again", click("Label4"), sevenStrays, kRed, kWhite, kWhite},
         {"Autodetect", click("Label15"), allMatch, kBlack, kWhite, kWhite},
         {"Defaults once more", click("Label4"), sevenStrays, kRed, kWhite, kWhite},
+        // Masked, the one colour in no slot is the key: transparent, no stray.
         {"the mask", [](PreviewWindowTest& t) { named<QCheckBox>(*t.window, "Check1")->click(); },
-         sevenStrays, kRed, kWhite, kCheckDark},
+         allMatch, kCheckDark, kWhite, kCheckDark},
+        // Now White and the stray colour have 7 pixels each: the larger value, White, is the key.
         {"the White slot moved off the picture's White",
          [](PreviewWindowTest& t) {
              t.services.queueColor(0x00FF00FF);
              QTest::mouseClick(t.paletteButton("Label1"), Qt::LeftButton);
          },
-         fourteenStrays, kRed, kRed, kCheckDark},
+         sevenStrays, kRed, kCheckLight, kCheckDark},
         {"Genlib",
          [](PreviewWindowTest& t) {
              QTest::mouseClick(named<QRadioButton>(*t.window, "Option4"), Qt::LeftButton);
