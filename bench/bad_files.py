@@ -43,6 +43,23 @@ def bomb(inflated):
     return b"".join(out) + squeeze.flush()
 
 
+def trailing_bomb(width, height):
+    """A 16-bit RGBA PNG whose rows are zeros and whose zlib stream goes on after the last row
+    with zeros, as far as the loader's bound on the compressed data allows: a megabyte of zeros
+    flushed fully compresses to the same bytes every time, so the piece is made once."""
+    raw = height * (1 + width * 8)
+    bound = raw + raw // 1024 + 5 * (raw // 65535 + 1) + 1024
+    squeeze = zlib.compressobj(9)
+    head = squeeze.compress(bytes(raw)) + squeeze.flush(zlib.Z_FULL_FLUSH)
+    piece = squeeze.compress(bytes(1 << 20)) + squeeze.flush(zlib.Z_FULL_FLUSH)
+    pieces = (bound - len(head) - 16) // len(piece)
+    zeros = raw + pieces * (1 << 20)
+    # A final empty block of fixed codes, then the Adler-32 of that many zeros.
+    stream = head + piece * pieces + b"\x03\x00" + struct.pack(">I", (zeros % 65521) << 16 | 1)
+    header = chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 16, 6, 0, 0, 0))
+    return b"\x89PNG\r\n\x1a\n" + header + chunk(b"IDAT", stream) + chunk(b"IEND", b"")
+
+
 def gif(width, height, cut=None):
     """A 4-colour GIF whose LZW stream clears every two pixels (3-bit codes)."""
     out = b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF1, 0, 0)
@@ -134,6 +151,8 @@ def main():
         ("good 240 x 128 PNG (the yardstick)", "good.png", good_png()),
         ("PNG with a 256 MB text chunk", "text.png", png(40, 20, zlib.compress(bytes(40 * 20 * 3 + 20)), text)),
         ("in-limit bomb: 240 x 128, 1 MB of data inflating to 1 GB", "bomb.png", png(240, 128, bomb(1 << 30))),
+        ("240 x 128 16-bit RGBA, data going on after the last row (247 KB inflating to 250 MB)",
+         "trailing.png", trailing_bomb(240, 128)),
         ("damaged JPEG (FF D8)", "damaged.jpg", b"\xff\xd8"),
         ("JPEG cut in half", "cut.jpg", source_jpeg[:len(source_jpeg) // 2]),
         ("GIF cut in half", "cut.gif", gif(40, 20, cut=True)),
@@ -149,6 +168,16 @@ def main():
             f.write(data)
         rows.append((label, *measure(program + [path])))
         os.remove(path)
+
+    # The same as sheets, read within the sheets' limit, when the reader is the loader's probe.
+    if not args.program:
+        for side in (256, 1024):
+            path = os.path.join(work, "sheet.png")
+            with open(path, "wb") as f:
+                f.write(trailing_bomb(side, side))
+            label = f"{side} x {side} sheet, data going on after the last row ({os.path.getsize(path) >> 10} KB)"
+            rows.append((label, *measure(program + ["--sheet", path])))
+            os.remove(path)
 
     good = good_png(40, 20)
     fifo = os.path.join(work, "fifo.png")

@@ -149,6 +149,10 @@ private:
                 for (int m = 0; m < count; ++m) header_.masks[m] = le(after + 4 * m, 4);
                 after += 4 * count;
             }
+            // Every pixel would be black: a header that lost its masks, not a picture.
+            if (header_.masks == std::array<std::uint32_t, 4>{}) {
+                return fail("bit-field masks select no bits");
+            }
         } else if (bits == 16) {
             header_.masks = {0x7C00, 0x03E0, 0x001F, 0};
         } else if (bits == 24 || bits == 32) {

@@ -5,8 +5,14 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <jpeglib.h>
 #include <string>
+#include <string_view>
+
+// jerror.h names the warnings by what jpeglib.h's configuration says is built in.
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 namespace grivane {
 
@@ -37,9 +43,30 @@ Session& sessionOf(j_common_ptr info) { return *static_cast<Session*>(info->clie
     std::longjmp(session.jump, 1);
 }
 
-// Warnings name damage the library repaired (a few bytes before a marker, say); the end of the
-// data, the only one that loses pixels, is noticed by the source instead.
-void onMessage(j_common_ptr, int) {}
+// Warnings that mean the coefficients are wrong or missing: the library fills the blocks it
+// cannot decode grey and goes on. Such a picture is refused in the library's words.
+bool losesPixels(int code) {
+    return code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE || code == JWRN_ARITH_BAD_CODE ||
+           code == JWRN_MUST_RESYNC || code == JWRN_BOGUS_PROGRESSION ||
+           code == JWRN_NOT_SEQUENTIAL;
+}
+
+// Other warnings name what the library repaired or ignored without losing a pixel (a few bytes
+// before a marker, an unknown JFIF revision, a bad colour profile, which is not read) and are
+// dropped. The end of the data is noticed by the source, which says so; the library's warning
+// about the end-of-image marker put there is not an error of its own.
+void onMessage(j_common_ptr info, int level) {
+    Session& session = sessionOf(info);
+    if (level >= 0 || session.ranOut || !losesPixels(info->err->msg_code)) return;
+    char message[JMSG_LENGTH_MAX] = {};
+    (*info->err->format_message)(info, message);
+    std::string text = message;
+    constexpr std::string_view kCorrupt = "Corrupt JPEG data: ";
+    if (text.starts_with(kCorrupt)) text.erase(0, kCorrupt.size());
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+    session.error = text;
+    std::longjmp(session.jump, 1);
+}
 
 void initSource(j_decompress_ptr) {}
 

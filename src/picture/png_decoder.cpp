@@ -3,11 +3,14 @@
 
 #include "picture/picture_decoders.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 #include <png.h>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace grivane {
 
@@ -18,16 +21,33 @@ std::uint32_t bigEndian32(const std::uint8_t* at) {
            at[3];
 }
 
+// The compressed data libpng takes in at a time. Once the last row is decoded, libpng would
+// inflate the rest of the stream to its end; only what it holds then is inflated (at most about
+// a thousand times this), since asking for more ends the reading.
+constexpr std::size_t kImageDataPiece = 1024;
+
 // libpng reports through longjmp; the message is kept for the reason.
 struct ReadState {
     std::span<const std::uint8_t> bytes;
     std::size_t at = 0;
     bool ranOut = false;
+    bool interlaced = false;
+    png_uint_32 height = 0;
+    bool rowsStarted = false;
+    bool rowsDone = false;  // every row of every pass decoded: the picture is whole
     std::string error;
 };
 
 void readFromMemory(png_structp png, png_bytep data, png_size_t length) {
     auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    // libpng counts a row once it is decoded, and a pass once its last row is; a read after the
+    // last one is for what follows the picture, which is neither inflated nor checked.
+    if (state->rowsStarted &&
+        (png_get_current_pass_number(png) >= 7 ||
+         (!state->interlaced && png_get_current_row_number(png) >= state->height))) {
+        state->rowsDone = true;
+        png_longjmp(png, 1);
+    }
     if (length > state->bytes.size() - state->at) {
         state->ranOut = true;
         png_error(png, "the file ends early");
@@ -78,20 +98,70 @@ std::uint64_t worstCaseCompressed(std::uint64_t raw) {
     return raw + raw / 1024 + 5 * (raw / 65535 + 1) + 1024;
 }
 
-// Sums the IDAT chunks' lengths without inflating anything; false when they exceed what the
-// picture can need.
-bool imageDataWithinBound(std::span<const std::uint8_t> bytes, std::uint64_t bound) {
+bool crcHolds(std::span<const std::uint8_t> bytes, std::size_t at, std::uint32_t length) {
+    const std::uint8_t* chunk = bytes.data() + at + 4;
+    const uLong crc = ::crc32(::crc32(0, nullptr, 0), chunk, static_cast<uInt>(length + 4));
+    return crc == bigEndian32(chunk + 4 + length);
+}
+
+// Walks the chunks without inflating anything: the IDAT chunks' lengths are summed against
+// what the picture can need, and every whole IDAT and tRNS chunk's CRC is checked, since
+// libpng stops at the last row, before the CRC of the chunk it ends in, and would drop a
+// damaged tRNS chunk with a warning. The reason, or nothing.
+std::optional<std::string> chunksProblem(std::span<const std::uint8_t> bytes, std::uint64_t bound,
+                                         png_uint_32 width, png_uint_32 height) {
     std::uint64_t total = 0;
     for (std::size_t at = 8; at + 8 <= bytes.size();) {
         const std::uint32_t length = bigEndian32(bytes.data() + at);
-        if (std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) {
+        const bool whole = bytes.size() - at >= 12 && bytes.size() - at - 12 >= length;
+        const std::uint8_t* name = bytes.data() + at + 4;
+        if (std::memcmp(name, "IDAT", 4) == 0) {
             total += length;
-            if (total > bound) return false;
+            if (total > bound) {
+                return "the PNG holds more image data than a picture of " + std::to_string(width) +
+                       " x " + std::to_string(height) + " pixels can need";
+            }
+            if (whole && !crcHolds(bytes, at, length)) return "damaged PNG data: IDAT: CRC error";
         }
-        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) break;
+        if (std::memcmp(name, "tRNS", 4) == 0 && whole && !crcHolds(bytes, at, length)) {
+            return "damaged tRNS chunk";
+        }
+        if (std::memcmp(name, "IEND", 4) == 0) break;
         at += 12 + std::size_t{length};
     }
-    return true;
+    return std::nullopt;
+}
+
+// Each row holds an index a byte at its start; the colours are written over them from the
+// right, so that no index is overwritten before it is read. The transparency of an index
+// without a tRNS entry is opaque.
+std::optional<std::string> lookUpPalette(png_structp png, png_infop info, RgbaPixels& pixels) {
+    png_colorp palette = nullptr;
+    int colors = 0;
+    png_get_PLTE(png, info, &palette, &colors);
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_get_tRNS(png, info, &alphas, &alphaCount, nullptr);
+    const std::size_t width = static_cast<std::size_t>(pixels.width);
+    int largest = -1;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(pixels.height); ++y) {
+        std::uint8_t* row = pixels.bytes.data() + y * width * 4;
+        for (std::size_t x = width; x-- > 0;) {
+            const int index = row[x];
+            if (index >= colors) {
+                largest = std::max(largest, index);
+                continue;
+            }
+            row[4 * x] = palette[index].red;
+            row[4 * x + 1] = palette[index].green;
+            row[4 * x + 2] = palette[index].blue;
+            row[4 * x + 3] = index < alphaCount ? alphas[index] : 0xFF;
+        }
+    }
+    if (largest < 0) return std::nullopt;
+    return "palette index " + std::to_string(largest) + " past the " + std::to_string(colors) +
+           " colours of the palette";
 }
 
 }  // namespace
@@ -111,7 +181,18 @@ DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit li
     std::vector<png_bytep> rows;
     DecodeOutcome outcome;
 
+    // The pixels once every row is decoded, or the palette index that runs past the palette.
+    const auto finished = [&]() -> DecodeOutcome {
+        std::optional<std::string> problem;
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE)
+            problem = lookUpPalette(png, info, pixels);
+        png_destroy_read_struct(&png, &info, nullptr);
+        if (problem) return failedOutcome(*problem);
+        outcome.pixels = std::move(pixels);
+        return outcome;
+    };
     if (setjmp(png_jmpbuf(png))) {
+        if (state.rowsDone) return finished();
         png_destroy_read_struct(&png, &info, nullptr);
         if (!outcome.reason.empty()) return outcome;
         if (state.ranOut) return failedOutcome("the file ends before the picture does");
@@ -139,21 +220,27 @@ DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit li
     int interlace = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
     const int bitsPerPixel = bitDepth * png_get_channels(png, info);
-    if (!imageDataWithinBound(
-            bytes, worstCaseCompressed(rawDataSize(width, height, bitsPerPixel, interlace != 0)))) {
-        outcome = failedOutcome("the PNG holds more image data than a picture of " +
-                                std::to_string(width) + " x " + std::to_string(height) +
-                                " pixels can need");
+    if (auto problem = chunksProblem(
+            bytes, worstCaseCompressed(rawDataSize(width, height, bitsPerPixel, interlace != 0)),
+            width, height)) {
+        outcome = failedOutcome(*problem);
         png_longjmp(png, 1);
     }
 
-    png_set_expand(png);  // palette and grey below 8 bits to 8; the transparent colour to alpha
-    // 16-bit samples rounded to the nearest of 8 bits (x / 257), as Qt's conversion does.
-    png_set_scale_16(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
-    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    // Palette indices come as a byte each and are looked up once the rows are read, since
+    // libpng would give an index past the palette black.
+    const bool indexed = colorType == PNG_COLOR_TYPE_PALETTE;
+    if (indexed) {
+        png_set_packing(png);
+    } else {
+        png_set_expand(png);  // grey below 8 bits to 8; the transparent colour to alpha
+        // 16-bit samples rounded to the nearest of 8 bits (x / 257), as Qt's conversion does.
+        png_set_scale_16(png);
+        if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb(png);
+        if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+            png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
@@ -163,13 +250,14 @@ DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit li
     rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = pixels.bytes.data() + std::size_t{y} * width * 4;
-    // Every row, every pass; data that ends early is libpng's error. What follows the last
-    // row is never inflated.
+    // Every row, every pass; data that ends early is libpng's error. Reading ends at the last
+    // row (in readFromMemory), so compressed data after it is ignored: it holds no pixel.
+    state.interlaced = interlace != 0;
+    state.height = height;
+    state.rowsStarted = true;
+    png_set_compression_buffer_size(png, kImageDataPiece);
     png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-
-    outcome.pixels = std::move(pixels);
-    return outcome;
+    return finished();
 }
 
 }  // namespace grivane

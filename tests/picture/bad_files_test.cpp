@@ -31,37 +31,6 @@ namespace {
 using namespace test;
 using Kind = PictureError::Kind;
 
-// A zlib stream of `matches` copies of 258 zero bytes (one literal, then length-258 matches at
-// distance 1, in fixed Huffman codes): about 13 bits for every 258 bytes it inflates to.
-QByteArray zeroBomb(std::size_t matches) {
-    QByteArray out("\x78\x01", 2);
-    std::uint64_t buffer = 0;
-    int bits = 0;
-    const auto put = [&](std::uint32_t value, int count, bool huffman) {
-        for (int i = 0; i < count; ++i) {
-            const int bit = huffman ? (value >> (count - 1 - i)) & 1 : (value >> i) & 1;
-            buffer |= std::uint64_t(bit) << bits;
-            if (++bits == 8) {
-                out.append(char(buffer));
-                buffer = 0;
-                bits = 0;
-            }
-        }
-    };
-    put(1, 1, false);    // the final block
-    put(1, 2, false);    // of fixed codes
-    put(0x30, 8, true);  // literal 0
-    for (std::size_t i = 0; i < matches; ++i) {
-        put(0xC5, 8, true);  // length 258 (code 285)
-        put(0, 5, true);     // distance 1 (code 0)
-    }
-    put(0, 7, true);  // end of block
-    if (bits > 0) out.append(char(buffer));
-    const std::uint64_t size = 1 + 258 * std::uint64_t(matches);
-    appendBigEndian32(out, static_cast<std::uint32_t>((size % 65521) << 16 | 1));
-    return out;
-}
-
 // An 8-bit RGB PNG of the size whose image data is the given zlib stream.
 QByteArray pngWithData(int width, int height, const QByteArray& zlib,
                        const QByteArray& extra = {}) {

@@ -2,6 +2,7 @@
 // "-", Qt's readers from their module only for other formats, the JPEG and GIF decoders from
 // theirs only for such pictures) and prints one line for each: the size or the reason, whether
 // any Qt library is mapped into the process by then, and whether libjpeg or libgif is.
+// "--sheet" before the pictures loads them within a sheet's limit, 4096 x 4096.
 // Used by the loader's tests and by bench/bad_files.py.
 #include "picture/decoder_modules.h"
 #include "picture/picture_loader.h"
@@ -32,6 +33,10 @@ int main(int argc, char* argv[]) {
     options.fallback = grivane::qtModuleFallback();
     int status = 0;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--sheet") {
+            options.limit = {4096, 4096};
+            continue;
+        }
         const grivane::PictureLoadResult result = grivane::loadPicture(argv[i], options);
         if (result.picture) {
             std::printf("%s: %dx%d", argv[i], result.picture->surface.width(),
