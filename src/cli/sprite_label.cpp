@@ -1,6 +1,8 @@
 // Sprite names as labels.
 #include "cli/sprite_label.h"
 
+#include "cli/message_text.h"
+
 namespace grivane {
 
 namespace {
@@ -10,11 +12,6 @@ bool isLetterOrUnderscore(char c) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isControl(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
 
 }  // namespace
 
@@ -34,8 +31,10 @@ std::string labelFromFileName(std::string_view baseName) {
 }
 
 bool hasControlCharacter(std::string_view name) {
-    for (const char c : name) {
-        if (isControl(c)) return true;
+    for (std::size_t at = 0; at < name.size();) {
+        const TextPiece piece = pieceAt(name, at);
+        if (piece.control) return true;
+        at += piece.length;
     }
     return false;
 }

@@ -15,7 +15,8 @@ bool isLabel(std::string_view name);
 // "hero_walk", "1up" -> "_1up"). A file named only by its extension (".png") gives "_".
 std::string labelFromFileName(std::string_view baseName);
 
-// Whether the name holds a character below 0x20 or DEL, which would break the text's lines.
+// Whether the name holds a control character (C0, DEL or C1, as escapedForMessage finds
+// them), which would break the text's lines or reach a terminal as a sequence.
 bool hasControlCharacter(std::string_view name);
 
 }  // namespace grivane

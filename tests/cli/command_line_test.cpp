@@ -285,10 +285,17 @@ TEST(CommandLine, HelpListsEveryOptionInColumns) {
               std::string::npos);
 }
 
-// A control character in -n would end the label's line and start one of the name's own; any
+// A control character in -n would end the label's line and start one of the name's own, or
+// reach a terminal as a sequence (C1: U+0080 to U+009F, or those bytes outside UTF-8); any
 // other byte is taken verbatim.
 TEST(CommandLine, ANameWithAControlCharacterIsAUsageError) {
-    for (const char* name : {"a\nb", "a\rb", "tab\t", "\x1b[2J", "del\x7f", "\x01"}) {
+    for (const char* name :
+         {"a\nb", "a\rb", "tab\t", "\x1b[2J", "del\x7f", "\x01", "nel\xc2\x85", "\xc2\x9f",
+          "\x9b"
+          "2J",
+          "caf\xe9\x80",
+          "\xe2\x9b"
+          "!"}) {
         SCOPED_TRACE(escapedForMessage(name));
         const auto result = parse({"-n", name, "a.png"});
         ASSERT_TRUE(std::holds_alternative<UsageError>(result));
@@ -296,6 +303,11 @@ TEST(CommandLine, ANameWithAControlCharacterIsAUsageError) {
                   "the sprite name '" + std::string(name) + "' holds a control character");
     }
     EXPECT_EQ(parsed({"-n", "h\xc3\xa9ros \xff~", "a.png"}).spriteName, "h\xc3\xa9ros \xff~");
+    // U+00A0 and later, and the continuation bytes 80 to 9F inside a character, are no controls.
+    for (const char* name :
+         {"\xc2\xa0", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xed\x9f\xbf", "\xa0"}) {
+        EXPECT_EQ(parsed({"-n", name, "a.png"}).spriteName, name);
+    }
 }
 
 TEST(SpriteLabel, FileNamesBecomeIdentifiers) {
@@ -328,6 +340,12 @@ TEST(SpriteLabel, FileNamesBecomeIdentifiers) {
 TEST(MessageText, ControlCharactersAreEscaped) {
     EXPECT_EQ(escapedForMessage("a\nb\r\t\x1b[31m\x7f\x01"), "a\\nb\\r\\t\\x1B[31m\\x7F\\x01");
     EXPECT_EQ(escapedForMessage("plain h\xc3\xa9ros \xff \\ ~"), "plain h\xc3\xa9ros \xff \\ ~");
+    // C1, in UTF-8 or as single bytes outside it; a sequence cut short is single bytes.
+    EXPECT_EQ(escapedForMessage("a\xc2\x85"
+                                "b\x9b"
+                                "2J\xe2\x9b"
+                                "2\xe2\x82\xac"),
+              "a\\xC2\\x85b\\x9B2J\xe2\\x9B2\xe2\x82\xac");
 }
 
 }  // namespace
