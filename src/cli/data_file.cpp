@@ -1,6 +1,8 @@
-// Reading a data file whole: one descriptor, read to its end or to the bound.
+// Reading a data file whole: one descriptor, refused on its size or read to its end within
+// the bound.
 #include "cli/data_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,38 +11,62 @@
 
 namespace grivane {
 
+namespace {
+
+std::string tooLarge(std::size_t bound) {
+    return "the file is larger than " + std::to_string(bound >> 20) + " MiB";
+}
+
+}  // namespace
+
 std::variant<std::vector<std::uint8_t>, std::string> readDataFile(const std::string& path,
                                                                   std::size_t bound) {
     const bool standardInput = path == "-";
     const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::string(std::strerror(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    const auto closed = [&](auto result) {
         if (!standardInput) ::close(fd);
-        return std::string(std::strerror(EISDIR));
-    }
-    std::vector<std::uint8_t> bytes;
-    std::string failure;
-    std::size_t filled = 0;
+        return result;
+    };
+    struct stat info {};
+    const bool known = ::fstat(fd, &info) == 0;
+    if (known && S_ISDIR(info.st_mode)) return closed(std::string(std::strerror(EISDIR)));
+    // A regular file says its size: one too large is refused unread, and one within the bound
+    // is read into a buffer of that size. Pipes and devices are read a mebibyte at a time, so
+    // that what they hold is never more than the bound, and joined once they end.
+    const bool regular = known && S_ISREG(info.st_mode);
+    if (regular && static_cast<std::uint64_t>(info.st_size) > bound) return closed(tooLarge(bound));
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    std::vector<std::vector<std::uint8_t>> blocks;
+    std::size_t total = 0;
+    std::size_t filled = 0;  // of the last block
     for (;;) {
-        if (bytes.size() - filled < 65536) bytes.resize(filled + 65536 * 4);
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (blocks.empty() || filled == blocks.back().size()) {
+            blocks.emplace_back(blocks.empty() && regular
+                                    ? static_cast<std::size_t>(info.st_size) + 1
+                                    : std::min(kBlock, bound + 1 - total));
+            filled = 0;
+        }
+        std::vector<std::uint8_t>& block = blocks.back();
+        const ssize_t got = ::read(fd, block.data() + filled, block.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
-            failure = std::strerror(errno);
-            break;
+            return closed(std::string(std::strerror(errno)));
         }
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
-        if (filled > bound) {
-            failure = "the file is larger than " + std::to_string(bound >> 20) + " MiB";
-            break;
-        }
+        total += static_cast<std::size_t>(got);
+        if (total > bound) return closed(tooLarge(bound));
     }
-    if (!standardInput) ::close(fd);
-    if (!failure.empty()) return failure;
-    bytes.resize(filled);
-    return bytes;
+    blocks.back().resize(filled);
+    if (blocks.size() == 1) return closed(std::move(blocks.front()));
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(total);
+    for (std::vector<std::uint8_t>& block : blocks) {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        std::vector<std::uint8_t>().swap(block);
+    }
+    return closed(std::move(bytes));
 }
 
 }  // namespace grivane

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <new>
 #include <span>
 #include <string>
 #include <unistd.h>
@@ -125,5 +126,12 @@ int main(int argc, char* argv[]) {
             break;
     }
     grivane::removeTemporaryFilesOnSignals();
-    return options.reverse ? reverseData(options) : runConversions(options);
+    // Memory that runs out on this thread unwinds to here: the writer's temporary files are
+    // removed on the way, and the words say what happened instead of an abort.
+    try {
+        return options.reverse ? reverseData(options) : runConversions(options);
+    } catch (const std::bad_alloc&) {
+        tell("grivane-convert: out of memory");
+        return 1;
+    }
 }

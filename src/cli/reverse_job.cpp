@@ -77,6 +77,17 @@ JobReport runReverse(const ReverseJob& job, FileSystem& fileSystem) {
                                  (sprites.size() == 1 ? " sprite" : " sprites") +
                                  " read into a picture of " + std::to_string(picture.width()) +
                                  "x" + std::to_string(picture.height()) + " (pixels).");
+    // libpng writes no row or column of more than a million pixels; the sprites in rows of
+    // --columns fit.
+    constexpr int kPngSideMost = 1'000'000;
+    if (picture.width() > kPngSideMost || picture.height() > kPngSideMost) {
+        report.problems.push_back(
+            {job.data, "the picture would be " + std::to_string(picture.width()) + "x" +
+                           std::to_string(picture.height()) + " pixels, more than the " +
+                           std::to_string(kPngSideMost) +
+                           " a PNG can have across or down; give --columns"});
+        return report;
+    }
     const auto png = pngOf(picture, job.kind == SpriteKind::GraphlibMasked);
     if (!png) {
         report.problems.push_back(

@@ -3,8 +3,10 @@
 #include "support/test_files.h"
 #include "support/tool_test.h"
 
+#include <filesystem>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include <QByteArray>
@@ -174,6 +176,13 @@ TEST_F(SheetsReverseTest, BadDataIsRefusedWithItsPlaceAndWritesNothing) {
     writeFile(path("short.bin"), QByteArray("\x01\x01\xFF\xFF\xFF", 5));
     writeFile(path("odd.asm"), "sprite_light:\r\n dc.w\t1,1\r\n dc.b\t$FF,$00\r\n");
     writeFile(path("prose.txt"), "Just some words.\n");
+    // 175,000 sprites of one word pair side by side are too wide a PNG.
+    QByteArray many;
+    for (int i = 0; i < 175'000; ++i) many.append("\x01\x01\x80\x00\x80\x00", 6);
+    writeFile(path("many.bin"), many);
+    // Refused on its size, unread (a sparse file of 300 MiB).
+    writeFile(path("huge.bin"), "");
+    std::filesystem::resize_file(path("huge.bin").toStdString(), std::uintmax_t{300} << 20);
     const struct {
         QStringList arguments;
         const char* message;
@@ -189,6 +198,14 @@ TEST_F(SheetsReverseTest, BadDataIsRefusedWithItsPlaceAndWritesNothing) {
          "label 'NAME:' or an initialiser 'NAME = {'\n"},
         {{"-k", "graphlib", "missing.bin"},
          "grivane-convert: missing.bin: No such file or directory\n"},
+        {{"-k", "genlib", "many.bin"},
+         "grivane-convert: many.bin: the picture would be 2800000x1 pixels, more than the "
+         "1000000 a PNG can have across or down; give --columns\n"},
+        {{"-k", "genlib", "huge.bin"},
+         "grivane-convert: huge.bin: the file is larger than 256 MiB\n"},
+        // A device is read to the bound and no further.
+        {{"-k", "genlib", "/dev/zero"},
+         "grivane-convert: /dev/zero: the file is larger than 256 MiB\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -197,6 +214,14 @@ TEST_F(SheetsReverseTest, BadDataIsRefusedWithItsPlaceAndWritesNothing) {
         EXPECT_EQ(result.err.toStdString(), c.message);
         EXPECT_FALSE(exists("out.png"));
     }
+    QImage picture(16, 2, QImage::Format_RGB32);
+    picture.fill(kGreys[3]);
+    save("p.png", picture);
+    const ToolRun checked = run({"--check", "huge.bin", "-k", "genlib", "-f", "bin", "p.png"});
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_EQ(checked.err.toStdString(),
+              "grivane-convert: huge.bin: the file is larger than 256 MiB\n");
+
     writeFile(path("wide.bin"), QByteArray("\x01\x02", 2) + QByteArray(8, '\0'));
     const ToolRun narrow =
         run({"--reverse", "-k", "genlib", "-w", "16", "-o", "out.png", "wide.bin"});
@@ -213,6 +238,31 @@ TEST_F(SheetsReverseTest, BadDataIsRefusedWithItsPlaceAndWritesNothing) {
     EXPECT_EQ(twice.err.toStdString(),
               "grivane-convert: --reverse: the palette's four colours must differ, or two grey "
               "levels would come back as one; try --help\n");
+}
+
+// Memory that runs out is a message and exit 1, not an abort: 1000 sprites of 240 x 128 laid
+// out in one row take some 250 MB, here under a limit of 160 MB of address space. (The
+// sanitizers' shadow memory cannot live under such a limit.)
+TEST_F(SheetsReverseTest, MemoryRunningOutIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer";
+#endif
+    QByteArray sprite("\x80\x0F", 2);
+    sprite.append(QByteArray(128 * 15 * 4, '\x5A'));
+    writeFile(path("large.bin"), sprite.repeated(1000));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setChildProcessModifier([] {
+        const rlimit limit{160 << 20, 160 << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(QStringLiteral(GRIVANE_CONVERT),
+                  {"--reverse", "-k", "genlib", "-o", "out.png", "large.bin"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "grivane-convert: out of memory\n");
+    EXPECT_FALSE(exists("out.png"));
 }
 
 TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
