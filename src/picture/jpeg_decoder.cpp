@@ -58,13 +58,15 @@ bool losesPixels(int code) {
 void onMessage(j_common_ptr info, int level) {
     Session& session = sessionOf(info);
     if (level >= 0 || session.ranOut || !losesPixels(info->err->msg_code)) return;
+    // Only the session's own string is written: the jump skips the destructors of this frame.
     char message[JMSG_LENGTH_MAX] = {};
     (*info->err->format_message)(info, message);
-    std::string text = message;
     constexpr std::string_view kCorrupt = "Corrupt JPEG data: ";
-    if (text.starts_with(kCorrupt)) text.erase(0, kCorrupt.size());
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+    std::string_view text = message;
+    if (text.starts_with(kCorrupt)) text.remove_prefix(kCorrupt.size());
     session.error = text;
+    if (!session.error.empty() && session.error[0] >= 'A' && session.error[0] <= 'Z')
+        session.error[0] = char(session.error[0] - 'A' + 'a');
     std::longjmp(session.jump, 1);
 }
 

@@ -224,8 +224,9 @@ DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit li
             bytes, worstCaseCompressed(rawDataSize(width, height, bitsPerPixel, interlace != 0)),
             width, height)) {
         outcome = failedOutcome(*problem);
-        png_longjmp(png, 1);
     }
+    // The jump skips destructors, so the reason is left in the outcome, declared before it.
+    if (!outcome.reason.empty()) png_longjmp(png, 1);
 
     // Palette indices come as a byte each and are looked up once the rows are read, since
     // libpng would give an index past the palette black.
