@@ -2,7 +2,7 @@
 // pixel, bit fields, RLE4 and RLE8, bottom-up and top-down.
 #pragma once
 
-#include "picture/picture_loader.h"
+#include "picture/picture_bytes.h"
 
 #include <cstdint>
 #include <span>

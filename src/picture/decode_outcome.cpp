@@ -26,11 +26,16 @@ std::string tooLargeReason(int width, int height, PictureSizeLimit limit) {
 
 DecodeOutcome tooLargeOutcome(PictureSize size, PictureSizeLimit limit) {
     DecodeOutcome outcome;
-    outcome.kind = PictureError::Kind::TooLarge;
+    outcome.kind = PictureErrorKind::TooLarge;
     outcome.reason = tooLargeReason(size.width, size.height, limit);
     outcome.width = size.width;
     outcome.height = size.height;
     return outcome;
+}
+
+std::string tooBigAFileReason(PictureSizeLimit limit) {
+    return "the file is larger than any picture of at most " + std::to_string(limit.width) + " x " +
+           std::to_string(limit.height) + " pixels can be";
 }
 
 DecodeOutcome failedOutcome(std::string reason) {

@@ -1,7 +1,7 @@
 // GIF through giflib: the first frame on its screen, with its transparent colour.
 #pragma once
 
-#include "picture/picture_loader.h"
+#include "picture/picture_bytes.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 // JPEG through libjpeg-turbo: baseline and progressive, grey, colour and CMYK, within bounds.
 #pragma once
 
-#include "picture/picture_loader.h"
+#include "picture/picture_bytes.h"
 
 #include <cstdint>
 #include <span>

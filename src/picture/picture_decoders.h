@@ -2,7 +2,7 @@
 // the header, and the words for a picture beyond the limit.
 #pragma once
 
-#include "picture/picture_loader.h"
+#include "picture/picture_bytes.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +27,8 @@ std::optional<PictureSize> announcedSize(std::span<const std::uint8_t> bytes);
 
 bool fitsLimit(PictureSize size, PictureSizeLimit limit);
 std::string tooLargeReason(int width, int height, PictureSizeLimit limit);
+// A file longer than pictureFileBound allows.
+std::string tooBigAFileReason(PictureSizeLimit limit);
 DecodeOutcome tooLargeOutcome(PictureSize size, PictureSizeLimit limit);
 DecodeOutcome failedOutcome(std::string reason);
 

@@ -12,10 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace grivane {
 
 namespace {
@@ -35,11 +31,6 @@ PictureLoadResult tooLarge(const std::filesystem::path& path, int width, int hei
                            PictureSizeLimit limit) {
     return failure(path, PictureError::Kind::TooLarge, tooLargeReason(width, height, limit), width,
                    height);
-}
-
-std::string tooBigAFile(PictureSizeLimit limit) {
-    return "the file is larger than any picture of at most " + std::to_string(limit.width) + " x " +
-           std::to_string(limit.height) + " pixels can be";
 }
 
 // Closes a descriptor the loader opened, never standard input.
@@ -95,36 +86,6 @@ std::string lowerExtension(const std::filesystem::path& path) {
     return extension;
 }
 
-// Rounded a * c + (1 - a) * background per channel, alpha in 0..255.
-int compose(int channel, int background, int alpha) {
-    return (channel * alpha + background * (255 - alpha) + 127) / 255;
-}
-
-// One pixel of four bytes (red, green, blue, alpha) as the picture box shows it.
-ColorValue composedPixel(const std::uint8_t* in) {
-    const int alpha = in[3];
-    if (alpha == 255) return colorFromRgb(in[0], in[1], in[2]);
-    return colorFromRgb(compose(in[0], redOf(kPictureBoxBackground), alpha),
-                        compose(in[1], greenOf(kPictureBoxBackground), alpha),
-                        compose(in[2], blueOf(kPictureBoxBackground), alpha));
-}
-
-// Four pixels at once when all four are opaque, with SSE2, which every x86-64 processor has:
-// an opaque pixel's ColorValue is its red, green and blue bytes as they lie in memory, read as
-// one little-endian word with the alpha byte cleared. False, writing nothing, otherwise.
-#if defined(__SSE2__)
-bool copyFourOpaque(const std::uint8_t* in, ColorValue* out) {
-    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const int opaqueBytes = _mm_movemask_epi8(_mm_cmpeq_epi8(four, _mm_set1_epi8(-1)));
-    if ((opaqueBytes & 0x8888) != 0x8888) return false;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_and_si128(four, _mm_set1_epi32(0x00FFFFFF)));
-    return true;
-}
-#else
-bool copyFourOpaque(const std::uint8_t*, ColorValue*) { return false; }
-#endif
-
 }  // namespace
 
 OpenedFile openPictureFile(const std::filesystem::path& path) {
@@ -134,47 +95,14 @@ OpenedFile openPictureFile(const std::filesystem::path& path) {
     return fd < 0 ? OpenedFile{-1, errno} : OpenedFile{fd, 0};
 }
 
-PictureSurface composeOverBackground(const RgbaPixels& pixels) {
-    PictureSurface surface(pixels.width, pixels.height);
-    // Both hold their rows one after the other, so the picture is one run of pixels.
-    const std::span<ColorValue> out = surface.pixelsToFill();
-    const std::uint8_t* in = pixels.bytes.data();
-    std::size_t at = 0;
-    for (; at + 4 <= out.size(); at += 4) {
-        if (copyFourOpaque(in + 4 * at, out.data() + at)) continue;
-        for (std::size_t i = at; i < at + 4; ++i) out[i] = composedPixel(in + 4 * i);
-    }
-    for (; at < out.size(); ++at) out[at] = composedPixel(in + 4 * at);
-    return surface;
-}
-
 PictureLoadResult decodePicture(std::span<const std::uint8_t> bytes,
                                 const std::filesystem::path& path,
                                 const PictureLoadOptions& options) {
-    using Kind = PictureError::Kind;
-    if (bytes.empty()) return failure(path, Kind::NotAPicture, "the file is empty");
-    if (bytes.size() > pictureFileBound(options.limit)) {
-        if (const auto size = announcedSize(bytes); size && !fitsLimit(*size, options.limit))
-            return tooLarge(path, size->width, size->height, options.limit);
-        return failure(path, Kind::NotAPicture, tooBigAFile(options.limit));
-    }
-
-    std::optional<DecodeOutcome> own =
-        decodeOwnFormat(pictureFormatOf(bytes), bytes, options.limit);
-    DecodeOutcome outcome;
-    if (own) {
-        outcome = std::move(*own);
-    } else if (options.fallback) {
-        outcome = options.fallback(bytes, lowerExtension(path), options.limit);
-    } else {
-        outcome.reason = "not a picture of a format this program reads";
-    }
+    DecodeOutcome outcome =
+        decodeBytes(bytes, options.limit, options.fallback, lowerExtension(path));
     if (!outcome.pixels) {
         return failure(path, outcome.kind, std::move(outcome.reason), outcome.width,
                        outcome.height);
-    }
-    if (!fitsLimit({outcome.pixels->width, outcome.pixels->height}, options.limit)) {
-        return tooLarge(path, outcome.pixels->width, outcome.pixels->height, options.limit);
     }
     LoadedPicture picture{composeOverBackground(*outcome.pixels), std::move(*outcome.pixels)};
     return {std::move(picture), std::nullopt};
@@ -231,10 +159,11 @@ PictureLoadResult loadPicture(const std::filesystem::path& path,
     if (const auto size = announcedSize(bytes); size && !fitsLimit(*size, options.limit))
         return tooLarge(path, size->width, size->height, options.limit);
     if (regular && static_cast<std::size_t>(status.st_size) > bound)
-        return failure(path, Kind::NotAPicture, tooBigAFile(options.limit));
+        return failure(path, Kind::NotAPicture, tooBigAFileReason(options.limit));
     if (bytes.size() == kHeaderBytes && !readUpTo(file.get(), bytes, bound + 1 - bytes.size()))
         return failure(path, Kind::Unreadable, systemReason(errno));
-    if (bytes.size() > bound) return failure(path, Kind::NotAPicture, tooBigAFile(options.limit));
+    if (bytes.size() > bound)
+        return failure(path, Kind::NotAPicture, tooBigAFileReason(options.limit));
     return decodePicture(bytes, path, options);
 }
 

@@ -1,7 +1,7 @@
 // PNG through libpng: every colour type and depth to straight 8-bit RGBA, within bounds.
 #pragma once
 
-#include "picture/picture_loader.h"
+#include "picture/picture_bytes.h"
 
 #include <cstdint>
 #include <span>

@@ -1,0 +1,82 @@
+// The loader's steps on bytes in memory, and the picture box's composition of them.
+#include "picture/picture_bytes.h"
+
+#include "picture/picture_decoders.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace grivane {
+
+namespace {
+
+// Rounded a * c + (1 - a) * background per channel, alpha in 0..255.
+int compose(int channel, int background, int alpha) {
+    return (channel * alpha + background * (255 - alpha) + 127) / 255;
+}
+
+// One pixel of four bytes (red, green, blue, alpha) as the picture box shows it.
+ColorValue composedPixel(const std::uint8_t* in) {
+    const int alpha = in[3];
+    if (alpha == 255) return colorFromRgb(in[0], in[1], in[2]);
+    return colorFromRgb(compose(in[0], redOf(kPictureBoxBackground), alpha),
+                        compose(in[1], greenOf(kPictureBoxBackground), alpha),
+                        compose(in[2], blueOf(kPictureBoxBackground), alpha));
+}
+
+// Four pixels at once when all four are opaque, with SSE2, which every x86-64 processor has:
+// an opaque pixel's ColorValue is its red, green and blue bytes as they lie in memory, read as
+// one little-endian word with the alpha byte cleared. False, writing nothing, otherwise.
+#if defined(__SSE2__)
+bool copyFourOpaque(const std::uint8_t* in, ColorValue* out) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const int opaqueBytes = _mm_movemask_epi8(_mm_cmpeq_epi8(four, _mm_set1_epi8(-1)));
+    if ((opaqueBytes & 0x8888) != 0x8888) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_and_si128(four, _mm_set1_epi32(0x00FFFFFF)));
+    return true;
+}
+#else
+bool copyFourOpaque(const std::uint8_t*, ColorValue*) { return false; }
+#endif
+
+}  // namespace
+
+DecodeOutcome decodeBytes(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
+                          const FallbackDecoder& fallback, const std::string& formatHint) {
+    if (bytes.empty()) return failedOutcome("the file is empty");
+    if (bytes.size() > pictureFileBound(limit)) {
+        if (const auto size = announcedSize(bytes); size && !fitsLimit(*size, limit))
+            return tooLargeOutcome(*size, limit);
+        return failedOutcome(tooBigAFileReason(limit));
+    }
+    std::optional<DecodeOutcome> own = decodeOwnFormat(pictureFormatOf(bytes), bytes, limit);
+    DecodeOutcome outcome;
+    if (own) {
+        outcome = std::move(*own);
+    } else if (fallback) {
+        outcome = fallback(bytes, formatHint, limit);
+    } else {
+        outcome.reason = "not a picture of a format this program reads";
+    }
+    if (outcome.pixels && !fitsLimit({outcome.pixels->width, outcome.pixels->height}, limit))
+        return tooLargeOutcome({outcome.pixels->width, outcome.pixels->height}, limit);
+    return outcome;
+}
+
+PictureSurface composeOverBackground(const RgbaPixels& pixels) {
+    PictureSurface surface(pixels.width, pixels.height);
+    // Both hold their rows one after the other, so the picture is one run of pixels.
+    const std::span<ColorValue> out = surface.pixelsToFill();
+    const std::uint8_t* in = pixels.bytes.data();
+    std::size_t at = 0;
+    for (; at + 4 <= out.size(); at += 4) {
+        if (copyFourOpaque(in + 4 * at, out.data() + at)) continue;
+        for (std::size_t i = at; i < at + 4; ++i) out[i] = composedPixel(in + 4 * i);
+    }
+    for (; at < out.size(); ++at) out[at] = composedPixel(in + 4 * at);
+    return surface;
+}
+
+}  // namespace grivane

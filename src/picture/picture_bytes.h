@@ -1,0 +1,85 @@
+// Bytes in memory to straight pixels: the loader's checks and decoders, without any file, so
+// that the same steps run wherever the bytes come from.
+#pragma once
+
+#include "conversion/color_value.h"
+#include "conversion/picture_surface.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace grivane {
+
+// The picture box's background; a pixel that is not fully opaque is shown over it.
+inline constexpr ColorValue kPictureBoxBackground = 0x00FFC0C0;
+
+// The largest picture a caller accepts, inclusive. Every bound of the loader (bytes read,
+// memory, decoded data) follows it, so a sheet of 4096 x 4096 can be read where asked for
+// without raising them for the windows.
+struct PictureSizeLimit {
+    int width = kMaxPictureWidth;
+    int height = kMaxPictureHeight;
+};
+
+// The picture's pixels as the file stores them, not composed over anything: four bytes a pixel,
+// red, green, blue, alpha (straight, not premultiplied), rows from the top. Deeper samples are
+// rounded to 8 bits.
+struct RgbaPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;
+
+    std::uint8_t alphaAt(int x, int y) const { return bytes[offset(x, y) + 3]; }
+    // 0x00BBGGRR, as ColorValue has it, with the alpha left out.
+    ColorValue colorAt(int x, int y) const {
+        const std::size_t at = offset(x, y);
+        return colorFromRgb(bytes[at], bytes[at + 1], bytes[at + 2]);
+    }
+
+private:
+    std::size_t offset(int x, int y) const {
+        return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)) *
+               4;
+    }
+};
+
+enum class PictureErrorKind {
+    Unreadable,   // missing, a folder, a socket, no read access, read error
+    NotAPicture,  // empty, truncated, corrupt, too big a file, or of a format nothing reads
+    TooLarge,     // wider or higher than the size limit in force
+};
+
+// What a decoder made of a file's bytes: the straight pixels, or why not.
+struct DecodeOutcome {
+    std::optional<RgbaPixels> pixels;
+    PictureErrorKind kind = PictureErrorKind::NotAPicture;
+    std::string reason;
+    int width = 0;  // TooLarge: the announced size
+    int height = 0;
+};
+
+// Decodes what none of the loader's own decoders reads (TGA, TIFF, WebP, ...). The windows hand
+// in Qt's image readers; grivane-convert loads them from a module only when it meets such a
+// file. formatHint is the file name's extension in lower case ("tga"), or empty.
+using FallbackDecoder = std::function<DecodeOutcome(
+    std::span<const std::uint8_t> bytes, const std::string& formatHint, PictureSizeLimit limit)>;
+
+// The most bytes a picture file within the limit may take; larger files are refused unread.
+std::size_t pictureFileBound(PictureSizeLimit limit);
+
+// Every check and decoder the loader runs on a file's bytes: empty, too big a file, too large
+// a picture (from the header, before any pixel is decoded), the loader's own formats, then the
+// fallback with formatHint. The outcome's pixels are within the limit.
+DecodeOutcome decodeBytes(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
+                          const FallbackDecoder& fallback = {}, const std::string& formatHint = {});
+
+// Composes straight pixels over the picture box's background, as loadPicture does.
+PictureSurface composeOverBackground(const RgbaPixels& pixels);
+
+}  // namespace grivane
