@@ -38,12 +38,19 @@ PaletteCoverage buildPlanes(const PictureSurface& picture, const PaletteSlots& p
             for (int y = 0; y < picture.height(); ++y)
                 planes::scalarGroups(picture, palette, target, y, 0, tally);
             break;
+#if defined(__x86_64__) || defined(__i386__)
         case PlanePath::Sse2:
             planes::buildPlanesSse2(picture, palette, target, tally);
             break;
         case PlanePath::Avx2:
             planes::buildPlanesAvx2(picture, palette, target, tally);
             break;
+#else
+        // Never supported off x86: the vector paths exist only there.
+        case PlanePath::Sse2:
+        case PlanePath::Avx2:
+            break;
+#endif
     }
     return tally.finish(picture.width() * picture.height());
 }

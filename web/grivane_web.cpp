@@ -1,0 +1,422 @@
+// The page's C interface (grivane_web.h): the windows' commands on the conversion core.
+#include "grivane_web.h"
+
+#include "conversion/autodetect.h"
+#include "conversion/changes_image.h"
+#include "conversion/conversion_host.h"
+#include "conversion/header_text.h"
+#include "conversion/nearest_match.h"
+#include "conversion/palette_coverage.h"
+#include "conversion/preview.h"
+#include "conversion/reverse_picture.h"
+#include "conversion/sprite_encoder.h"
+#include "conversion/sprite_layouts.h"
+#include "conversion/sprite_reader.h"
+#include "conversion/sprite_sheet.h"
+#include "conversion/sprite_text.h"
+#include "conversion/status_texts.h"
+#include "picture/picture_bytes.h"
+#include "picture/picture_decoders.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace grivane {
+namespace {
+
+enum class Form { Bin, Asm, GnuAsm, C, Header };
+
+struct Loaded {
+    PictureSurface shown;   // over the picture box's background, as the encoders read it
+    PictureSurface stored;  // the colours as the file stores them, for the nearest matching
+    std::vector<std::uint8_t> alpha;
+};
+
+std::optional<Loaded> current;
+std::string status;
+std::vector<std::uint8_t> output;
+std::string frameList;
+
+PaletteSlots paletteOf(const std::int32_t* colors) {
+    return {colors[0], colors[1], colors[2], colors[3]};
+}
+
+SpriteKind kindOf(int kind) {
+    return kind == 0   ? SpriteKind::Genlib
+           : kind == 1 ? SpriteKind::Graphlib
+                       : SpriteKind::GraphlibMasked;
+}
+
+// The windows' form a form of the tool's own stands for, for the status texts.
+OutputFormat windowsFormat(Form form) {
+    switch (form) {
+        case Form::Bin:
+            return OutputFormat::Bin;
+        case Form::Asm:
+        case Form::GnuAsm:
+            return OutputFormat::Asm;
+        case Form::C:
+        case Form::Header:
+            return OutputFormat::C;
+    }
+    return OutputFormat::Asm;
+}
+
+// What the encoders need of the page: the status line and the bytes they make.
+class PageHost : public ConversionHost {
+public:
+    PageHost(const PictureSurface& picture, const PaletteSlots& palette)
+        : picture_(picture), palette_(palette) {}
+    const PictureSurface& picture() const override { return picture_; }
+    void setStatus(std::string_view text) override { status.assign(text); }
+    void appendStatus(std::string_view text) override { status.append(text); }
+    void processEvents() override {}
+    PaletteSlots readPalette() override { return palette_; }
+    void setOutputText(std::string text) override { output.assign(text.begin(), text.end()); }
+    std::optional<FileError> writeSpriteFile(const std::string&,
+                                             std::span<const std::uint8_t> bytes) override {
+        output.assign(bytes.begin(), bytes.end());
+        return std::nullopt;
+    }
+
+private:
+    const PictureSurface& picture_;
+    PaletteSlots palette_;
+};
+
+// The picture the conversion runs on: as shown, or with every pixel moved onto the slots.
+PictureSurface pictureFor(const PaletteSlots& palette, bool nearest, int* moved = nullptr) {
+    if (!nearest) return current->shown;
+    NearestMatch matched = matchNearest(current->stored, current->alpha, palette);
+    if (moved) *moved = matched.movedPixels;
+    return std::move(matched.picture);
+}
+
+std::vector<bool> flagsFor(const PictureSurface& picture, const PaletteSlots& palette,
+                           bool nearest) {
+    return nearest ? movedPixelMap(current->stored, current->alpha, picture)
+                   : unmatchedPixelMap(picture, palette);
+}
+
+std::string sheetText(const SheetGrid& grid, std::size_t converted) {
+    return " Sheet of " + std::to_string(grid.count()) + " frames of " +
+           std::to_string(grid.frame.width) + "x" + std::to_string(grid.frame.height) +
+           " (pixels), " + std::to_string(converted) + " converted.";
+}
+
+bool convertSheet(SpriteKind kind, Form form, const PictureSurface& picture,
+                  const PaletteSlots& palette, const std::string& name, FrameSize frame,
+                  bool skipEmpty) {
+    std::string reason;
+    const std::optional<SheetGrid> grid =
+        sheetGrid(picture.width(), picture.height(), frame, &reason);
+    if (!grid) {
+        status = " " + reason;
+        return false;
+    }
+    const bool fromBytes = form == Form::GnuAsm || form == Form::Header;
+    const OutputFormat format = fromBytes ? OutputFormat::Bin : windowsFormat(form);
+    const std::vector<FrameOutput> frames =
+        convertFrames(picture, *grid, kind, format, palette, name, skipEmpty);
+    if (form == Form::Header) {
+        std::vector<HeaderFrame> parts;
+        for (const FrameOutput& each : frames) parts.push_back({each.name, each.data});
+        const std::string text =
+            sheetHeaderText(kind, spriteGeometry(kind, frame.width, frame.height), parts, name);
+        output.assign(text.begin(), text.end());
+    } else if (form == Form::GnuAsm) {
+        std::string text;
+        for (const FrameOutput& each : frames) {
+            if (!text.empty()) text += '\n';
+            text += printSpriteText(kind, spriteGeometry(kind, frame.width, frame.height),
+                                    each.data, kGnuAsmDialect, each.name);
+        }
+        output.assign(text.begin(), text.end());
+    } else {
+        output = joinFrames(frames, format);
+    }
+    for (const FrameOutput& each : frames) {
+        const std::size_t size =
+            fromBytes || format == OutputFormat::Bin ? each.data.size() : each.data.size();
+        frameList +=
+            std::to_string(each.index) + " " + each.name + " " + std::to_string(size) + "\n";
+    }
+    status = sheetText(*grid, frames.size()) + std::string(kDoneText);
+    return true;
+}
+
+}  // namespace
+}  // namespace grivane
+
+using namespace grivane;
+
+#define GRIVANE_EXPORT(name) __attribute__((export_name(#name)))
+
+extern "C" {
+
+GRIVANE_EXPORT(grivane_alloc) void* grivane_alloc(std::size_t size) {
+    return std::malloc(size > 0 ? size : 1);
+}
+GRIVANE_EXPORT(grivane_free) void grivane_free(void* memory) { std::free(memory); }
+
+GRIVANE_EXPORT(grivane_status) const char* grivane_status() { return status.data(); }
+GRIVANE_EXPORT(grivane_status_size) std::size_t grivane_status_size() { return status.size(); }
+GRIVANE_EXPORT(grivane_output) const std::uint8_t* grivane_output() { return output.data(); }
+GRIVANE_EXPORT(grivane_output_size) std::size_t grivane_output_size() { return output.size(); }
+GRIVANE_EXPORT(grivane_frames) const char* grivane_frames() { return frameList.data(); }
+GRIVANE_EXPORT(grivane_frames_size) std::size_t grivane_frames_size() { return frameList.size(); }
+
+GRIVANE_EXPORT(grivane_status_text) void grivane_status_text(int which, int slot) {
+    static constexpr const char* kSlotNames[] = {"White", "Light Gray", "Dark Gray", "Black"};
+    if (which == 0) {
+        status = pickingText(kSlotNames[slot & 3]);
+    } else if (which == 1) {
+        status = kDoneText;
+    } else {
+        status = kNoPictureText;
+    }
+}
+
+GRIVANE_EXPORT(grivane_open)
+int grivane_open(const std::uint8_t* bytes, std::size_t size, const char* name,
+                 std::size_t nameSize, int sheet) {
+    current.reset();
+    PictureSizeLimit limit;
+    if (sheet) limit = {kMaxSheetWidth, kMaxSheetHeight};
+    const std::span<const std::uint8_t> file{bytes, size};
+    // The header first, as the loader reads a file: a forged huge size costs nothing.
+    if (const auto announced = announcedSize(file); announced && !fitsLimit(*announced, limit)) {
+        status = kInvalidPictureText;
+        return 0;
+    }
+    DecodeOutcome outcome = decodeBytes(file, limit);
+    if (!outcome.pixels) {
+        status = outcome.kind == PictureErrorKind::TooLarge
+                     ? std::string(kInvalidPictureText)
+                     : loadFailureText({name, nameSize}, outcome.reason);
+        return 0;
+    }
+    const RgbaPixels& pixels = *outcome.pixels;
+    Loaded loaded;
+    loaded.shown = composeOverBackground(pixels);
+    loaded.stored = PictureSurface(pixels.width, pixels.height);
+    loaded.alpha.reserve(static_cast<std::size_t>(pixels.width) * pixels.height);
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            loaded.stored.setPixel(x, y, pixels.colorAt(x, y));
+            loaded.alpha.push_back(pixels.alphaAt(x, y));
+        }
+    }
+    current = std::move(loaded);
+    status = imageSizeText(pixels.width, pixels.height);
+    return 1;
+}
+
+GRIVANE_EXPORT(grivane_width) int grivane_width() { return current ? current->shown.width() : 0; }
+GRIVANE_EXPORT(grivane_height) int grivane_height() {
+    return current ? current->shown.height() : 0;
+}
+GRIVANE_EXPORT(grivane_color_at) std::int32_t grivane_color_at(int x, int y) {
+    return current ? current->shown.Point(x, y) : kNoColor;
+}
+
+GRIVANE_EXPORT(grivane_picture) void grivane_picture() {
+    output.clear();
+    if (!current) return;
+    for (int y = 0; y < current->shown.height(); ++y) {
+        for (const ColorValue color : current->shown.row(y)) {
+            output.insert(output.end(), {static_cast<std::uint8_t>(redOf(color)),
+                                         static_cast<std::uint8_t>(greenOf(color)),
+                                         static_cast<std::uint8_t>(blueOf(color)), 0xFF});
+        }
+    }
+}
+
+GRIVANE_EXPORT(grivane_pixels) void grivane_pixels() {
+    output.clear();
+    if (!current) return;
+    std::size_t at = 0;
+    for (int y = 0; y < current->stored.height(); ++y) {
+        for (const ColorValue color : current->stored.row(y)) {
+            output.insert(
+                output.end(),
+                {static_cast<std::uint8_t>(redOf(color)), static_cast<std::uint8_t>(greenOf(color)),
+                 static_cast<std::uint8_t>(blueOf(color)), current->alpha[at++]});
+        }
+    }
+}
+
+GRIVANE_EXPORT(grivane_autodetect) int grivane_autodetect(std::int32_t* palette) {
+    if (!current) {
+        status = kNoPictureText;
+        return 0;
+    }
+    const AutodetectResult result = autodetectPalette(current->shown);
+    palette[0] = result.palette.white;
+    palette[1] = result.palette.lightGray;
+    palette[2] = result.palette.darkGray;
+    palette[3] = result.palette.black;
+    status = autodetectStatusText(result);
+    return result.distinctColors;
+}
+
+GRIVANE_EXPORT(grivane_convert)
+int grivane_convert(int kind, int form, const std::int32_t* colors, const char* name,
+                    std::size_t nameSize, int nearest, int frameWidth, int frameHeight,
+                    int skipEmpty) {
+    output.clear();
+    frameList.clear();
+    if (!current) {
+        status = kNoPictureText;
+        return 0;
+    }
+    const PaletteSlots palette = paletteOf(colors);
+    const SpriteKind spriteKind = kindOf(kind);
+    const Form spriteForm = static_cast<Form>(form);
+    const std::string spriteName(name, nameSize);
+    const PictureSurface picture = pictureFor(palette, nearest != 0);
+    if (frameWidth > 0 && frameHeight > 0) {
+        return convertSheet(spriteKind, spriteForm, picture, palette, spriteName,
+                            {frameWidth, frameHeight}, skipEmpty != 0)
+                   ? 1
+                   : 0;
+    }
+    if (picture.width() > kMaxPictureWidth || picture.height() > kMaxPictureHeight) {
+        status = kInvalidPictureText;
+        return 0;
+    }
+    PageHost host(picture, palette);
+    if (spriteForm == Form::Bin) {
+        encodeBin(host, spriteKind, spriteName + ".bin");
+    } else {
+        encodeText(host, spriteKind, windowsFormat(spriteForm), spriteName);
+        if (spriteForm == Form::Header) {
+            host.setOutputText(headerText(buildSprite(spriteKind, picture, palette), spriteName));
+        } else if (spriteForm == Form::GnuAsm) {
+            host.setOutputText(printSpriteText(buildSprite(spriteKind, picture, palette),
+                                               kGnuAsmDialect, spriteName));
+        }
+    }
+    status += kDoneText;
+    return 1;
+}
+
+GRIVANE_EXPORT(grivane_coverage)
+void grivane_coverage(int kind, const std::int32_t* colors, int nearest, int* counts) {
+    (void)kind;  // every kind counts the same pixels
+    for (int i = 0; i < 5; ++i) counts[i] = 0;
+    if (!current) return;
+    const PaletteSlots palette = paletteOf(colors);
+    const PaletteCoverage coverage = paletteCoverage(pictureFor(palette, nearest != 0), palette);
+    counts[0] = coverage.black;
+    counts[1] = coverage.lightGray;
+    counts[2] = coverage.darkGray;
+    counts[3] = coverage.white;
+    counts[4] = coverage.unmatched;
+}
+
+GRIVANE_EXPORT(grivane_preview)
+int grivane_preview(int kind, const std::int32_t* colors, int nearest, int frameWidth,
+                    int frameHeight) {
+    output.clear();
+    if (!current) return -1;
+    const PaletteSlots palette = paletteOf(colors);
+    const SpriteKind spriteKind = kindOf(kind);
+    const PictureSurface picture = pictureFor(palette, nearest != 0);
+    const int width = picture.width();
+    const int height = picture.height();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    // A sheet is shown frame by frame in place; a single picture is one frame of its own size.
+    FrameSize frame{width, height};
+    if (frameWidth > 0 && frameHeight > 0) frame = {frameWidth, frameHeight};
+    const std::optional<SheetGrid> grid = sheetGrid(width, height, frame);
+    if (!grid) return -1;
+    PictureSurface part;
+    for (int index = 0; index < grid->count(); ++index) {
+        cutFrame(picture, *grid, index, part);
+        const std::optional<PreviewImage> decoded =
+            decodeSprite(spriteKind, spriteBytes(spriteKind, part, palette));
+        if (!decoded) return -1;
+        const int left = index % grid->columns * frame.width;
+        const int top = index / grid->columns * frame.height;
+        for (int y = 0; y < frame.height; ++y) {
+            for (int x = 0; x < frame.width; ++x) {
+                pixels[static_cast<std::size_t>(top + y) * width + left + x] =
+                    decoded->pixels[static_cast<std::size_t>(y) * decoded->width + x];
+            }
+        }
+    }
+    std::vector<bool> flags = flagsFor(picture, palette, nearest != 0);
+    // In the masked kind the picture box's own colour, which every fully transparent pixel
+    // loads as, is how a picture says "transparent": shown as such, not as a stray pixel.
+    if (spriteKind == SpriteKind::GraphlibMasked && !nearest) {
+        std::size_t at = 0;
+        for (int y = 0; y < height; ++y) {
+            for (const ColorValue color : picture.row(y)) {
+                if (color == kPictureBoxBackground) flags[at] = false;
+                ++at;
+            }
+        }
+    }
+    const PreviewImage shown = changesImage({width, height, pixels}, width, height, flags);
+    int changed = 0;
+    for (const bool flag : flags) changed += flag ? 1 : 0;
+    output.reserve(shown.pixels.size() * 4);
+    for (const std::uint32_t argb : shown.pixels) {
+        output.insert(output.end(),
+                      {static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                       static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24)});
+    }
+    return changed;
+}
+
+GRIVANE_EXPORT(grivane_nearest) int grivane_nearest(const std::int32_t* colors) {
+    if (!current) return 0;
+    int moved = 0;
+    pictureFor(paletteOf(colors), true, &moved);
+    return moved;
+}
+
+GRIVANE_EXPORT(grivane_reverse)
+int grivane_reverse(const std::uint8_t* data, std::size_t size, int kind,
+                    const std::int32_t* colors) {
+    const SpriteKind spriteKind = kindOf(kind);
+    const PaletteSlots palette = paletteOf(colors);
+    if (auto problem = reversePaletteProblem(spriteKind, palette, kPictureBoxBackground)) {
+        status = " " + *problem;
+        return 0;
+    }
+    auto read = readSprites(spriteKind, {data, size});
+    if (auto* error = std::get_if<SpriteDataError>(&read)) {
+        status = " " + describe(*error);
+        return 0;
+    }
+    const auto& sprites = std::get<std::vector<SpriteImage>>(read);
+    auto laid = layOutSprites(sprites, spriteKind, palette, {});
+    if (auto* reason = std::get_if<std::string>(&laid)) {
+        status = " " + *reason;
+        return 0;
+    }
+    PictureSurface& picture = std::get<PictureSurface>(laid);
+    Loaded loaded;
+    loaded.stored = picture;
+    loaded.alpha.assign(static_cast<std::size_t>(picture.width()) * picture.height(), 0xFF);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.Point(x, y) == kNoColor) {
+                picture.setPixel(x, y, kPictureBoxBackground);
+                loaded.alpha[static_cast<std::size_t>(y) * picture.width() + x] = 0;
+            }
+        }
+    }
+    loaded.shown = std::move(picture);
+    status = " " + std::to_string(sprites.size()) + (sprites.size() == 1 ? " sprite" : " sprites") +
+             " read into a picture of " + std::to_string(loaded.shown.width()) + "x" +
+             std::to_string(loaded.shown.height()) + " (pixels).";
+    current = std::move(loaded);
+    return 1;
+}
+
+}  // extern "C"
