@@ -35,6 +35,15 @@ install(FILES ${CMAKE_BINARY_DIR}/docs/changelog.gz data/package/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
+# The page (web/), built by scripts/build-web with clang for wasm32-wasi, npm and esbuild; not
+# part of the default build, so that a build needs none of them. scripts/package builds it.
+add_custom_target(grivane_web
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-web ${CMAKE_BINARY_DIR}/web
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} USES_TERMINAL)
+install(FILES ${CMAKE_BINARY_DIR}/web/index.html ${CMAKE_BINARY_DIR}/web/grivane.js
+              ${CMAKE_BINARY_DIR}/web/grivane.wasm ${CMAKE_BINARY_DIR}/web/grivane.html
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/grivane/web OPTIONAL)
+
 set(CPACK_PACKAGE_NAME grivane)
 set(CPACK_PACKAGE_VENDOR "the Grivane developers")
 set(CPACK_PACKAGE_CONTACT "the Grivane developers <grivane@example.org>")

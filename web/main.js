@@ -527,6 +527,8 @@ window.grivane = {
   output: () => (state.output ? Array.from(state.output.bytes) : null),
   status: () => $("status").textContent,
   palette: () => state.palette.slice(),
+  // The module itself, for bench/web_timings.py to time its calls alone.
+  core: () => core,
   // The straight pixels of the picture opened last, as the loader decoded them.
   pixels: () => {
     core.grivane_pixels();
@@ -545,6 +547,7 @@ async function start() {
     showStatus(" The converter could not start: " + error);
     return;
   }
+  document.body.dataset.readyAt = String(performance.now());
   document.body.dataset.ready = "true";
 }
 
