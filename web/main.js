@@ -327,7 +327,25 @@ async function openFile(file) {
   openBytes(bytes, file.name);
 }
 
+// Sprite data read back: the sprites laid out as a picture in the palette's colours, which then
+// stands in the picture box as an opened picture does.
+function reverseBytes(bytes) {
+  endPicking();
+  const made = withBytes(bytes, (pointer, size) =>
+    withPalette((palette) => core.grivane_reverse(pointer, size, kind(), palette)));
+  state.hasPicture = made === 1 || (state.hasPicture && core.grivane_width() > 0);
+  state.lastFile = null;
+  showStatus(coreStatus());
+  showPicture();
+  redrawPreview();
+  return made === 1;
+}
+
 function bindOpening() {
+  $("data").addEventListener("change", async (event) => {
+    const file = event.target.files[0];
+    if (file) reverseBytes(new Uint8Array(await file.arrayBuffer()));
+  });
   $("file").addEventListener("change", (event) => openFile(event.target.files[0]));
   const drop = $("drop");
   drop.addEventListener("dragover", (event) => {
@@ -368,12 +386,27 @@ function redrawPreview() {
   const zoom = Math.max(1, Math.min(Math.floor(room / width), Math.floor(320 / height)));
   canvas.style.width = width * zoom + "px";
   canvas.style.height = height * zoom + "px";
+  drawFrameGrid(width * zoom, height * zoom, frameWidth * zoom, frameHeight * zoom);
   $("stray").textContent = stray === 0 ? "Every pixel is in a slot."
     : `${stray} stray pixel${stray === 1 ? "" : "s"} in red: in no slot.`;
   $("stray").className = stray === 0 ? "" : "bad";
   $("zoom").textContent = `zoom ${zoom}x`;
   canvas.dataset.zoom = String(zoom);
   canvas.dataset.stray = String(stray);
+}
+
+// A sheet's frames outlined over the preview, on a canvas of their own: the preview's pixels
+// stay the sprite's.
+function drawFrameGrid(width, height, frameWidth, frameHeight) {
+  const grid = $("grid");
+  grid.width = width;
+  grid.height = height;
+  const context = grid.getContext("2d");
+  context.clearRect(0, 0, width, height);
+  if (frameWidth <= 0 || frameHeight <= 0) return;
+  context.fillStyle = "rgba(36, 87, 197, 0.8)";
+  for (let x = frameWidth; x < width; x += frameWidth) context.fillRect(x, 0, 1, height);
+  for (let y = frameHeight; y < height; y += frameHeight) context.fillRect(0, y, width, 1);
 }
 
 // --- Create! and what it made ----------------------------------------------------------------
@@ -524,6 +557,7 @@ function bindControls() {
 window.grivane = {
   open: (bytes, name) => openBytes(new Uint8Array(bytes), name),
   create,
+  reverse: (bytes) => reverseBytes(new Uint8Array(bytes)),
   output: () => (state.output ? Array.from(state.output.bytes) : null),
   status: () => $("status").textContent,
   palette: () => state.palette.slice(),

@@ -466,6 +466,43 @@ def error_texts(driver, work):
           "Create! without a picture")
 
 
+def reverse_and_drop(driver, work):
+    """Sprite data read back round trips through Create!; a dropped file opens as a picked one."""
+    case = ROOT / "tests/data/golden/graphlib_black8"
+    data = (case / "expected.bin").read_bytes()
+    driver.execute_script("document.querySelector('input[name=library][value=graphlib]').click();"
+                          "if (document.getElementById('mask').checked) document.getElementById('mask').click();"
+                          "document.getElementById('defaults').click();"
+                          "document.querySelector('input[name=form][value=\"0\"]').click();"
+                          "document.getElementById('name').value = 'sprite'")
+    check(driver.execute_script("return window.grivane.reverse(arguments[0])", list(data)),
+          "reverse: the page refused the golden BIN")
+    done = subprocess.run([str(CONVERT), "-v", "--reverse", "-k", "graphlib", "-o",
+                           str(work / "back.png"), str(case / "expected.bin")],
+                          capture_output=True, text=True)
+    prefix = str(case / "expected.bin") + ":"
+    expected = [line[len(prefix):] for line in done.stderr.splitlines() if line.startswith(prefix)][0]
+    got = driver.execute_script("return window.grivane.status()")
+    check(got == expected, f"reverse: status {got!r}, not {expected!r}")
+    driver.execute_script("document.getElementById('create').click()")
+    made = bytes(driver.execute_script("return window.grivane.output()") or [])
+    check(made == data, "reverse: Create! of the data read back is not the same data")
+    picture = (ROOT / "tests/data/golden/genlib_padded20/picture.png").read_bytes()
+    driver.execute_script("""
+        const file = new File([new Uint8Array(arguments[0])], "dropped.png");
+        const transfer = new DataTransfer();
+        transfer.items.add(file);
+        document.getElementById("drop").dispatchEvent(
+            new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    """, list(picture))
+    for _ in range(50):
+        if driver.execute_script("return window.grivane.status()") == " Image 20x2 (pixels).":
+            break
+        time.sleep(0.05)
+    check(driver.execute_script("return window.grivane.status()") == " Image 20x2 (pixels).",
+          "drop: the dropped picture was not opened")
+
+
 def offline_single_file(driver, work):
     """grivane.html from disk converts as the served page does, asking for nothing."""
     driver.get_log("performance")
@@ -498,6 +535,7 @@ def main():
         preview_colours(driver, work)
         sheets(driver, work)
         error_texts(driver, work)
+        reverse_and_drop(driver, work)
         others = [u for u in requested_urls(driver) if not u.startswith(base)
                   and not u.startswith(("blob:", "data:", "chrome:", "chrome-untrusted:",
                                         "about:"))]
