@@ -122,15 +122,11 @@ public:
         pixels.bytes.resize(static_cast<std::size_t>(size.width) * size.height * 4);
         for (std::size_t i = 0; i < pixels.bytes.size(); i += 4)
             std::memcpy(pixels.bytes.data() + i, fill.data(), 4);
-        // Interlaced frames come in four passes: every 8th row from 0, every 8th from 4, every
-        // 4th from 2, every 2nd from 1.
-        static constexpr int kStart[4] = {0, 4, 2, 1};
-        static constexpr int kStep[4] = {8, 8, 4, 2};
         const bool interlaced = (frameFlags & 0x40) != 0;
         std::size_t next = 0;
         for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
-            for (int row = interlaced ? kStart[pass] : 0; row < frameHeight;
-                 row += interlaced ? kStep[pass] : 1) {
+            for (int row = interlaced ? kGifPassStart[pass] : 0; row < frameHeight;
+                 row += interlaced ? kGifPassStep[pass] : 1) {
                 const std::uint8_t* line = indices.data() + next;
                 next += static_cast<std::size_t>(frameWidth);
                 const int y = top + row;

@@ -120,14 +120,10 @@ DecodeOutcome decodeGif(std::span<const std::uint8_t> bytes, PictureSizeLimit li
         std::memcpy(pixels.bytes.data() + i, fill.data(), 4);
 
     std::vector<GifPixelType> line(static_cast<std::size_t>(std::max(frame.Width, 1)));
-    // Interlaced frames come in four passes: every 8th row from 0, every 8th from 4, every 4th
-    // from 2, every 2nd from 1.
-    static constexpr int kStart[4] = {0, 4, 2, 1};
-    static constexpr int kStep[4] = {8, 8, 4, 2};
     const int passes = frame.Interlace ? 4 : 1;
     for (int pass = 0; pass < passes; ++pass) {
-        const int start = frame.Interlace ? kStart[pass] : 0;
-        const int step = frame.Interlace ? kStep[pass] : 1;
+        const int start = frame.Interlace ? kGifPassStart[pass] : 0;
+        const int step = frame.Interlace ? kGifPassStep[pass] : 1;
         for (int row = start; row < frame.Height; row += step) {
             if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return failure(gif->Error);
             const int y = frame.Top + row;

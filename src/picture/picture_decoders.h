@@ -18,6 +18,11 @@ struct PictureSize {
     int height = 0;
 };
 
+// A GIF frame's interlaced rows come in four passes: every 8th row from 0, every 8th from 4,
+// every 4th from 2, every 2nd from 1.
+inline constexpr int kGifPassStart[4] = {0, 4, 2, 1};
+inline constexpr int kGifPassStep[4] = {8, 8, 4, 2};
+
 // By the signature alone; the file name plays no part.
 PictureFormat pictureFormatOf(std::span<const std::uint8_t> bytes);
 
