@@ -15,6 +15,7 @@
 #include "conversion/sprite_sheet.h"
 #include "conversion/sprite_text.h"
 #include "conversion/status_texts.h"
+#include "conversion/transparency_key.h"
 #include "picture/picture_bytes.h"
 #include "picture/picture_decoders.h"
 
@@ -349,14 +350,16 @@ int grivane_preview(int kind, const std::int32_t* colors, int nearest, int frame
         }
     }
     std::vector<bool> flags = flagsFor(picture, palette, nearest != 0);
-    // In the masked kind the picture box's own colour, which every fully transparent pixel
-    // loads as, is how a picture says "transparent": shown as such, not as a stray pixel.
+    // A masked sprite's key, the colour in no slot that most pixels have, is meant to be
+    // transparent, as the command line and the preview window take it: not a stray.
     if (spriteKind == SpriteKind::GraphlibMasked && !nearest) {
-        std::size_t at = 0;
-        for (int y = 0; y < height; ++y) {
-            for (const ColorValue color : picture.row(y)) {
-                if (color == kPictureBoxBackground) flags[at] = false;
-                ++at;
+        if (const std::optional<ColorValue> key = mostFrequentUnmatched(picture, palette)) {
+            std::size_t at = 0;
+            for (int y = 0; y < height; ++y) {
+                for (const ColorValue color : picture.row(y)) {
+                    if (color == *key) flags[at] = false;
+                    ++at;
+                }
             }
         }
     }

@@ -338,10 +338,11 @@ def picking(driver):
 
 def preview_colours(driver, work):
     """The preview on screen: display greys, red strays, the checkerboard where masked."""
-    # Row: White, Light Gray, Dark Gray, Black, a stray colour, a transparent pixel.
+    # Row: White, Light Gray, Dark Gray, Black, a stray colour, two transparent pixels (the key:
+    # the colour in no slot of the most pixels).
     rows = [[(255, 255, 255, 255), (192, 192, 192, 255), (128, 128, 128, 255), (0, 0, 0, 255),
-             (1, 2, 3, 255), (0, 0, 0, 0)]]
-    data = corpus.png(6, 1, 6, 8, rows)
+             (1, 2, 3, 255), (0, 0, 0, 0), (9, 9, 9, 0)]]
+    data = corpus.png(7, 1, 6, 8, rows)
     driver.execute_script("window.grivane.open(arguments[0], 'greys.png')", list(data))
     driver.execute_script("document.getElementById('defaults').click();"
                           "document.querySelector('input[name=library][value=graphlib]').click();"
@@ -354,17 +355,17 @@ def preview_colours(driver, work):
     canvas.screenshot(str(shot))
     pixels = png_pixels(shot.read_bytes())
     width = len(pixels[0])
-    cell = width // 6
+    cell = width // 7
     middle = len(pixels) // 2
     sample = [pixels[middle][x * cell + cell // 2][:3] for x in range(5)]
     expected = [(255, 255, 255), (0xAA, 0xAA, 0xAA), (0x55, 0x55, 0x55), (0, 0, 0), (255, 0, 0)]
     check(sample == expected, f"preview: colours on screen {sample}, not {expected}")
     # The transparent pixel shows the checkerboard: both of its squares' colours.
-    hole = {row[x][:3] for row in pixels for x in range(5 * cell + 1, 6 * cell - 1)}
+    hole = {row[x][:3] for row in pixels for x in range(5 * cell + 1, 7 * cell - 1)}
     board = {(255, 255, 255), (0xC8, 0xCC, 0xD1)}
     check(hole == board, f"preview: the transparent pixel shows {hole}, not the checkerboard")
     zoom = int(canvas.get_attribute("data-zoom"))
-    check(zoom > 1 and width == 6 * zoom, f"preview: zoom {zoom} for a canvas {width} wide")
+    check(zoom > 1 and width == 7 * zoom, f"preview: zoom {zoom} for a canvas {width} wide")
     # Redrawn on every change: Genlib has no mask, the hole becomes White.
     driver.execute_script("document.querySelector('input[name=library][value=genlib]').click()")
     canvas.screenshot(str(shot))
