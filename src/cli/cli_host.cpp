@@ -4,10 +4,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unistd.h>
 
 namespace grivane {
 
 namespace {
+
+// Every byte to another descriptor, through short and interrupted writes.
+std::optional<FileError> writeDescriptor(const std::string& path, int fd,
+                                         std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return FileError{path, std::strerror(written < 0 ? errno : EIO)};
+        done += static_cast<std::size_t>(written);
+    }
+    return std::nullopt;
+}
 
 std::optional<FileError> writeStandardOutput(std::span<const std::uint8_t> bytes) {
     // A full disk or a closed pipe must not pass for success: check the write and the flush.
@@ -21,7 +36,28 @@ std::optional<FileError> writeStandardOutput(std::span<const std::uint8_t> bytes
     return std::nullopt;
 }
 
+// The digits of a descriptor, as a whole name of the kernel's ("3" in /dev/fd/3).
+std::optional<int> descriptorNumber(std::string_view digits) {
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    int value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 }  // namespace
+
+std::optional<int> OutputTarget::descriptor() const {
+    if (path.empty() || path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (path.starts_with(folder))
+            return descriptorNumber(std::string_view(path).substr(folder.size()));
+    }
+    return std::nullopt;
+}
 
 std::vector<FileError> writeOutputs(const OutputTarget& target, std::span<const std::uint8_t> bytes,
                                     std::span<const FileToWrite> companions,
@@ -37,9 +73,12 @@ std::vector<FileError> StagedOutputs::stage(const OutputTarget& target,
                                             std::span<const FileToWrite> companions,
                                             FileSystem& fileSystem) {
     standardOutput_.reset();
-    if (target.isStandardOutput()) {
+    if (target.descriptor()) {
         std::vector<FileError> errors = files_.stage(companions, fileSystem);
-        if (errors.empty()) standardOutput_.emplace(bytes.begin(), bytes.end());
+        if (errors.empty()) {
+            standardOutput_.emplace(bytes.begin(), bytes.end());
+            inPlace_ = target;
+        }
         return errors;
     }
     std::vector<FileToWrite> files{{target.path, bytes}};
@@ -50,7 +89,10 @@ std::vector<FileError> StagedOutputs::stage(const OutputTarget& target,
 std::vector<FileError> StagedOutputs::commit(FileSystem& fileSystem) {
     std::vector<FileError> errors = files_.commit(fileSystem);
     if (standardOutput_ && errors.empty()) {
-        if (auto error = writeStandardOutput(*standardOutput_)) errors.push_back(std::move(*error));
+        const int fd = *inPlace_.descriptor();
+        auto error = fd == 1 ? writeStandardOutput(*standardOutput_)
+                             : writeDescriptor(inPlace_.path, fd, *standardOutput_);
+        if (error) errors.push_back(std::move(*error));
     }
     standardOutput_.reset();
     return errors;

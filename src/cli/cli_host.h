@@ -15,10 +15,17 @@
 
 namespace grivane {
 
-// Where an output goes: a file written atomically, or standard output (path empty).
+// Where an output goes: a file written atomically, standard output (path empty), or another
+// open descriptor named by the kernel's own files.
 struct OutputTarget {
     std::string path;
     bool isStandardOutput() const { return path.empty(); }
+    // The descriptor the bytes go to in place, as they go to standard output: 1 for standard
+    // output, N for /dev/stdout (1), /dev/stderr (2), /dev/fd/N and /proc/self/fd/N, whatever
+    // the descriptor is (pipe, terminal, file, socket); nothing for any other path, a file
+    // written atomically. The names are taken as spelt: their links are the kernel's, and lead
+    // nowhere for a pipe.
+    std::optional<int> descriptor() const;
 };
 
 // Writes the output and the files that go with it (the preview) both or neither: the files
@@ -45,6 +52,7 @@ public:
 private:
     StagedFiles files_;
     std::optional<std::vector<std::uint8_t>> standardOutput_;
+    OutputTarget inPlace_;  // where standardOutput_ goes
 };
 
 // One output alone.

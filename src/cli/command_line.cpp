@@ -135,6 +135,7 @@ constexpr OptionRow kOptions[] = {
      [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
          if (value.empty()) return "-o needs a file name ('-' for standard output)";
          options.output = value == "-" ? std::string() : value;
+         options.standardOutputNamed = value == "-";
          return std::nullopt;
      }},
     {'d', "output-dir", "DIR",
@@ -144,6 +145,11 @@ constexpr OptionRow kOptions[] = {
      [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
          if (value.empty()) return "-d needs a folder";
          options.outputDir = value;
+         return std::nullopt;
+     }},
+    {'\0', "mkdir", nullptr, "with -d: create DIR and its missing parents first",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.makeOutputDir = true;
          return std::nullopt;
      }},
     {'\0', "preview", "PNG",
@@ -424,7 +430,7 @@ using Given = std::function<bool(const char* longName)>;
 
 std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
     for (const char* other : {"format", "name", "autodetect", "output-dir", "preview", "frames",
-                              "skip-empty", "check"}) {
+                              "skip-empty", "check", "mkdir"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
@@ -451,6 +457,13 @@ std::optional<std::string> checkPictures(const ConvertOptions& options) {
     return std::nullopt;
 }
 
+std::optional<std::string> checkOutputs(const ConvertOptions& options, const Given& given) {
+    if (given("output-dir") && given("output")) return "-o and -d cannot be combined";
+    if (given("mkdir") && !given("output-dir")) return "--mkdir needs -d DIR";
+    if (given("syntax") && options.form->format != "asm") return "--syntax applies to -f asm only";
+    return checkPictures(options);
+}
+
 // Rules between options, after each option has taken its own value.
 std::optional<std::string> checkCombinations(const ConvertOptions& options,
                                              const Scanned& scanned) {
@@ -465,9 +478,7 @@ std::optional<std::string> checkCombinations(const ConvertOptions& options,
     if (!options.check.empty()) {
         if (auto error = checkCheck(options, given)) return error;
     }
-    if (given("output-dir") && given("output")) return "-o and -d cannot be combined";
-    if (given("syntax") && options.form->format != "asm") return "--syntax applies to -f asm only";
-    return checkPictures(options);
+    return checkOutputs(options, given);
 }
 
 }  // namespace

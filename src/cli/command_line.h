@@ -28,13 +28,15 @@ struct ConvertOptions {
     std::optional<std::string> spriteName;  // -n; otherwise "sprite", or with -d from each picture
     std::optional<PaletteSlots> palette;    // -p; otherwise the defaults, unless autodetect
     bool autodetect = false;
-    std::string output;          // -o; empty for standard output ("-" is taken as that too)
-    std::string outputDir;       // -d; empty when not given
-    std::string preview;         // --preview; empty when not given
-    std::string previewChanges;  // --preview-changes; empty when not given
-    bool nearest = false;        // --nearest: every pixel takes the nearest slot colour
-    bool strict = false;         // --strict: a picture that would draw a warning is an error
-    bool quiet = false;          // -q: no warnings
+    std::string output;                // -o; empty for standard output ("-" is taken as that too)
+    bool standardOutputNamed = false;  // -o -: standard output even when it is a terminal
+    std::string outputDir;             // -d; empty when not given
+    bool makeOutputDir = false;        // --mkdir: -d's folder and its parents are created
+    std::string preview;               // --preview; empty when not given
+    std::string previewChanges;        // --preview-changes; empty when not given
+    bool nearest = false;              // --nearest: every pixel takes the nearest slot colour
+    bool strict = false;               // --strict: a picture that would draw a warning is an error
+    bool quiet = false;                // -q: no warnings
     bool verbose = false;
     std::optional<FrameSize> frames;    // --frames: each picture is a sheet of frames of this size
     bool skipEmpty = false;             // --skip-empty

@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/convert_job.h"
 #include "cli/message_text.h"
+#include "cli/output_folder.h"
 #include "cli/reverse_job.h"
 #include "cli/sprite_label.h"
 #include "conversion/file_output.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <unistd.h>
@@ -85,9 +87,27 @@ int reportJob(const grivane::ConvertOptions& options, const grivane::ConvertJob&
     return status;
 }
 
+// What must hold before any picture is read, once the jobs are planned: no BIN data into a
+// terminal unless -o - insists, and -d's folder there (or made, with --mkdir). The exit status
+// when it does not.
+std::optional<int> refusedBeforeWork(const grivane::ConvertOptions& options) {
+    if (grivane::isBin(*options.form) && options.output.empty() && options.outputDir.empty() &&
+        options.check.empty() && !options.standardOutputNamed && ::isatty(STDOUT_FILENO)) {
+        tell("grivane-convert: not writing BIN data to a terminal; use -o FILE, or -o - to insist");
+        return 2;
+    }
+    if (options.outputDir.empty()) return std::nullopt;
+    if (auto error = grivane::prepareOutputFolder(options.outputDir, options.makeOutputDir)) {
+        tell("grivane-convert: " + error->path + ": " + error->reason);
+        return 1;
+    }
+    return std::nullopt;
+}
+
 int runConversions(const grivane::ConvertOptions& options) {
     auto planned = grivane::planJobs(options);
     if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
+    if (const std::optional<int> status = refusedBeforeWork(options)) return *status;
     auto& jobs = std::get<std::vector<grivane::ConvertJob>>(planned);
     // Qt's readers, for pictures of none of the loader's own formats, come from a module loaded
     // only when such a picture is met: a PNG, BMP, GIF or JPEG loads no Qt library.

@@ -398,7 +398,7 @@ TEST_F(GrivaneConvertTest, OutputsThatCannotBeWrittenSayWhyAndKeepTheOldFiles) {
          false},
         {{"-o", "keep.asm/sprite.asm", "good.png"}, "keep.asm/sprite.asm: Not a directory", false},
         {{"-d", "missing", "-f", "c", "good.png"},
-         "missing/good.h: No such file or directory",
+         "missing: no such folder (create it, or add --mkdir)",
          false},
         {{"-d", "keep.asm", "-f", "asm", "good.png"}, "keep.asm/good.asm: Not a directory", false},
         {{"--preview", "missing/look.png", "-o", "written.asm", "good.png"},
