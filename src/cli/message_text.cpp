@@ -1,38 +1,45 @@
 // Messages with their control characters made visible.
 #include "cli/message_text.h"
 
+#include <cstdint>
+
 namespace grivane {
 
 namespace {
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// The length of the well-formed UTF-8 sequence that starts at `at`, or 0: no overlong form, no
-// surrogate, nothing past U+10FFFF.
-std::size_t utf8Length(std::string_view text, std::size_t at) {
-    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    const unsigned char lead = byteAt(0);
+// What a lead byte starts: the sequence's length (0: none) and the range of its second byte,
+// which rules out overlong forms, surrogates and anything past U+10FFFF.
+struct Utf8Lead {
     std::size_t length = 0;
     unsigned char low = 0x80;
     unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
+};
+
+Utf8Lead utf8Lead(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return {2};
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return {3, lead == 0xE0 ? std::uint8_t{0xA0} : std::uint8_t{0x80},
+                lead == 0xED ? std::uint8_t{0x9F} : std::uint8_t{0xBF}};
     }
-    if (text.size() - at < length || byteAt(1) < low || byteAt(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return {4, lead == 0xF0 ? std::uint8_t{0x90} : std::uint8_t{0x80},
+                lead == 0xF4 ? std::uint8_t{0x8F} : std::uint8_t{0xBF}};
+    }
+    return {};
+}
+
+// The length of the well-formed UTF-8 sequence that starts at `at`, or 0.
+std::size_t utf8Length(std::string_view text, std::size_t at) {
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const Utf8Lead lead = utf8Lead(byteAt(0));
+    if (lead.length == 0 || text.size() - at < lead.length) return 0;
+    if (byteAt(1) < lead.low || byteAt(1) > lead.high) return 0;
+    for (std::size_t i = 2; i < lead.length; ++i) {
         if (!isContinuation(byteAt(i))) return 0;
     }
-    return length;
+    return lead.length;
 }
 
 }  // namespace
