@@ -504,6 +504,29 @@ def reverse_and_drop(driver, work):
           "drop: the dropped picture was not opened")
 
 
+def keys(driver):
+    """The desktop's keys where a browser lets a page have them: Ctrl+Enter, F5, Esc."""
+    from selenium.webdriver.common.keys import Keys
+    picture = (ROOT / "tests/data/golden/graphlib_black8/picture.png").read_bytes()
+    driver.execute_script("window.grivane.open(arguments[0], 'keys.png');"
+                          "document.querySelector('input[name=form][value=\"1\"]').click()",
+                          list(picture))
+    body = driver.find_element(By.TAG_NAME, "body")
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys(Keys.ENTER).key_up(Keys.CONTROL).perform()
+    check(driver.execute_script("return window.grivane.status()").endswith("ASM... Done!"),
+          "Ctrl+Enter does not run Create!")
+    body.send_keys(Keys.F5)
+    check(driver.execute_script("return document.getElementById('previewSection').hidden"),
+          "F5 does not hide the preview")
+    body.send_keys(Keys.F5)
+    check(not driver.execute_script("return document.getElementById('previewSection').hidden"),
+          "F5 does not show the preview again")
+    driver.find_element(By.ID, "slot2Pick").click()
+    ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+    check(driver.execute_script("return window.grivane.status()") == " Done!",
+          "Esc does not end picking")
+
+
 def offline_single_file(driver, work):
     """grivane.html from disk converts as the served page does, asking for nothing."""
     driver.get_log("performance")
@@ -537,6 +560,7 @@ def main():
         sheets(driver, work)
         error_texts(driver, work)
         reverse_and_drop(driver, work)
+        keys(driver)
         others = [u for u in requested_urls(driver) if not u.startswith(base)
                   and not u.startswith(("blob:", "data:", "chrome:", "chrome-untrusted:",
                                         "about:"))]
