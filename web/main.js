@@ -103,9 +103,12 @@ function decodeInPage(format, pointer, size, maxWidth, maxHeight) {
     // rounded to 8 bits, no gamma applied, as the desktop loader has it.
     png = PNG.sync.read(bytes);
   } catch (error) {
+    // pngjs's words for data cut short become the loader's; the others are its own, after
+    // the loader's "damaged PNG data: " (libpng's words for the same damage differ).
     const words = String(error && error.message ? error.message : error);
-    return answerReason(/end|short|truncat|unexpected/i.test(words)
-      ? "the file ends before the picture does"
+    const cutShort = ["There are some read requests waitng on finished stream",
+      "Ran out of data", "Unexpected end of input"];
+    return answerReason(cutShort.includes(words) ? "the file ends before the picture does"
       : "damaged PNG data: " + words);
   }
   restoreTransparentColor(png);

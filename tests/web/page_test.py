@@ -448,6 +448,7 @@ def error_texts(driver, work):
         "huge.gif": corpus.gif(5000, 5000, [(0, 0, 0), (255, 255, 255)], [0], (0, 0, 1, 1)),
         "cut.bmp": corpus.bmp(8, 8, 24, [[(0, 0, 0)] * 8] * 8)[:-40],
         "cut.gif": corpus.gif(8, 8, [(0, 0, 0), (255, 255, 255)], [0] * 64)[:-20],
+        "cut.png": corpus.png(8, 8, 0, 8, [[(i * 30,) for i in range(8)]] * 8)[:-30],
         "text.png": b"hello, this is no picture",
         "picture.webp": b"RIFF\x10\x00\x00\x00WEBPVP8 ",
     }
@@ -461,6 +462,13 @@ def error_texts(driver, work):
         _, kind, reason = expected.split(" ", 2)
         want = " Invalid picture" if kind == "2" else f" Could not load {file_name}: {reason}."
         check(page["openStatus"] == want, f"{file_name}: {page['openStatus']!r}, not {want!r}")
+    # Damaged PNG data: the loader's words before the decoder's own, which are pngjs's here.
+    damaged = bytearray(corpus.png(8, 8, 0, 8, [[(i * 30,) for i in range(8)]] * 8))
+    damaged[40] ^= 0xFF
+    page = run_case(driver, bytes(damaged), "damaged.png", "graphlib",
+                    ["FFFFFF", "C0C0C0", "808080", "000000"], "sprite")
+    check(page["openStatus"].startswith(" Could not load damaged.png: damaged PNG data: "),
+          f"damaged.png: {page['openStatus']!r}")
     # Create! and Autodetect with the picture box empty.
     driver.execute_script("document.getElementById('create').click()")
     check(driver.execute_script("return window.grivane.status()") == " No picture in picture box",
