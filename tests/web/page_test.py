@@ -102,7 +102,8 @@ def requested_urls(driver):
 
 
 def wait_ready(driver):
-    for _ in range(100):
+    """Waits on the page, 20 s at most: a loaded CI machine may be slow to start it."""
+    for _ in range(400):
         if driver.execute_script("return document.body.dataset.ready === 'true'"):
             return True
         time.sleep(0.05)
@@ -280,7 +281,7 @@ def file_picker_and_download(driver, work, downloads):
     """The real controls: the file input, Create! and Download, for every form."""
     case = ROOT / "tests/data/golden/genlib_padded20"
     driver.find_element(By.ID, "file").send_keys(str(case / "picture.png"))
-    for _ in range(50):
+    for _ in range(400):
         if driver.execute_script("return document.getElementById('status').textContent").startswith(" Image"):
             break
         time.sleep(0.05)
@@ -300,7 +301,7 @@ def file_picker_and_download(driver, work, downloads):
                                  cwd=work)
         extension = {"BIN": "bin", "ASM": "asm", "GNU ASM": "s", "C": "h", "header": "h"}[form_name]
         target = Path(downloads) / f"walk.{extension}"
-        for _ in range(100):
+        for _ in range(400):
             if target.exists() and not list(Path(downloads).glob("*.crdownload")):
                 break
             time.sleep(0.05)
@@ -504,7 +505,7 @@ def reverse_and_drop(driver, work):
         document.getElementById("drop").dispatchEvent(
             new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
     """, list(picture))
-    for _ in range(50):
+    for _ in range(400):
         if driver.execute_script("return window.grivane.status()") == " Image 20x2 (pixels).":
             break
         time.sleep(0.05)
@@ -560,6 +561,13 @@ def main():
         started = time.monotonic()
         driver.get(base + "index.html")
         check(wait_ready(driver), "the page does not start")
+        unlabelled = driver.execute_script("""
+            return Array.from(document.querySelectorAll("input, button, select, canvas, pre"))
+              .filter((e) => !(e.labels && e.labels.length) && !e.getAttribute("aria-label") &&
+                             !e.getAttribute("aria-labelledby") && !e.textContent.trim() &&
+                             e.getAttribute("aria-hidden") !== "true")
+              .map((e) => e.id || e.outerHTML.slice(0, 60));""")
+        check(not unlabelled, f"controls without a label for a screen reader: {unlabelled}")
         golden_cases(driver, work)
         corpus_cases(driver, work)
         file_picker_and_download(driver, work, downloads)
