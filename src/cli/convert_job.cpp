@@ -55,7 +55,14 @@ void stageSprite(const ConvertJob& job, const JobPicture& picture, StagedJob& st
     const Sprite& sprite = encoded.sprite;
     if (refusedAsStrict(job, picture, sprite.coverage, report)) return;
     if (!job.check.empty()) {
-        checkData(job, host.output(), report);
+        const std::span<const std::uint8_t> output = host.output();
+        checkData(
+            job, output,
+            [&] {
+                return std::vector<CheckedSprite>{
+                    {-1, job.spriteName, {output.begin(), output.end()}}};
+            },
+            report);
         if (!report.problems.empty()) return;
     } else {
         PreviewFiles previews;

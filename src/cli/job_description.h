@@ -45,6 +45,9 @@ struct JobProblem {
     // A file that would be a picture or another output, found only once the picture was read:
     // a usage error, whose words are the whole reason; nothing of the job was written.
     bool usage = false;
+    // --check found the data different from the conversion (exit 1; every other problem of a
+    // check is trouble, exit 2).
+    bool difference = false;
 };
 
 struct JobReport {

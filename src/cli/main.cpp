@@ -10,6 +10,7 @@
 #include "conversion/output_form.h"
 #include "picture/decoder_modules.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -82,7 +83,9 @@ int reportJob(const grivane::ConvertOptions& options, const grivane::ConvertJob&
             continue;
         }
         tell("grivane-convert: " + problem.path + ": " + problem.reason);
-        if (status == 0) status = 1;
+        // --check is cmp's way: 1 for a difference, 2 for trouble.
+        const int failure = options.check.empty() || problem.difference ? 1 : 2;
+        status = std::max(status, failure);
     }
     return status;
 }

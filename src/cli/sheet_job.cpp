@@ -167,13 +167,27 @@ std::vector<std::uint8_t> sheetData(const ConvertJob& job, const SheetGrid& grid
                       job.spriteName);
 }
 
+// Each kept frame's data in the job's form, to say in which frame a difference lies; nothing for
+// a form printed as a whole.
+CheckedSprites checkedFrames(const ConvertJob& job, const std::vector<const Frame*>& kept) {
+    if (job.form->printFrames) return {};
+    return [&job, &kept] {
+        std::vector<CheckedSprite> sprites;
+        for (const Frame* frame : kept) {
+            sprites.push_back(
+                {frame->index, frame->name, formData(*job.form, frame->sprite, frame->name)});
+        }
+        return sprites;
+    };
+}
+
 // Everything after the frames are built: the check, or the files.
 bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGrid& grid,
                  const std::vector<Frame>& frames, const std::vector<const Frame*>& kept,
                  const PaletteCoverage& coverage, JobReport& report, FileSystem& fileSystem) {
     const bool perFrame = !job.frameDir.empty();
     if (!job.check.empty()) {
-        checkData(job, sheetData(job, grid, kept), report);
+        checkData(job, sheetData(job, grid, kept), checkedFrames(job, kept), report);
         return report.problems.empty();
     }
     std::optional<std::vector<std::string>> paths;

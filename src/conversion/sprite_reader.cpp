@@ -583,6 +583,20 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readText(
                            "'NAME:' or an initialiser 'NAME = {'"};
 }
 
+// The lexing rule of a text of the forms whose lines hold numbers, told by its first line.
+const LineRule* lineRuleOf(std::string_view text) {
+    std::string_view rest = text;
+    std::string_view line;
+    std::size_t number = 0;
+    while (nextLine(rest, line, number) && line.empty()) {
+    }
+    if (line.starts_with("/*") || line.starts_with("#")) return nullptr;
+    if (line == "\t.even" || line.starts_with("\t.globl\t")) return &kGnuAsmLines;
+    if (line.ends_with(" = {")) return &kCLines;
+    if (line.ends_with(':')) return &kAsmLines;
+    return nullptr;
+}
+
 }  // namespace
 
 constinit const TextReader kAsmReader{[](std::string_view line) { return line.ends_with(':'); },
@@ -595,6 +609,29 @@ constinit const TextReader kGnuAsmReader{
 constinit const TextReader kHeaderReader{
     [](std::string_view line) { return line.starts_with("/*") || line.starts_with("#"); },
     readHeaderText};
+
+std::optional<int> rowAtLine(SpriteKind kind, std::span<const std::uint8_t> data,
+                             std::size_t line) {
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    const LineRule* rule = lineRuleOf(text);
+    if (!rule) return std::nullopt;
+    auto lexed = lexText(text, *rule);
+    const auto* lines = std::get_if<Lexed>(&lexed);
+    if (!lines) return std::nullopt;
+    // Each head line is followed by its plane's rows, and in the masked kind the mask's.
+    const int planes = kind == SpriteKind::GraphlibMasked ? 2 : 1;
+    for (std::size_t at = 0; at < lines->lines.size();) {
+        const NumberLine& head = lines->lines[at++];
+        if (head.values.empty() || head.line == line) return std::nullopt;
+        const std::size_t height = std::min<std::size_t>(head.values[0], kMaxPictureHeight);
+        for (std::size_t row = 0;
+             row < static_cast<std::size_t>(planes) * height && at < lines->lines.size();
+             ++row, ++at) {
+            if (lines->lines[at].line == line) return static_cast<int>(row % height) + 1;
+        }
+    }
+    return std::nullopt;
+}
 
 std::variant<std::vector<SpriteImage>, SpriteDataError> readSprites(
     SpriteKind kind, std::span<const std::uint8_t> data) {

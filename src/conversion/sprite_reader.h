@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -44,6 +45,11 @@ struct SpriteImage {
 // gives each sprite's pictureWidth when it lies in the sprite's last group.
 std::variant<std::vector<SpriteImage>, SpriteDataError> readSprites(
     SpriteKind kind, std::span<const std::uint8_t> data);
+
+// The row of a sprite that line `line` (from 1) of a text of the ASM, GNU as or C form holds,
+// counted from 1 within its plane or mask; nothing for a line that holds no row (a label, a
+// head line) and for data that is no such text.
+std::optional<int> rowAtLine(SpriteKind kind, std::span<const std::uint8_t> text, std::size_t line);
 
 // The reader column of the form table (conversion/output_form.h): how a text of one form is told
 // apart by its first line that is not empty, and read back whole.

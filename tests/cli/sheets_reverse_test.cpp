@@ -217,8 +217,9 @@ TEST_F(SheetsReverseTest, BadDataIsRefusedWithItsPlaceAndWritesNothing) {
     QImage picture(16, 2, QImage::Format_RGB32);
     picture.fill(kGreys[3]);
     save("p.png", picture);
+    // For --check a data file it cannot read is trouble, as for cmp.
     const ToolRun checked = run({"--check", "huge.bin", "-k", "genlib", "-f", "bin", "p.png"});
-    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_EQ(checked.exitCode, 2);
     EXPECT_EQ(checked.err.toStdString(),
               "grivane-convert: huge.bin: the file is larger than 256 MiB\n");
 
@@ -281,6 +282,16 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
     writeFile(path("long.bin"), bytes("p.bin") + "x");
     writeFile(path("p.h"), output({"-f", "h", "p.png"}));
     writeFile(path("p.s"), output({"--syntax", "gnu", "p.png"}));
+    // A sheet of two frames of 8 x 2: frame 1's text starts at line 11, its second row of the
+    // light plane is line 14; its BIN file starts at byte 12.
+    writeFile(path("sheet.asm"), output({"--frames", "8x2", "p.png"}));
+    QList<QByteArray> lines = bytes("sheet.asm").split('\n');
+    lines[13] = " dc.b\t$00\r";
+    writeFile(path("badsheet.asm"), lines.join('\n'));
+    writeFile(path("sheet.bin"), output({"--frames", "8x2", "-f", "bin", "p.png"}));
+    QByteArray sheetBin = bytes("sheet.bin");
+    sheetBin[12 + 7] = 0;
+    writeFile(path("badsheet.bin"), sheetBin);
     const struct {
         QStringList arguments;
         int exitCode;
@@ -290,27 +301,43 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
         {{"--check", "p.asm", "p.png"}, 0, ""},
         {{"--check", "bad.bin", "-f", "bin", "p.png"},
          1,
-         "grivane-convert: bad.bin: differs from p.png's conversion, first at byte 5\n"},
+         "grivane-convert: bad.bin: differs from p.png's conversion: byte 5\n"},
         {{"--check", "long.bin", "-f", "bin", "p.png"},
          1,
-         "grivane-convert: long.bin: differs from p.png's conversion, first at byte 16\n"},
+         "grivane-convert: long.bin: differs from p.png's conversion: byte 16\n"},
         {{"--check", "bad.asm", "p.png"},
          1,
-         "grivane-convert: bad.asm: differs from p.png's conversion, first at line 3\n"},
+         "grivane-convert: bad.asm: differs from p.png's conversion: line 3, row 1\n"},
         {{"--check", "p.asm", "-k", "genlib", "p.png"},
          1,
-         "grivane-convert: p.asm: differs from p.png's conversion, first at line 1\n"},
+         "grivane-convert: p.asm: differs from p.png's conversion: line 1\n"},
         {{"--check", "gone.asm", "p.png"},
-         1,
+         2,
          "grivane-convert: gone.asm: No such file or directory\n"},
         {{"--check", "p.h", "-f", "h", "p.png"}, 0, ""},
+        {{"--check", "p.asm", "-n", "walk", "p.png"},
+         1,
+         "grivane-convert: p.asm: differs from p.png's conversion: label sprite where p.png gives "
+         "walk: check -n\n"},
+        {{"--check", "sheet.asm", "--frames", "8x2", "p.png"}, 0, ""},
+        {{"--check", "badsheet.asm", "--frames", "8x2", "p.png"},
+         1,
+         "grivane-convert: badsheet.asm: differs from p.png's conversion: frame 1 (sprite_1), line "
+         "14, row 2\n"},
+        {{"--check", "badsheet.bin", "-f", "bin", "--frames", "8x2", "p.png"},
+         1,
+         "grivane-convert: badsheet.bin: differs from p.png's conversion: frame 1, byte 7 of the "
+         "frame\n"},
+        {{"--check", "p.asm", "gone.png"},
+         2,
+         "grivane-convert: gone.png: No such file or directory\n"},
         {{"--check", "p.s", "--syntax", "gnu", "p.png"}, 0, ""},
         {{"--check", "p.h", "-f", "c", "p.png"},
          1,
-         "grivane-convert: p.h: differs from p.png's conversion, first at line 1\n"},
+         "grivane-convert: p.h: differs from p.png's conversion: line 1\n"},
         {{"--check", "p.s", "p.png"},
          1,
-         "grivane-convert: p.s: differs from p.png's conversion, first at line 1\n"},
+         "grivane-convert: p.s: differs from p.png's conversion: line 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -319,7 +346,7 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
         EXPECT_EQ(result.err.toStdString(), c.message);
         EXPECT_TRUE(result.out.isEmpty());
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 8);  // nothing written
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 12);  // nothing written
 }
 
 TEST_F(SheetsReverseTest, OutputFilesSkippedFramesPreviewAndSheetLimits) {
