@@ -1,5 +1,6 @@
 // The page's decoders behind the loader's names: GIF read here, PNG and JPEG by the page's
 // script, called back through the import page.decode.
+#include "picture/ase_decoder.h"
 #include "picture/gif_decoder.h"
 #include "picture/jpeg_decoder.h"
 #include "picture/picture_decoders.h"
@@ -268,6 +269,11 @@ DecodeOutcome decodeJpeg(std::span<const std::uint8_t> bytes, PictureSizeLimit l
 
 DecodeOutcome decodeGif(std::span<const std::uint8_t> bytes, PictureSizeLimit limit) {
     return GifReader(bytes, limit).read();
+}
+
+// The page has no zlib for the compressed cels: a layered file is of no format it reads.
+DecodeOutcome decodeAse(std::span<const std::uint8_t>, PictureSizeLimit, const LayerSelection&) {
+    return failedOutcome("not a picture of a format this program reads");
 }
 
 }  // namespace grivane

@@ -44,14 +44,16 @@ bool copyFourOpaque(const std::uint8_t*, ColorValue*) { return false; }
 }  // namespace
 
 DecodeOutcome decodeBytes(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
-                          const FallbackDecoder& fallback, const std::string& formatHint) {
+                          const FallbackDecoder& fallback, const std::string& formatHint,
+                          const LayerSelection& layered) {
     if (bytes.empty()) return failedOutcome("the file is empty");
     if (bytes.size() > pictureFileBound(limit)) {
         if (const auto size = announcedSize(bytes); size && !fitsLimit(*size, limit))
             return tooLargeOutcome(*size, limit);
         return failedOutcome(tooBigAFileReason(limit));
     }
-    std::optional<DecodeOutcome> own = decodeOwnFormat(pictureFormatOf(bytes), bytes, limit);
+    std::optional<DecodeOutcome> own =
+        decodeOwnFormat(pictureFormatOf(bytes), bytes, limit, layered);
     DecodeOutcome outcome;
     if (own) {
         outcome = std::move(*own);

@@ -4,6 +4,7 @@
 
 #include "conversion/color_value.h"
 #include "conversion/picture_surface.h"
+#include "picture/layered_picture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,7 @@ struct DecodeOutcome {
     std::string reason;
     int width = 0;  // TooLarge: the announced size
     int height = 0;
+    std::optional<LayeredPicture> layered;  // a layered file's frames beyond the picture
 };
 
 // Decodes what none of the loader's own decoders reads (TGA, TIFF, WebP, ...). The windows hand
@@ -75,9 +77,11 @@ std::size_t pictureFileBound(PictureSizeLimit limit);
 
 // Every check and decoder the loader runs on a file's bytes: empty, too big a file, too large
 // a picture (from the header, before any pixel is decoded), the loader's own formats, then the
-// fallback with formatHint. The outcome's pixels are within the limit.
+// fallback with formatHint. The outcome's pixels are within the limit. A layered file gives the
+// frame and layers the selection asks for.
 DecodeOutcome decodeBytes(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
-                          const FallbackDecoder& fallback = {}, const std::string& formatHint = {});
+                          const FallbackDecoder& fallback = {}, const std::string& formatHint = {},
+                          const LayerSelection& layered = {});
 
 // Composes straight pixels over the picture box's background, as loadPicture does.
 PictureSurface composeOverBackground(const RgbaPixels& pixels);

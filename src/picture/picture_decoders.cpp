@@ -1,6 +1,7 @@
 // Format detection, header sizes and the dispatch to the loader's own decoders.
 #include "picture/picture_decoders.h"
 
+#include "picture/ase_decoder.h"
 #include "picture/bmp_decoder.h"
 #include "picture/gif_decoder.h"
 #include "picture/jpeg_decoder.h"
@@ -61,6 +62,10 @@ PictureFormat pictureFormatOf(std::span<const std::uint8_t> bytes) {
     if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6)) return PictureFormat::Gif;
     if (startsWith("\xFF\xD8", 2)) return PictureFormat::Jpeg;
     if (startsWith("BM", 2)) return PictureFormat::Bmp;
+    // A layered file's magic number lies after its size, with the depth soon after it.
+    if (bytes.size() >= 14 && bytes[4] == 0xE0 && bytes[5] == 0xA5 && bytes[13] == 0 &&
+        (bytes[12] == 8 || bytes[12] == 16 || bytes[12] == 32))
+        return PictureFormat::Ase;
     return PictureFormat::Other;
 }
 
@@ -91,6 +96,9 @@ std::optional<PictureSize> announcedSize(std::span<const std::uint8_t> bytes) {
         }
         case PictureFormat::Jpeg:
             return jpegFrameSize(bytes);
+        case PictureFormat::Ase:
+            return PictureSize{static_cast<int>(littleEndian(bytes.data() + 8, 2)),
+                               static_cast<int>(littleEndian(bytes.data() + 10, 2))};
         case PictureFormat::Other:
             break;
     }
@@ -99,7 +107,7 @@ std::optional<PictureSize> announcedSize(std::span<const std::uint8_t> bytes) {
 
 std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
                                              std::span<const std::uint8_t> bytes,
-                                             PictureSizeLimit limit) {
+                                             PictureSizeLimit limit, const LayerSelection& layers) {
     switch (format) {
         case PictureFormat::Png:
             return decodePng(bytes, limit);
@@ -109,6 +117,8 @@ std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
             return decodeJpeg(bytes, limit);
         case PictureFormat::Gif:
             return decodeGif(bytes, limit);
+        case PictureFormat::Ase:
+            return decodeAse(bytes, limit, layers);
         case PictureFormat::Other:
             break;
     }

@@ -11,7 +11,7 @@
 
 namespace grivane {
 
-enum class PictureFormat { Png, Gif, Jpeg, Bmp, Other };
+enum class PictureFormat { Png, Gif, Jpeg, Bmp, Ase, Other };
 
 struct PictureSize {
     int width = 0;
@@ -26,8 +26,8 @@ inline constexpr int kGifPassStep[4] = {8, 8, 4, 2};
 // By the signature alone; the file name plays no part.
 PictureFormat pictureFormatOf(std::span<const std::uint8_t> bytes);
 
-// The size a PNG, GIF or BMP header announces, or a JPEG's frame header when it lies within
-// the bytes given; nothing for other formats or a header cut short.
+// The size a PNG, GIF, BMP or layered file's header announces, or a JPEG's frame header when it
+// lies within the bytes given; nothing for other formats or a header cut short.
 std::optional<PictureSize> announcedSize(std::span<const std::uint8_t> bytes);
 
 bool fitsLimit(PictureSize size, PictureSizeLimit limit);
@@ -41,6 +41,7 @@ DecodeOutcome failedOutcome(std::string reason);
 // fallback instead.
 std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
                                              std::span<const std::uint8_t> bytes,
-                                             PictureSizeLimit limit);
+                                             PictureSizeLimit limit,
+                                             const LayerSelection& layers = {});
 
 }  // namespace grivane

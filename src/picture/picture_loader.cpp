@@ -99,12 +99,13 @@ PictureLoadResult decodePicture(std::span<const std::uint8_t> bytes,
                                 const std::filesystem::path& path,
                                 const PictureLoadOptions& options) {
     DecodeOutcome outcome =
-        decodeBytes(bytes, options.limit, options.fallback, lowerExtension(path));
+        decodeBytes(bytes, options.limit, options.fallback, lowerExtension(path), options.layered);
     if (!outcome.pixels) {
         return failure(path, outcome.kind, std::move(outcome.reason), outcome.width,
                        outcome.height);
     }
-    LoadedPicture picture{composeOverBackground(*outcome.pixels), std::move(*outcome.pixels)};
+    LoadedPicture picture{composeOverBackground(*outcome.pixels), std::move(*outcome.pixels),
+                          std::move(outcome.layered)};
     return {std::move(picture), std::nullopt};
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversion/picture_surface.h"
+#include "picture/layered_picture.h"
 #include "picture/picture_bytes.h"
 
 #include <cstddef>
@@ -18,6 +19,8 @@ namespace grivane {
 struct LoadedPicture {
     PictureSurface surface;  // what the picture box shows: every pixel over kPictureBoxBackground
     RgbaPixels pixels;       // the same picture as stored, with its alpha
+    // A layered file's frames, durations and tags; the picture is its selected frame.
+    std::optional<LayeredPicture> layered;
 };
 
 struct PictureError {
@@ -55,6 +58,7 @@ struct PictureLoadOptions {
     PictureSources sources = PictureSources::RegularFiles;
     FallbackDecoder fallback;  // empty: only the loader's own formats are read
     PictureOpener open = openPictureFile;
+    LayerSelection layered;  // the frame and layers of a layered file
 };
 
 // The size is read from the file's header and an oversized picture is refused before it is

@@ -1,0 +1,38 @@
+// Fuzzes the layered-file decoder: whatever the bytes, every frame it composes lies within the
+// limit with every byte written, the durations and tags fit the frames, and the first frame
+// composed alone is the first of every frame composed; or there is a reason.
+#include "decoded_pixels.h"
+#include "picture/ase_decoder.h"
+
+#include <cstdint>
+
+using namespace grivane;
+using grivane::fuzz::check;
+using grivane::fuzz::checkPixels;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const PictureSizeLimit limit;
+    LayerSelection every;
+    every.everyFrame = true;
+    const DecodeOutcome all = decodeAse({data, size}, limit, every);
+    const DecodeOutcome first = decodeAse({data, size}, limit);
+    if (!first.pixels) {
+        check(!first.reason.empty());
+        check(!all.pixels);
+        return 0;
+    }
+    checkPixels(*first.pixels, limit);
+    check(first.layered.has_value() && first.layered->frames.empty());
+    const LayeredPicture& layered = *first.layered;
+    check(layered.frameCount >= 1 && layered.frameCount <= kMaxLayeredFrames);
+    check(static_cast<int>(layered.durations.size()) == layered.frameCount);
+    for (const FrameTag& tag : layered.tags) {
+        check(tag.from >= 0 && tag.from <= tag.to && tag.to < layered.frameCount);
+    }
+    // A later frame may be damaged where the first is not.
+    if (!all.pixels) return 0;
+    check(all.layered && static_cast<int>(all.layered->frames.size()) == layered.frameCount);
+    for (const RgbaPixels& frame : all.layered->frames) checkPixels(frame, limit);
+    check(all.layered->frames.front().bytes == first.pixels->bytes);
+    return 0;
+}

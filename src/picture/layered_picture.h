@@ -1,0 +1,43 @@
+// What a layered, animated picture file holds beyond its one picture: its frames, their
+// durations and the named frame ranges (tags) an animation is made of.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace grivane {
+
+struct RgbaPixels;
+
+enum class TagDirection { Forward, Reverse, PingPong, PingPongReverse };
+
+// Frames from and to (both included, counted from 0) played in the direction given.
+struct FrameTag {
+    std::string name;
+    int from = 0;
+    int to = 0;
+    TagDirection direction = TagDirection::Forward;
+};
+
+// Which of a layered file's frames and layers are composed.
+struct LayerSelection {
+    std::vector<std::string> layers;  // by name; empty: every visible layer
+    std::optional<int> frame;         // the frame the picture is; the first when not given
+    bool everyFrame = false;          // compose every frame into LayeredPicture::frames
+};
+
+struct LayeredPicture {
+    int frameCount = 0;
+    std::vector<int> durations;  // milliseconds, one per frame
+    std::vector<FrameTag> tags;
+    // Every frame composed, when LayerSelection::everyFrame asked for them; empty otherwise
+    // (the picture itself is the selected frame).
+    std::vector<RgbaPixels> frames;
+    // What the file holds that is read over and not applied ("the colour profile is ignored"),
+    // for a verbose run to print.
+    std::vector<std::string> notes;
+};
+
+}  // namespace grivane
