@@ -41,7 +41,9 @@ namespace grivane {
 
 namespace {
 
-const QString kOpenFilter = QStringLiteral("Tous les fichiers (*.*)|*.*|Bitmap (*.bmp)|*.bmp|");
+const QString kOpenFilter = QStringLiteral(
+    "Tous les fichiers (*.*)|*.*|Bitmap (*.bmp)|*.bmp|Aseprite "
+    "(*.aseprite;*.ase)|*.aseprite;*.ase|");
 constexpr int kOpenFilterIndex = 2;  // "Bitmap (*.bmp)"
 const QString kCreateFilter = QStringLiteral("All files (*.*)|*.*|Binary(*.bin)|*.bin|");
 constexpr int kCreateFilterIndex = 2;  // "Binary(*.bin)"

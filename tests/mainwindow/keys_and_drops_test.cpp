@@ -7,6 +7,7 @@
 #include "shell/about_box.h"
 #include "shell/label_button.h"
 #include "shell/title_bar.h"
+#include "support/ase_files.h"
 #include "support/controls.h"
 #include "support/modal_helper.h"
 #include "support/picture_files.h"
@@ -289,6 +290,10 @@ TEST_F(GroupTest, APictureDroppedOnAnyWindowOpensAsOpenDoes) {
     const QString oversized = picture("big.png", {241, 10});
     const QString notes = folder.filePath("notes.png");
     test::writeFile(notes, "not a picture\n");
+    const QString walk = folder.filePath("walk.ase");
+    const test::ase::Bytes walkBytes = test::ase::bytesOf(test::ase::walkCycle(20, 6));
+    test::writeFile(walk, QByteArray(reinterpret_cast<const char*>(walkBytes.data()),
+                                     qsizetype(walkBytes.size())));
     struct Case {
         const char* what;
         Drag drag;
@@ -309,6 +314,8 @@ TEST_F(GroupTest, APictureDroppedOnAnyWindowOpensAsOpenDoes) {
          {{QUrl::fromLocalFile(small)}, {}, Qt::LinkAction},
          " " + small,
          " Image 16x8 (pixels)."},
+        {"a layered picture of three frames", filesDrag({QUrl::fromLocalFile(walk)}), " " + walk,
+         " Image 20x6 (pixels)."},
         {"too large", filesDrag({QUrl::fromLocalFile(oversized)}), "", " Invalid picture"},
         {"not a picture", filesDrag({QUrl::fromLocalFile(notes)}), "", " Could not load " + notes},
     };

@@ -9,6 +9,7 @@
 #include "shell/panel.h"
 #include "shell/rectangle_shape.h"
 #include "shell/widget_color.h"
+#include "support/ase_files.h"
 #include "support/controls.h"
 #include "support/main_window_probe.h"
 #include "support/picture_files.h"
@@ -47,7 +48,9 @@ using test::writeFile;
 
 using Kind = ScriptedPlatformServices::Kind;
 
-const QString kOpenFilter = QStringLiteral("Tous les fichiers (*.*)|*.*|Bitmap (*.bmp)|*.bmp|");
+const QString kOpenFilter = QStringLiteral(
+    "Tous les fichiers (*.*)|*.*|Bitmap (*.bmp)|*.bmp|Aseprite "
+    "(*.aseprite;*.ase)|*.aseprite;*.ase|");
 
 // Columns of white, light grey, dark grey and black; a second row in reverse.
 QImage greyPicture(int width, int height, QImage::Format format = QImage::Format_RGB32) {
@@ -199,6 +202,10 @@ TEST_F(MainWindowTest, OpensPicturesOfEveryFormat) {
     transparent.setPixel(1, 0, qRgba(0x80, 0x80, 0x80, 0xFF));
     const std::vector<QRgb> gifColors = {0xFFFFFFFF, 0xFFC0C0C0, 0xFF808080, 0xFF000000};
     writeFile(pathOf("grey.gif"), test::gifOf(3, 2, {0, 1, 2, 3, 2, 1}, 0, gifColors));
+    // Three frames: the first is shown; its corners are the ground's white.
+    const test::ase::Bytes walk = test::ase::bytesOf(test::ase::walkCycle(10, 4));
+    writeFile(pathOf("walk.aseprite"),
+              QByteArray(reinterpret_cast<const char*>(walk.data()), qsizetype(walk.size())));
 
     struct Case {
         QString path;
@@ -218,6 +225,7 @@ TEST_F(MainWindowTest, OpensPicturesOfEveryFormat) {
          0x00FFFFFF,
          0x00FFFFFF},
         {saved("alpha.png", transparent), {3, 2}, kPictureBoxBackground, kPictureBoxBackground},
+        {pathOf("walk.aseprite"), {10, 4}, 0x00FFFFFF, 0x00FFFFFF},
         {pathOf("grey.gif"), {3, 2}, kPictureBoxBackground, 0x00C0C0C0},
     };
     for (const Case& c : cases) {
