@@ -588,6 +588,18 @@ void appendOptionHelp(std::string& text, const OptionRow& row) {
 
 }  // namespace
 
+std::vector<std::pair<std::string_view, SpriteKind>> kindSpellings() {
+    return {std::begin(kKinds), std::end(kKinds)};
+}
+
+std::vector<OptionSpelling> optionSpellings() {
+    std::vector<OptionSpelling> spellings;
+    for (const OptionRow& row : kOptions) {
+        spellings.push_back({row.shortName, row.longName, row.valueName, row.help});
+    }
+    return spellings;
+}
+
 std::string helpText() {
     std::string text = kHelpHead;
     for (const OptionRow& row : kOptions) appendOptionHelp(text, row);

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -55,6 +56,19 @@ struct UsageError {
 // arguments[0] is the program, as in argv. Touches nothing outside itself (getopt_long's
 // state is reset and argv is copied): the same arguments always give the same result.
 std::variant<ConvertOptions, UsageError> parseCommandLine(std::span<const char* const> arguments);
+
+// The spellings of -k, as --help lists them.
+std::vector<std::pair<std::string_view, SpriteKind>> kindSpellings();
+
+// Every option as the table spells it, for the completion scripts: the short name ('\0' when
+// none), the long name (nullptr when none), the value's name (nullptr for a switch) and the help.
+struct OptionSpelling {
+    char shortName;
+    const char* longName;
+    const char* valueName;
+    const char* help;
+};
+std::vector<OptionSpelling> optionSpellings();
 
 std::string helpText();
 std::string versionText();

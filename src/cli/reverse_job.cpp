@@ -2,6 +2,7 @@
 #include "cli/reverse_job.h"
 
 #include "cli/cli_host.h"
+#include "cli/command_line.h"
 #include "cli/data_file.h"
 #include "cli/output_clashes.h"
 #include "conversion/sprite_reader.h"
@@ -10,6 +11,9 @@
 #include "picture/png_writer.h"
 
 #include <optional>
+#include <span>
+#include <string>
+#include <variant>
 #include <vector>
 
 namespace grivane {
@@ -33,6 +37,19 @@ std::optional<std::vector<std::uint8_t>> pngOf(const PictureSurface& picture, bo
     }
     return encodePng(picture.width(), picture.height(),
                      withAlpha ? PngChannels::Rgba : PngChannels::Rgb, samples);
+}
+
+// Data that fails to read as the kind given but reads cleanly as another: the words that say
+// so, or nothing.
+std::string kindHint(SpriteKind given, std::span<const std::uint8_t> bytes) {
+    for (const auto& [name, kind] : kindSpellings()) {
+        if (kind == given ||
+            !std::holds_alternative<std::vector<SpriteImage>>(readSprites(kind, bytes))) {
+            continue;
+        }
+        return "; it reads as " + std::string(name) + " data: try -k " + std::string(name);
+    }
+    return "";
 }
 
 }  // namespace
@@ -61,9 +78,10 @@ JobReport runReverse(const ReverseJob& job, FileSystem& fileSystem) {
         report.problems.push_back({job.data, *reason});
         return report;
     }
-    auto read = readSprites(job.kind, std::get<std::vector<std::uint8_t>>(data));
+    const auto& bytes = std::get<std::vector<std::uint8_t>>(data);
+    auto read = readSprites(job.kind, bytes);
     if (auto* error = std::get_if<SpriteDataError>(&read)) {
-        report.problems.push_back({job.data, describe(*error)});
+        report.problems.push_back({job.data, describe(*error) + kindHint(job.kind, bytes)});
         return report;
     }
     const auto& sprites = std::get<std::vector<SpriteImage>>(read);

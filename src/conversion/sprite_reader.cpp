@@ -142,7 +142,7 @@ public:
         const NumberLine& line = lines_[at_];
         if (line.values.size() != 2) {
             return "a head line holds the height and the width, not " +
-                   std::to_string(line.values.size()) + " numbers";
+                   counted(line.values.size(), "number");
         }
         head = {line.values[0], line.values[1]};
         ++at_;
@@ -162,7 +162,7 @@ public:
             const NumberLine& line = lines_[at_];
             if (line.values.size() != perRow) {
                 failedAt_ = line.line;
-                return "a row of this sprite holds " + std::to_string(perRow) + " numbers, not " +
+                return "a row of this sprite holds " + counted(perRow, "number") + ", not " +
                        std::to_string(line.values.size());
             }
             for (const std::uint32_t value : line.values) {

@@ -191,8 +191,8 @@ TEST_F(SheetsReverseTest, BadDataIsRefusedWithItsPlaceAndWritesNothing) {
          "grivane-convert: short.bin: byte 5: the data ends in the words (sprite 0), 1 byte "
          "short\n"},
         {{"-k", "graphlib", "odd.asm"},
-         "grivane-convert: odd.asm: line 3: a row of this sprite holds 1 numbers, not 2 "
-         "(sprite 0)\n"},
+         "grivane-convert: odd.asm: line 3: a row of this sprite holds 1 number, not 2 "
+         "(sprite 0); it reads as genlib data: try -k genlib\n"},
         {{"-k", "graphlib", "prose.txt"},
          "grivane-convert: prose.txt: line 1: not one of Grivane's texts: it should open with a "
          "label 'NAME:' or an initialiser 'NAME = {'\n"},

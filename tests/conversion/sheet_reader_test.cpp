@@ -72,7 +72,7 @@ TEST(SpriteReader, BadDataIsRefusedNamingTheByteOrLine) {
         {SpriteKind::Graphlib, bytesOfText("s_light:\r\n dc.w\t1,1,1\r\n"),
          "line 2: a head line holds the height and the width, not 3 numbers (sprite 0)"},
         {SpriteKind::Graphlib, bytesOfText("s_light:\r\n dc.w\t1,1\r\n dc.b\t$FF,$00\r\n"),
-         "line 3: a row of this sprite holds 1 numbers, not 2 (sprite 0)"},
+         "line 3: a row of this sprite holds 1 number, not 2 (sprite 0)"},
         {SpriteKind::Graphlib, bytesOfText("s_light:\r\n dc.w\t1,2\r\n dc.b\t$FF\r\n"),
          "line 3: a row of this sprite holds 2 numbers, not 1 (sprite 0)"},
         {SpriteKind::Graphlib, bytesOfText("s_light:\r\n dc.w\t1,1\r\n dc.b\t$1FF\r\n"),
