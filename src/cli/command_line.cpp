@@ -30,6 +30,8 @@ struct OptionRow {
     const char* valueName;  // nullptr for a switch
     const char* help;       // lines separated by '\n'
     ApplyOption apply;
+    // Given again, a value joins the ones before it, after a NUL, which no argument holds.
+    bool repeatable = false;
 };
 
 constexpr std::pair<const char*, SpriteKind> kKinds[] = {
@@ -217,6 +219,30 @@ constexpr OptionRow kOptions[] = {
          options.frames = FrameSize{*width, *height};
          return std::nullopt;
      }},
+    {'\0', "frame", "N",
+     "a layered picture (.aseprite, .ase): convert its\n"
+     "frame N (from 0) alone; without it, a file of several\n"
+     "frames is a sheet of them, named NAME_k",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         // Counted from 0: the count of frames before it.
+         const auto after = value == "0" ? std::optional<int>(0) : positiveCount(value, 4095);
+         if (!after) return "bad frame " + quoted(value) + ": give 0 to 4095";
+         options.frame = *after;
+         return std::nullopt;
+     }},
+    {'\0', "layer", "NAME",
+     "a layered picture: draw only the layer NAME, hidden\n"
+     "or not (a group: its visible layers); repeatable",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         for (std::size_t at = 0;;) {
+             const std::size_t end = value.find('\0', at);
+             options.layers.push_back(value.substr(at, end - at));
+             if (end == std::string::npos) break;
+             at = end + 1;
+         }
+         return std::nullopt;
+     },
+     true},
     {'\0', "skip-empty", nullptr,
      "with --frames: leave out frames that draw nothing;\n"
      "the others keep their numbers",
@@ -419,7 +445,10 @@ Scanned scan(std::span<const char* const> arguments) {
         } else if (code == '?' || code == ':') {
             noteRefusal(code, current, scanned);
         } else if (const std::size_t row = rowOf(code, current, scanned); row != kOptionCount) {
-            scanned.values[row] = kOptions[row].valueName ? std::string(::optarg) : std::string();
+            std::string value = kOptions[row].valueName ? std::string(::optarg) : std::string();
+            if (kOptions[row].repeatable && scanned.values[row])
+                value = *scanned.values[row] + '\0' + value;
+            scanned.values[row] = std::move(value);
         }
     }
     for (int i = ::optind; i < argc; ++i) scanned.pictures.emplace_back(arguments[i]);
@@ -430,7 +459,7 @@ using Given = std::function<bool(const char* longName)>;
 
 std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
     for (const char* other : {"format", "name", "autodetect", "output-dir", "preview", "frames",
-                              "skip-empty", "check", "mkdir"}) {
+                              "skip-empty", "check", "mkdir", "frame", "layer"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";

@@ -41,6 +41,8 @@ struct ConvertOptions {
     bool verbose = false;
     std::optional<FrameSize> frames;    // --frames: each picture is a sheet of frames of this size
     bool skipEmpty = false;             // --skip-empty
+    std::optional<int> frame;           // --frame: a layered picture's frame
+    std::vector<std::string> layers;    // --layer, each time given: a layered picture's layers
     std::string check;                  // --check DATA; empty when not given
     bool reverse = false;               // --reverse: the pictures are sprite data, read back
     int width = 0;                      // -w, with --reverse; 0 when not given

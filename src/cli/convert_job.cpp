@@ -94,7 +94,12 @@ StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem,
     StagedJob staged;
     const std::optional<JobPicture> picture = loadJobPicture(job, openPicture, staged.report);
     if (!picture) return staged;
-    if (job.frames) {
+    if (picture->layeredFrame) {
+        // A layered file's frames side by side: a sheet of frames of its canvas.
+        ConvertJob sheet = job;
+        sheet.frames = picture->layeredFrame;
+        runSheet(sheet, *picture, staged.report, fileSystem);
+    } else if (job.frames) {
         runSheet(job, *picture, staged.report, fileSystem);
     } else {
         stageSprite(job, *picture, staged, fileSystem);
@@ -126,6 +131,8 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         job.nearest = options.nearest;
         job.frames = options.frames;
         job.skipEmpty = options.skipEmpty;
+        job.layered.frame = options.frame;
+        job.layered.layers = options.layers;
         job.check = options.check;
         if (options.frames && isBin(*options.form)) job.frameDir = options.outputDir;
         job.strict = options.strict;

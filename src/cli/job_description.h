@@ -29,6 +29,7 @@ struct ConvertJob {
     bool nearest = false;                 // nearest-colour matching instead of exact
     std::optional<FrameSize> frames;      // the picture is a sheet of frames of this size
     bool skipEmpty = false;               // frames that draw nothing are left out
+    LayerSelection layered;               // a layered picture's frame and layers
     std::string frameDir;                 // BIN frames: one file DIR/NAME_k.bin each
     std::string check;                    // compare with this data file, write nothing
     bool strict = false;                  // a warning is an error, and nothing is written

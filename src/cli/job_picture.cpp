@@ -5,11 +5,37 @@
 #include "conversion/sprite_sheet.h"
 #include "conversion/status_texts.h"
 
+#include <algorithm>
 #include <string>
 
 namespace grivane {
 
 namespace {
+
+// A layered file's frames, one row of them left to right, as the picture; the frames are freed
+// as they are placed.
+void layOutFrames(LoadedPicture& picture) {
+    std::vector<RgbaPixels>& frames = picture.layered->frames;
+    const int width = frames.front().width;
+    const int height = frames.front().height;
+    const auto rowBytes = static_cast<std::size_t>(width) * 4;
+    RgbaPixels sheet;
+    sheet.width = width * static_cast<int>(frames.size());
+    sheet.height = height;
+    sheet.bytes.resize(rowBytes * frames.size() * static_cast<std::size_t>(height));
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        for (int y = 0; y < height; ++y) {
+            std::copy_n(frames[k].bytes.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
+                        rowBytes,
+                        sheet.bytes.begin() +
+                            static_cast<std::ptrdiff_t>((y * frames.size() + k) * rowBytes));
+        }
+        frames[k] = {};
+    }
+    frames.clear();
+    picture.surface = composeOverBackground(sheet);
+    picture.pixels = std::move(sheet);
+}
 
 std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& openPicture,
                                   JobReport& report) {
@@ -17,6 +43,8 @@ std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& op
     options.sources = PictureSources::FilesAndStreams;
     options.fallback = job.fallback;
     options.open = openPicture;
+    options.layered = job.layered;
+    options.layered.everyFrame = !job.layered.frame && !job.frames;
     if (job.frames) options.limit = {kMaxSheetWidth, kMaxSheetHeight};
     PictureLoadResult loaded = loadPicture(job.picture, options);
     if (loaded.error) {
@@ -25,6 +53,15 @@ std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& op
         }
         report.problems.push_back({job.picture, loaded.error->reason});
         return std::nullopt;
+    }
+    if (!loaded.picture->layered && (job.layered.frame || !job.layered.layers.empty())) {
+        report.problems.push_back(
+            {job.picture, "not a layered picture: --frame and --layer apply to .aseprite files"});
+        return std::nullopt;
+    }
+    if (const std::optional<LayeredPicture>& layered = loaded.picture->layered) {
+        for (const std::string& note : layered->notes) report.statusLines.push_back(" " + note);
+        if (layered->frames.size() > 1) layOutFrames(*loaded.picture);
     }
     report.statusLines.push_back(
         imageSizeText(loaded.picture->surface.width(), loaded.picture->surface.height()));
@@ -65,7 +102,13 @@ std::optional<JobPicture> loadJobPicture(const ConvertJob& job, const PictureOpe
                                          JobReport& report) {
     std::optional<LoadedPicture> loaded = load(job, openPicture, report);
     if (!loaded) return std::nullopt;
-    std::optional<JobPicture> picture(JobPicture{std::move(*loaded), {}, {}, std::nullopt});
+    std::optional<FrameSize> layeredFrame;
+    if (loaded->layered && loaded->layered->frameCount > 1 && !job.layered.frame && !job.frames) {
+        layeredFrame =
+            FrameSize{loaded->pixels.width / loaded->layered->frameCount, loaded->pixels.height};
+    }
+    std::optional<JobPicture> picture(
+        JobPicture{std::move(*loaded), {}, {}, std::nullopt, layeredFrame});
     // The nearest-colour matching reads the colours as stored, not as shown.
     if (job.nearest) picture->stored = storedPicture(picture->loaded.pixels);
     picture->palette = job.palette.value_or(PaletteSlots::defaults());

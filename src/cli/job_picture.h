@@ -20,6 +20,8 @@ struct JobPicture {
     StoredPicture stored;  // under --nearest: the colours as stored, not as shown
     PaletteSlots palette;
     std::optional<NearestMatch> matched;  // under --nearest
+    // A layered file of several frames: its frames side by side in one row, each this size.
+    std::optional<FrameSize> layeredFrame;
 
     // What the conversion runs on: the picture as shown, or its pixels moved onto the slots.
     const PictureSurface& surface() const { return matched ? matched->picture : loaded.surface; }

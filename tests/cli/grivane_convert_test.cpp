@@ -1,4 +1,5 @@
 // grivane-convert end to end: the built tool run on pictures made here, its outputs read back.
+#include "support/ase_files.h"
 #include "support/golden_cases.h"
 #include "support/picture_files.h"
 #include "support/test_files.h"
@@ -540,3 +541,103 @@ TEST_F(GrivaneConvertTest, APictureOfOneColor) {
 }
 
 }  // namespace
+
+// Layered pictures: frames as the same pictures stored as PNG convert, a file of several frames
+// as the sheet of them, --frame and --layer, and the refusals, which write nothing.
+class LayeredPictureTest : public GrivaneConvertTest {
+protected:
+    void writeLayered(const QString& name, const grivane::test::ase::File& file) const {
+        const grivane::test::ase::Bytes bytes = grivane::test::ase::bytesOf(file);
+        writeFile(path(name),
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    }
+    // Frame k of walkCycle(16, 8) drawn here again: the ground, the figure from column 1 + k.
+    static QImage walkFrame(int k, bool figure = true) {
+        QImage image(16, 8, QImage::Format_RGB32);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const bool onFigure = figure && x >= 1 + k && x < 3 + k && y >= 4 && y < 6;
+                image.setPixel(x, y,
+                               onFigure ? 0xFF000000
+                                        : 0xFF000000 | grivane::test::ase::greyStripes(x, y) >> 8);
+            }
+        }
+        return image;
+    }
+};
+
+TEST_F(LayeredPictureTest, FramesConvertAsTheSamePicturesStoredAsPng) {
+    using namespace grivane::test::ase;
+    writeLayered("walk.aseprite", walkCycle(16, 8));
+    File still = walkCycle(16, 8);
+    still.frames.resize(1);
+    still.tags.clear();
+    writeLayered("still.ase", still);
+    QImage sheet(48, 8, QImage::Format_RGB32);
+    for (int k = 0; k < 3; ++k) {
+        save(QStringLiteral("frame%1.png").arg(k), walkFrame(k));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) sheet.setPixel(16 * k + x, y, walkFrame(k).pixel(x, y));
+    }
+    save("sheet.png", sheet);
+    save("ground.png", walkFrame(0, false));
+
+    for (const char* form : {"asm", "c", "bin"}) {
+        SCOPED_TRACE(form);
+        EXPECT_EQ(output({"-f", form, "-n", "walk", "still.ase"}),
+                  output({"-f", form, "-n", "walk", "frame0.png"}));
+        EXPECT_EQ(output({"-f", form, "-n", "walk", "walk.aseprite"}),
+                  output({"-f", form, "-n", "walk", "--frames", "16x8", "sheet.png"}));
+        EXPECT_EQ(output({"-f", form, "-n", "walk", "--frame", "2", "walk.aseprite"}),
+                  output({"-f", form, "-n", "walk", "frame2.png"}));
+        EXPECT_EQ(output({"-f", form, "--layer", "ground", "--frame", "1", "walk.aseprite"}),
+                  output({"-f", form, "ground.png"}));
+    }
+    const ToolRun verbose = run({"-v", "-n", "walk", "walk.aseprite"});
+    EXPECT_TRUE(verbose.err.contains("walk.aseprite: Image 48x8 (pixels).\n"))
+        << verbose.err.toStdString();
+    EXPECT_TRUE(verbose.err.contains("Sheet of 3 frames of 16x8 (pixels), 3 converted."));
+}
+
+TEST_F(LayeredPictureTest, RefusalsNameTheLayerOrTheFrameAndWriteNothing) {
+    using namespace grivane::test::ase;
+    File shade = walkCycle(16, 8);
+    shade.layers[1].name = "shade";
+    shade.layers[1].blendMode = 1;
+    writeLayered("shade.aseprite", shade);
+    writeLayered("walk.aseprite", walkCycle(16, 8));
+    Bytes cut = bytesOf(walkCycle(16, 8));
+    cut.resize(cut.size() - 3);
+    writeFile(path("cut.aseprite"),
+              QByteArray(reinterpret_cast<const char*>(cut.data()), qsizetype(cut.size())));
+    save("plain.png", walkFrame(0));
+    const struct {
+        QStringList arguments;
+        const char* picture;
+        const char* message;
+    } cases[] = {
+        {{"shade.aseprite"},
+         "shade.aseprite",
+         "layer 'shade' uses blend mode Multiply; only Normal is read"},
+        {{"cut.aseprite"},
+         "cut.aseprite",
+         "frame 2, chunk 1 (cel): the file ends before the picture does"},
+        {{"--frame", "3", "walk.aseprite"},
+         "walk.aseprite",
+         "the file has 3 frames; there is no frame 3"},
+        {{"--layer", "ground", "--layer", "arm", "walk.aseprite"},
+         "walk.aseprite",
+         "no layer is named 'arm'"},
+        {{"--frame", "0", "plain.png"},
+         "plain.png",
+         "not a layered picture: --frame and --layer apply to .aseprite files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ToolRun result = run(QStringList{"-f", "bin", "-o", "out.bin"} + c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err,
+                  QByteArray("grivane-convert: ") + c.picture + ": " + c.message + "\n");
+        EXPECT_FALSE(exists("out.bin"));
+    }
+}
