@@ -29,9 +29,11 @@ StoredPicture storedPicture(const RgbaPixels& pixels) {
     return stored;
 }
 
-std::optional<std::string> unmatchedWarning(SpriteKind kind, const PaletteCoverage& coverage) {
+std::optional<std::string> unmatchedWarning(SpriteKind kind, const PaletteCoverage& coverage,
+                                            bool keyGiven) {
     if (coverage.unmatched == 0 || !coverage.firstUnmatched) return std::nullopt;
-    const bool masked = kind == SpriteKind::GraphlibMasked;
+    const bool keyed = kind == SpriteKind::GraphlibMasked && keyGiven;
+    const bool masked = kind == SpriteKind::GraphlibMasked && !keyGiven;
     const std::size_t colors = coverage.unmatchedColors.size();
     if (masked && colors < 2) return std::nullopt;
     const bool one = coverage.unmatched == 1;
@@ -39,7 +41,7 @@ std::optional<std::string> unmatchedWarning(SpriteKind kind, const PaletteCovera
     if (masked) text += " of " + std::to_string(colors) + " colours";
     text +=
         one ? " matches no palette colour and becomes " : " match no palette colour and become ";
-    text += masked ? "transparent" : "White";
+    text += masked || keyed ? "transparent" : "White";
     const UnmatchedPixel& first = *coverage.firstUnmatched;
     text += " (the first at " + std::to_string(first.x) + "," + std::to_string(first.y) + " is " +
             webColor(first.color) + ")";
@@ -55,6 +57,13 @@ std::string tooManyColorsReason(int colors) {
     return std::to_string(colors) +
            " colours found; autodetection needs exactly four; give the palette with -p, or add "
            "--nearest";
+}
+
+std::string keyNeededReason(int colors, ColorValue likelyKey) {
+    return std::to_string(colors) +
+           " colours found; for a masked sprite name the transparent one with --key RRGGBB (the "
+           "border is mostly " +
+           webColor(likelyKey) + ")";
 }
 
 }  // namespace grivane

@@ -3,6 +3,7 @@
 
 #include "cli/palette_syntax.h"
 #include "cli/sprite_label.h"
+#include "conversion/palette_file.h"
 
 #include <cstring>
 #include <functional>
@@ -123,12 +124,44 @@ constexpr OptionRow kOptions[] = {
          options.palette = std::get<PaletteSlots>(parsed);
          return std::nullopt;
      }},
+    {'\0', "palette-file", "FILE",
+     "read the palette from a .gpl, .pal, .act or .hex\n"
+     "file, or a .png or .bmp swatch strip: its first\n"
+     "four colours, and a masked palette's key",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         if (!paletteFormatOf(value) && !isSwatchPictureName(value)) {
+             return "--palette-file reads .gpl, .pal, .act, .hex, .png or .bmp files, not " +
+                    quoted(value);
+         }
+         options.paletteFile = value;
+         return std::nullopt;
+     }},
+    {'\0', "key", "RRGGBB",
+     "graphlib-masked: the colour that is transparent;\n"
+     "every other pixel must be of the palette",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         const std::optional<ColorValue> key = parseWebColor(value);
+         if (!key) return "bad key " + quoted(value) + ": give one colour RRGGBB";
+         options.key = key;
+         return std::nullopt;
+     }},
+    {'\0', "write-palette", "FILE",
+     "one picture: also write the palette used as .gpl,\n"
+     ".pal, .act or .hex, with the output, all or none",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         if (!paletteFormatOf(value)) {
+             return "--write-palette writes .gpl, .pal, .act or .hex files, not " + quoted(value);
+         }
+         options.writePalette = value;
+         return std::nullopt;
+     }},
     {'a', "autodetect", nullptr,
      "fill the palette from each picture, exactly as the\n"
      "palette window's Autodetect does (not with -p); a\n"
      "picture of fewer or more than four colours is\n"
      "refused; with --nearest, the four most frequent\n"
-     "colours of pixels of alpha 128 or more",
+     "colours of pixels of alpha 128 or more; masked,\n"
+     "never the key: five colours or more need --key",
      [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
          options.autodetect = true;
          return std::nullopt;
@@ -458,8 +491,9 @@ Scanned scan(std::span<const char* const> arguments) {
 using Given = std::function<bool(const char* longName)>;
 
 std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
-    for (const char* other : {"format", "name", "autodetect", "output-dir", "preview", "frames",
-                              "skip-empty", "check", "mkdir", "frame", "layer"}) {
+    for (const char* other :
+         {"format", "name", "autodetect", "output-dir", "preview", "frames", "skip-empty", "check",
+          "mkdir", "frame", "layer", "key", "write-palette"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
@@ -468,7 +502,8 @@ std::optional<std::string> checkReverse(const ConvertOptions& options, const Giv
 }
 
 std::optional<std::string> checkCheck(const ConvertOptions& options, const Given& given) {
-    for (const char* other : {"output", "output-dir", "preview", "preview-changes"}) {
+    for (const char* other :
+         {"output", "output-dir", "preview", "preview-changes", "write-palette"}) {
         if (given(other))
             return "--check writes nothing: it cannot be combined with --" + std::string(other);
     }
@@ -482,6 +517,20 @@ std::optional<std::string> checkPictures(const ConvertOptions& options) {
         if (options.outputDir.empty()) return "several pictures need -d DIR";
         if (!options.preview.empty()) return "--preview takes one picture";
         if (!options.previewChanges.empty()) return "--preview-changes takes one picture";
+        if (!options.writePalette.empty()) return "--write-palette takes one picture";
+    }
+    return std::nullopt;
+}
+
+// Where the palette comes from: typed, a file or the picture, one of them; and the key.
+std::optional<std::string> checkPalette(const ConvertOptions& options) {
+    if (options.palette && options.autodetect) return "-p and -a cannot be combined";
+    if (!options.paletteFile.empty()) {
+        if (options.palette) return "-p and --palette-file cannot be combined";
+        if (options.autodetect) return "-a and --palette-file cannot be combined";
+    }
+    if (options.key && options.kind != SpriteKind::GraphlibMasked && !options.reverse) {
+        return "--key applies to -k graphlib-masked only";
     }
     return std::nullopt;
 }
@@ -499,7 +548,7 @@ std::optional<std::string> checkCombinations(const ConvertOptions& options,
     const Given given = [&](const char* longName) {
         return scanned.values[rowNamed(longName)].has_value();
     };
-    if (options.palette && options.autodetect) return "-p and -a cannot be combined";
+    if (auto error = checkPalette(options)) return error;
     if (options.reverse) return checkReverse(options, given);
     if (given("width")) return "-w needs --reverse";
     if (given("columns")) return "--columns needs --reverse";
@@ -584,6 +633,8 @@ constexpr const char* kHelpTail =
     "  grivane-convert --reverse -k graphlib --columns 4 -o back.png walk.asm\n"
     "  grivane-convert --check walk.asm --frames 16x16 -n walk walk.png\n"
     "  grivane-convert -p FFFFFF,AAAAAA,555555,000000 --preview ship-look.png \\\n"
+    "      -o ship.asm ship.png\n"
+    "  grivane-convert -k graphlib-masked -a --key FF00FF --write-palette ship.gpl \\\n"
     "      -o ship.asm ship.png\n";
 
 // One option's lines: the names up to the help column, the words, continuation lines under the

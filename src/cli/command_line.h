@@ -28,6 +28,9 @@ struct ConvertOptions {
     std::string_view syntax;  // --syntax as given, a spelling of the table's; empty when not given
     std::optional<std::string> spriteName;  // -n; otherwise "sprite", or with -d from each picture
     std::optional<PaletteSlots> palette;    // -p; otherwise the defaults, unless autodetect
+    std::string paletteFile;                // --palette-file; empty when not given
+    std::optional<ColorValue> key;          // --key: the masked kind's transparent colour
+    std::string writePalette;               // --write-palette; empty when not given
     bool autodetect = false;
     std::string output;                // -o; empty for standard output ("-" is taken as that too)
     bool standardOutputNamed = false;  // -o -: standard output even when it is a terminal

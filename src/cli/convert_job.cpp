@@ -75,11 +75,27 @@ void stageSprite(const ConvertJob& job, const JobPicture& picture, StagedJob& st
                 return;
             }
         }
+        addPaletteFile(job, picture.palette, previews);
         stageOutput(job, host, previews, staged, fileSystem);
     }
     if (auto warning = picture.warning(job.kind, sprite.coverage)) {
         report.warnings.push_back(std::move(*warning));
     }
+}
+
+// The palette file is an input as the pictures are: no output may replace it.
+std::optional<std::string> overwritesPaletteFile(std::span<const ConvertJob> jobs,
+                                                 const std::string& paletteFile) {
+    if (paletteFile.empty()) return std::nullopt;
+    for (const ConvertJob& job : jobs) {
+        for (const std::string* file :
+             {&job.output, &job.preview, &job.previewChanges, &job.writePalette}) {
+            if (!file->empty() && wouldOverwrite(*file, paletteFile)) {
+                return *file + " would overwrite the palette file " + paletteFile;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -128,6 +144,8 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         if (!options.autodetect) job.palette = options.palette.value_or(PaletteSlots::defaults());
         job.preview = options.preview;
         job.previewChanges = options.previewChanges;
+        job.key = options.key;
+        job.writePalette = options.writePalette;
         job.nearest = options.nearest;
         job.frames = options.frames;
         job.skipEmpty = options.skipEmpty;
@@ -149,6 +167,9 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         jobs.push_back(std::move(job));
     }
     if (auto clash = claimOutputs(jobs)) return UsageError{std::move(*clash)};
+    if (auto clash = overwritesPaletteFile(jobs, options.paletteFile)) {
+        return UsageError{std::move(*clash)};
+    }
     return jobs;
 }
 

@@ -23,6 +23,8 @@ struct ConvertJob {
     const OutputForm* form = &outputForm(OutputFormat::Asm);  // a row of the form table
     std::string spriteName;                                   // used verbatim
     std::optional<PaletteSlots> palette;  // nothing: autodetected from the picture
+    std::optional<ColorValue> key;        // the masked kind's transparent colour
+    std::string writePalette;             // empty: no palette file written
     std::string output;                   // empty: standard output
     std::string preview;                  // empty: no preview
     std::string previewChanges;           // empty: no changes picture

@@ -68,32 +68,34 @@ std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& op
     return std::move(loaded.picture);
 }
 
-// The four colours of the picture, or the problem of a picture with fewer or more.
+// The four colours of the picture, or the problem of a picture with fewer or more, or of a
+// masked one whose key could land in a slot.
 std::optional<PaletteSlots> detectPalette(const ConvertJob& job, const JobPicture& picture,
                                           JobReport& report) {
-    AutodetectResult detected;
-    if (job.nearest) {
-        detected = autodetectByFrequency(picture.stored.colors, picture.stored.alpha);
-        // Every other colour moves to one of the four, so none is left out.
-        detected.pictureColors = detected.distinctColors;
-    } else {
-        detected = autodetectPalette(picture.loaded.surface);
+    const KeyedAutodetect outcome =
+        autodetectForKind(picture.loaded.surface, picture.stored.colors, picture.stored.alpha,
+                          job.kind, job.nearest, job.key.has_value());
+    report.statusLines.push_back(autodetectStatusText(outcome.detected));
+    switch (outcome.refusal) {
+        case KeyedAutodetect::Refusal::None:
+            return outcome.detected.palette;
+        case KeyedAutodetect::Refusal::TooFewColors:
+            // With fewer colours one colour lands in two slots and its pixels get the wrong grey.
+            report.problems.push_back(
+                {job.picture, "only " + std::to_string(outcome.colors) + " colour" +
+                                  (outcome.colors == 1 ? "" : "s") +
+                                  " found; autodetection needs four, give the palette with -p"});
+            return std::nullopt;
+        case KeyedAutodetect::Refusal::TooManyColors:
+            // With more, the colours left out of the slots would silently turn White, or a key
+            // colour would be drawn.
+            report.problems.push_back(
+                {job.picture, outcome.likelyKey
+                                  ? keyNeededReason(outcome.colors, *outcome.likelyKey)
+                                  : tooManyColorsReason(outcome.colors)});
+            return std::nullopt;
     }
-    report.statusLines.push_back(autodetectStatusText(detected));
-    // With fewer colours one colour lands in two slots and its pixels get the wrong grey.
-    if (detected.distinctColors < 4) {
-        report.problems.push_back(
-            {job.picture, "only " + std::to_string(detected.distinctColors) + " colour" +
-                              (detected.distinctColors == 1 ? "" : "s") +
-                              " found; autodetection needs four, give the palette with -p"});
-        return std::nullopt;
-    }
-    // With more, the colours left out of the slots would silently turn White.
-    if (detected.pictureColors > 4) {
-        report.problems.push_back({job.picture, tooManyColorsReason(detected.pictureColors)});
-        return std::nullopt;
-    }
-    return detected.palette;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -108,9 +110,15 @@ std::optional<JobPicture> loadJobPicture(const ConvertJob& job, const PictureOpe
             FrameSize{loaded->pixels.width / loaded->layered->frameCount, loaded->pixels.height};
     }
     std::optional<JobPicture> picture(
-        JobPicture{std::move(*loaded), {}, {}, std::nullopt, layeredFrame});
-    // The nearest-colour matching reads the colours as stored, not as shown.
-    if (job.nearest) picture->stored = storedPicture(picture->loaded.pixels);
+        JobPicture{std::move(*loaded), {}, {}, std::nullopt, std::nullopt, layeredFrame});
+    // The nearest-colour matching and the key read the colours as stored, not as shown.
+    if (job.nearest || job.key || (!job.palette && job.kind == SpriteKind::GraphlibMasked)) {
+        picture->stored = storedPicture(picture->loaded.pixels);
+        if (job.key) {
+            picture->stored.alpha =
+                alphaWithKey(picture->stored.colors, picture->stored.alpha, *job.key);
+        }
+    }
     picture->palette = job.palette.value_or(PaletteSlots::defaults());
     if (!job.palette) {
         const std::optional<PaletteSlots> detected = detectPalette(job, *picture, report);
@@ -121,6 +129,8 @@ std::optional<JobPicture> loadJobPicture(const ConvertJob& job, const PictureOpe
         picture->matched =
             matchNearest(picture->stored.colors, picture->stored.alpha, picture->palette);
         report.statusLines.push_back(movedPixelsText(picture->matched->movedPixels));
+    } else if (job.key) {
+        picture->keyed = applyKey(picture->loaded.surface, picture->stored.alpha, picture->palette);
     }
     return picture;
 }
@@ -131,13 +141,22 @@ std::vector<bool> JobPicture::changedPixels(const PaletteCoverage& coverage) con
         return std::vector<bool>(static_cast<std::size_t>(converted.width()) *
                                  static_cast<std::size_t>(converted.height()));
     }
-    return matched ? movedPixelMap(stored.colors, stored.alpha, converted)
-                   : unmatchedPixelMap(converted, palette);
+    if (matched) return movedPixelMap(stored.colors, stored.alpha, converted);
+    std::vector<bool> flags = unmatchedPixelMap(converted, palette);
+    // Under the key its pixels and those of low alpha are meant to be holes: no change.
+    if (keyed) {
+        for (std::size_t i = 0; i < flags.size() && i < stored.alpha.size(); ++i) {
+            if (stored.alpha[i] < kNearestOpaqueAlpha) flags[i] = false;
+        }
+    }
+    return flags;
 }
 
 std::optional<std::string> JobPicture::warning(SpriteKind kind,
                                                const PaletteCoverage& coverage) const {
     if (matched) return std::nullopt;
+    // Under the key only the strays count, warned of whatever their colours.
+    if (keyed) return unmatchedWarning(kind, keyed->coverage, true);
     return unmatchedWarning(kind, coverage);
 }
 

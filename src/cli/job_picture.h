@@ -1,5 +1,5 @@
 // The first steps of every job: the picture loaded, its palette chosen, and under --nearest its
-// pixels moved onto the slots.
+// pixels moved onto the slots, under --key its key's pixels and those of low alpha made holes.
 #pragma once
 
 #include "cli/color_matching.h"
@@ -8,6 +8,7 @@
 #include "conversion/palette_coverage.h"
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
+#include "conversion/transparency_key.h"
 #include "picture/picture_loader.h"
 
 #include <optional>
@@ -17,14 +18,21 @@ namespace grivane {
 
 struct JobPicture {
     LoadedPicture loaded;
-    StoredPicture stored;  // under --nearest: the colours as stored, not as shown
+    // Under --nearest, --key or for the masked kind: the colours as stored, not as shown, and
+    // under --key their alpha with the key's pixels at 0.
+    StoredPicture stored;
     PaletteSlots palette;
     std::optional<NearestMatch> matched;  // under --nearest
+    std::optional<KeyedPicture> keyed;    // under --key, without --nearest
     // A layered file of several frames: its frames side by side in one row, each this size.
     std::optional<FrameSize> layeredFrame;
 
-    // What the conversion runs on: the picture as shown, or its pixels moved onto the slots.
-    const PictureSurface& surface() const { return matched ? matched->picture : loaded.surface; }
+    // What the conversion runs on: the picture as shown, its pixels moved onto the slots, or its
+    // transparent pixels made holes.
+    const PictureSurface& surface() const {
+        if (matched) return matched->picture;
+        return keyed ? keyed->picture : loaded.surface;
+    }
     // The flag of every pixel the changes picture marks: those --nearest moved, or those in no
     // slot, which the coverage of the conversion counted (the pixels are looked at only when it
     // counted some).

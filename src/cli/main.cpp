@@ -4,6 +4,7 @@
 #include "cli/convert_job.h"
 #include "cli/message_text.h"
 #include "cli/output_folder.h"
+#include "cli/palette_input.h"
 #include "cli/reverse_job.h"
 #include "cli/sprite_label.h"
 #include "conversion/file_output.h"
@@ -47,6 +48,26 @@ void tell(const std::string& line) { print(stderr, grivane::escapedForMessage(li
 int usageError(const grivane::UsageError& error) {
     tell("grivane-convert: " + error.message + "; try --help");
     return 2;
+}
+
+// --palette-file, read once for every picture: its slots take the place of -p's, and for the
+// masked kind its key that of --key, unless --key is given. False, with the problem told, when
+// the file cannot be used; then nothing is written.
+bool takePaletteFile(grivane::ConvertOptions& options) {
+    if (options.paletteFile.empty()) return true;
+    auto read = grivane::readPaletteInput(options.paletteFile, grivane::qtModuleFallback());
+    if (const auto* reason = std::get_if<std::string>(&read)) {
+        tell("grivane-convert: " + options.paletteFile + ": " + *reason);
+        return false;
+    }
+    const auto& file = std::get<grivane::FilePalette>(read);
+    options.palette = file.palette;
+    if (!options.key && options.kind == grivane::SpriteKind::GraphlibMasked) options.key = file.key;
+    if (options.verbose && file.colors > 4) {
+        tell(options.paletteFile + ": " + std::to_string(file.colors) +
+             " colours; the first four are the palette");
+    }
+    return true;
 }
 
 int reverseData(const grivane::ConvertOptions& options) {
@@ -107,11 +128,16 @@ std::optional<int> refusedBeforeWork(const grivane::ConvertOptions& options) {
     return std::nullopt;
 }
 
-int runConversions(const grivane::ConvertOptions& options) {
+int runConversions(grivane::ConvertOptions& options) {
     auto planned = grivane::planJobs(options);
     if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
     if (const std::optional<int> status = refusedBeforeWork(options)) return *status;
     auto& jobs = std::get<std::vector<grivane::ConvertJob>>(planned);
+    if (!takePaletteFile(options)) return 1;
+    for (grivane::ConvertJob& job : jobs) {
+        if (options.palette) job.palette = options.palette;
+        job.key = options.key;
+    }
     // Qt's readers, for pictures of none of the loader's own formats, come from a module loaded
     // only when such a picture is met: a PNG, BMP, GIF or JPEG loads no Qt library.
     const grivane::FallbackDecoder fallback = grivane::qtModuleFallback();
@@ -137,7 +163,7 @@ int main(int argc, char* argv[]) {
     const auto parsed = grivane::parseCommandLine(
         std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
     if (const auto* error = std::get_if<grivane::UsageError>(&parsed)) return usageError(*error);
-    const auto& options = std::get<grivane::ConvertOptions>(parsed);
+    auto options = std::get<grivane::ConvertOptions>(parsed);
     switch (options.request) {
         case grivane::ConvertOptions::Request::Help:
             print(stdout, grivane::helpText());
@@ -152,6 +178,7 @@ int main(int argc, char* argv[]) {
     // Memory that runs out on this thread unwinds to here: the writer's temporary files are
     // removed on the way, and the words say what happened instead of an abort.
     try {
+        if (options.reverse && !takePaletteFile(options)) return 1;
         return options.reverse ? reverseData(options) : runConversions(options);
     } catch (const std::bad_alloc&) {
         tell("grivane-convert: out of memory");

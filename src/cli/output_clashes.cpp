@@ -166,6 +166,7 @@ std::vector<PlannedFile> plannedFiles(const ConvertJob& job) {
         {frameFiles ? frameFilePath(job, 0) : job.output, frameFiles ? "frame" : "output"},
         {job.preview, "preview"},
         {job.previewChanges, "changes picture"},
+        {job.writePalette, "palette"},
     };
 }
 

@@ -2,6 +2,7 @@
 #include "cli/preview_files.h"
 
 #include "conversion/changes_image.h"
+#include "conversion/palette_file.h"
 #include "picture/png_writer.h"
 
 #include <string>
@@ -23,7 +24,7 @@ std::optional<std::vector<std::uint8_t>> pngOf(SpriteKind kind, const PreviewIma
 bool makePreviewFiles(const ConvertJob& job, const std::optional<PreviewImage>& sprite, int width,
                       int height, const std::function<std::vector<bool>()>& changed,
                       std::string_view changesFailure, PreviewFiles& out, JobReport& report) {
-    out.pictures.reserve(2);
+    out.pictures.reserve(3);  // the files' bytes stay where they are
     const auto add = [&](const std::string& path, std::optional<std::vector<std::uint8_t>> png,
                          std::string_view failure) {
         if (!png) {
@@ -46,6 +47,17 @@ bool makePreviewFiles(const ConvertJob& job, const std::optional<PreviewImage>& 
         changes = pngOf(job.kind, image, width, height);
     }
     return add(job.previewChanges, std::move(changes), changesFailure);
+}
+
+void addPaletteFile(const ConvertJob& job, const PaletteSlots& palette, PreviewFiles& out) {
+    if (job.writePalette.empty()) return;
+    const std::optional<PaletteFormat> format = paletteFormatOf(job.writePalette);
+    if (!format) return;  // the command line takes only the formats' names
+    out.pictures.reserve(3);
+    const std::optional<ColorValue> key =
+        job.kind == SpriteKind::GraphlibMasked ? job.key : std::nullopt;
+    out.pictures.push_back(writePaletteFile(*format, palette, key));
+    out.files.push_back({job.writePalette, out.pictures.back()});
 }
 
 }  // namespace grivane

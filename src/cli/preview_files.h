@@ -4,6 +4,7 @@
 
 #include "cli/job_description.h"
 #include "conversion/file_output.h"
+#include "conversion/palette_slots.h"
 #include "conversion/preview.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 
 namespace grivane {
 
-// The PNG files of one job, and the same as files to write with the output.
+// The PNG files of one job and its palette file, and the same as files to write with the output.
 struct PreviewFiles {
     std::vector<std::vector<std::uint8_t>> pictures;
     std::vector<FileToWrite> files;  // the bytes are pictures'
@@ -28,5 +29,9 @@ struct PreviewFiles {
 bool makePreviewFiles(const ConvertJob& job, const std::optional<PreviewImage>& sprite, int width,
                       int height, const std::function<std::vector<bool>()>& changed,
                       std::string_view changesFailure, PreviewFiles& out, JobReport& report);
+
+// The palette file of --write-palette (job.writePalette), when asked for: the palette used and,
+// for the masked kind, the key, in the format of the file's extension.
+void addPaletteFile(const ConvertJob& job, const PaletteSlots& palette, PreviewFiles& out);
 
 }  // namespace grivane

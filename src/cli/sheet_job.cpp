@@ -203,6 +203,7 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
             return false;
         }
     }
+    addPaletteFile(job, picture.palette, previews);
     const bool written =
         perFrame ? writeFrameFiles(kept, *paths, previews, report, fileSystem)
                  : writeSheetFile(job, sheetData(job, grid, kept), previews, report, fileSystem);

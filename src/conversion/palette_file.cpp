@@ -103,6 +103,16 @@ int hexDigit(char c) {
     return -1;
 }
 
+// After the last dot of the name's last part; empty without one.
+std::string_view extensionOf(std::string_view fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    const std::size_t slash = fileName.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot)) {
+        return {};
+    }
+    return fileName.substr(dot + 1);
+}
+
 bool isKeyName(std::string_view name) {
     return equalsIgnoringCase(name, "transparent") || equalsIgnoringCase(name, "key");
 }
@@ -369,12 +379,7 @@ std::optional<ColorValue> parseWebColor(std::string_view text) {
 }
 
 std::optional<PaletteFormat> paletteFormatOf(std::string_view fileName) {
-    const std::size_t dot = fileName.rfind('.');
-    const std::size_t slash = fileName.rfind('/');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot)) {
-        return std::nullopt;
-    }
-    const std::string_view extension = fileName.substr(dot + 1);
+    const std::string_view extension = extensionOf(fileName);
     constexpr std::pair<std::string_view, PaletteFormat> kExtensions[] = {
         {"gpl", PaletteFormat::Gpl},
         {"pal", PaletteFormat::Pal},
@@ -385,6 +390,11 @@ std::optional<PaletteFormat> paletteFormatOf(std::string_view fileName) {
         if (equalsIgnoringCase(extension, name)) return format;
     }
     return std::nullopt;
+}
+
+bool isSwatchPictureName(std::string_view fileName) {
+    const std::string_view extension = extensionOf(fileName);
+    return equalsIgnoringCase(extension, "png") || equalsIgnoringCase(extension, "bmp");
 }
 
 std::variant<PaletteEntries, std::string> readPaletteFile(PaletteFormat format,

@@ -29,6 +29,10 @@ std::optional<ColorValue> parseWebColor(std::string_view text);
 // The format that a file name's extension names (in any case), or nothing.
 std::optional<PaletteFormat> paletteFormatOf(std::string_view fileName);
 
+// Whether a file name's extension (in any case) is .png or .bmp: a picture whose swatches give
+// the palette through paletteFromSwatches, once the picture loader has read it.
+bool isSwatchPictureName(std::string_view fileName);
+
 // No palette file a paint program writes comes near this; a larger one is refused unread.
 inline constexpr std::size_t kMaxPaletteFileBytes = std::size_t{1} << 20;
 

@@ -210,8 +210,14 @@ TEST_F(ColorMatchingTest, NearestGivesTheBytesOfTheCleanPicture) {
             SCOPED_TRACE(std::string(kind) + " " + format);
             const QByteArray clean = converted({"-k", kind, "-f", format, "clean.png"});
             EXPECT_EQ(converted({"-k", kind, "-f", format, "--nearest", "noisy.png"}), clean);
-            // The palette chosen by frequency is the four greys, so -a gives the same.
-            EXPECT_EQ(converted({"-k", kind, "-f", format, "-a", "--nearest", "noisy.png"}), clean);
+            // The palette chosen by frequency is the four greys, so -a gives the same; a masked
+            // picture of more than four colours needs its key named, even one it does not hold.
+            const bool masked = std::string(kind) == "graphlib-masked";
+            QStringList autodetect{"-k", kind, "-f", format, "-a", "--nearest", "noisy.png"};
+            if (masked)
+                autodetect << "--key"
+                           << "FF00FF";
+            EXPECT_EQ(converted(autodetect), clean);
             EXPECT_NE(converted({"-k", kind, "-f", format, "noisy.png"}), clean);
         }
     }

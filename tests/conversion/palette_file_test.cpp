@@ -237,6 +237,10 @@ TEST(PaletteFormatOf, NamesTheFormatByExtensionInAnyCase) {
     EXPECT_EQ(paletteFormatOf("x.png"), std::nullopt);
     EXPECT_EQ(paletteFormatOf("gpl"), std::nullopt);
     EXPECT_EQ(paletteFormatOf("dir.gpl/file"), std::nullopt);
+    EXPECT_TRUE(isSwatchPictureName("a/strip.PNG"));
+    EXPECT_TRUE(isSwatchPictureName("strip.bmp"));
+    EXPECT_FALSE(isSwatchPictureName("strip.gpl"));
+    EXPECT_FALSE(isSwatchPictureName("png"));
 }
 
 TEST(WritePaletteFile, EachFormatReadsBackToTheSameSlotsAndKey) {
