@@ -1,5 +1,6 @@
 # Installs Grivane like a desktop program and packs it as a .deb: both executables, the desktop
-# entry, the icons in the hicolor theme, both man pages, the copyright file and the changelog.
+# entry, the icons in the hicolor theme, both man pages, grivane-convert's completion scripts,
+# the copyright file and the changelog.
 include(GNUInstallDirs)
 # The package's documents go to /usr/share/doc/grivane, as Debian's policy names it.
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/grivane)
@@ -33,6 +34,11 @@ install(FILES ${CMAKE_BINARY_DIR}/docs/grivane.1.gz ${CMAKE_BINARY_DIR}/docs/gri
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/docs/changelog.gz data/package/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# grivane-convert's completion scripts (src/cli), where bash-completion and zsh look for them.
+install(FILES ${CMAKE_BINARY_DIR}/completion/grivane-convert
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${CMAKE_BINARY_DIR}/completion/_grivane-convert
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
 set(CPACK_GENERATOR DEB)
 # The page (web/), built by scripts/build-web with clang for wasm32-wasi, npm and esbuild; not

@@ -176,6 +176,36 @@ TEST_P(ManualPage, GivesTheVersionOfTheProgram) {
         << program.page << " does not say version " << number;
 }
 
+// grivane-convert's completion scripts are written from its option table; each must offer every
+// option --help lists: bash among its words, zsh as an _arguments spec ("-k+[", "--kind=[").
+TEST(CompletionScripts, OfferEveryOptionOfHelp) {
+    const std::set<std::string> help = helpOptions(standardOutput(GRIVANE_CONVERT " --help"));
+    const std::string bash = fileText(GRIVANE_BASH_COMPLETION);
+    const std::string zsh = fileText(GRIVANE_ZSH_COMPLETION);
+    ASSERT_FALSE(bash.empty());
+    ASSERT_FALSE(zsh.empty());
+    std::set<std::string> bashWords;
+    std::string word;
+    for (const char c : bash + ' ') {
+        if (c == ' ' || c == '\n' || c == '"' || c == '|' || c == ')' || c == '(') {
+            if (!word.empty()) bashWords.insert(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    for (const std::string& option : help) {
+        for (const std::string& name : words(option)) {
+            if (name == "VALUE") continue;
+            EXPECT_TRUE(bashWords.contains(name)) << "the bash script lacks " << name;
+            const bool inZsh = zsh.find(name + "[") != std::string::npos ||
+                               zsh.find(name + "+[") != std::string::npos ||
+                               zsh.find(name + "=[") != std::string::npos;
+            EXPECT_TRUE(inZsh) << "the zsh script lacks " << name;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ManualPage, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) {
                              std::string name = info.param.name;
