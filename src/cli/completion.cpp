@@ -26,7 +26,8 @@ ValueKind valueKind(std::string_view longName) {
     if (longName == "syntax") return ValueKind::Syntax;
     if (longName == "output-dir") return ValueKind::Folder;
     if (longName == "check") return ValueKind::Data;
-    if (longName == "output" || longName == "preview" || longName == "preview-changes") {
+    if (longName == "output" || longName == "preview" || longName == "preview-changes" ||
+        longName == "palette-file" || longName == "write-palette") {
         return ValueKind::File;
     }
     return ValueKind::Free;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -82,6 +84,24 @@ RgbaPixels straightPixels(const QImage& decoded) {
 }
 
 }  // namespace
+
+std::optional<std::string> missingReaderReason(const std::string& formatHint) {
+    static constexpr struct {
+        const char* extension;
+        const char* name;
+    } kPluginFormats[] = {
+        {"tga", "TGA"},   {"webp", "WebP"},     {"tif", "TIFF"}, {"tiff", "TIFF"},
+        {"icns", "ICNS"}, {"jp2", "JPEG 2000"}, {"mng", "MNG"},  {"wbmp", "WBMP"},
+    };
+    QByteArray hint = QByteArray::fromStdString(formatHint).toLower();
+    for (const auto& format : kPluginFormats) {
+        if (hint != format.extension) continue;
+        if (QImageReader::supportedImageFormats().contains(hint)) return std::nullopt;
+        return std::string("no reader for ") + format.name +
+               " pictures here; the Debian package qt6-image-formats-plugins reads them";
+    }
+    return std::nullopt;
+}
 
 DecodeOutcome decodeWithQt(std::span<const std::uint8_t> bytes, const std::string& formatHint,
                            PictureSizeLimit limit) {

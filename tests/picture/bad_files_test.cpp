@@ -200,7 +200,8 @@ TEST_F(BadFilesTest, PaletteIndicesPastThePalette) {
 }
 
 // A 32 x 16 TGA starts like a cursor file with no pictures, which Qt's icon reader took as
-// 256 x 256. It now loads at its size where Qt has a TGA reader, and is no picture elsewhere.
+// 256 x 256. It now loads at its size where Qt has a TGA reader; elsewhere it is no picture,
+// and the tool's words name the package that reads it.
 TEST_F(BadFilesTest, ATgaIsNeverTakenForAnIcon) {
     QByteArray tga("\0\0\2\0\0\0\0\0\0\0\0\0", 12);
     appendLittleEndian(tga, 32, 2);
@@ -214,7 +215,9 @@ TEST_F(BadFilesTest, ATgaIsNeverTakenForAnIcon) {
             expectLoaded(result, 32, 16);
         } else {
             expectRefused(result, Kind::NotAPicture,
-                          "not a picture Qt can read: Unsupported image format");
+                          load == tool ? "no reader for TGA pictures here; the Debian package "
+                                         "qt6-image-formats-plugins reads them"
+                                       : "not a picture Qt can read: Unsupported image format");
         }
     }
 }
