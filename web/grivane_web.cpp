@@ -27,7 +27,13 @@
 namespace grivane {
 namespace {
 
-enum class Form { Bin, Asm, GnuAsm, C, Header };
+// The page's form choice, in the order of its form list: BIN, ASM, ASM for GNU as, C, header.
+const OutputForm& formOf(int form) {
+    static constexpr std::string_view kSpellings[][2] = {
+        {"bin", ""}, {"asm", "motorola"}, {"asm", "gnu"}, {"c", ""}, {"h", ""}};
+    const auto& spelling = kSpellings[form >= 0 && form < 5 ? form : 1];
+    return *findOutputForm(spelling[0], spelling[1]);
+}
 
 struct Loaded {
     PictureSurface shown;   // over the picture box's background, as the encoders read it
@@ -48,21 +54,6 @@ SpriteKind kindOf(int kind) {
     return kind == 0   ? SpriteKind::Genlib
            : kind == 1 ? SpriteKind::Graphlib
                        : SpriteKind::GraphlibMasked;
-}
-
-// The windows' form a form of the tool's own stands for, for the status texts.
-OutputFormat windowsFormat(Form form) {
-    switch (form) {
-        case Form::Bin:
-            return OutputFormat::Bin;
-        case Form::Asm:
-        case Form::GnuAsm:
-            return OutputFormat::Asm;
-        case Form::C:
-        case Form::Header:
-            return OutputFormat::C;
-    }
-    return OutputFormat::Asm;
 }
 
 // What the encoders need of the page: the status line and the bytes they make.
@@ -101,13 +92,7 @@ std::vector<bool> flagsFor(const PictureSurface& picture, const PaletteSlots& pa
                    : unmatchedPixelMap(picture, palette);
 }
 
-std::string sheetText(const SheetGrid& grid, std::size_t converted) {
-    return " Sheet of " + std::to_string(grid.count()) + " frames of " +
-           std::to_string(grid.frame.width) + "x" + std::to_string(grid.frame.height) +
-           " (pixels), " + std::to_string(converted) + " converted.";
-}
-
-bool convertSheet(SpriteKind kind, Form form, const PictureSurface& picture,
+bool convertSheet(SpriteKind kind, const OutputForm& form, const PictureSurface& picture,
                   const PaletteSlots& palette, const std::string& name, FrameSize frame,
                   bool skipEmpty) {
     std::string reason;
@@ -117,34 +102,19 @@ bool convertSheet(SpriteKind kind, Form form, const PictureSurface& picture,
         status = " " + reason;
         return false;
     }
-    const bool fromBytes = form == Form::GnuAsm || form == Form::Header;
-    const OutputFormat format = fromBytes ? OutputFormat::Bin : windowsFormat(form);
+    // Every form is printed from the frames' BIN bytes, as grivane-convert prints it.
     const std::vector<FrameOutput> frames =
-        convertFrames(picture, *grid, kind, format, palette, name, skipEmpty);
-    if (form == Form::Header) {
-        std::vector<HeaderFrame> parts;
-        for (const FrameOutput& each : frames) parts.push_back({each.name, each.data});
-        const std::string text =
-            sheetHeaderText(kind, spriteGeometry(kind, frame.width, frame.height), parts, name);
-        output.assign(text.begin(), text.end());
-    } else if (form == Form::GnuAsm) {
-        std::string text;
-        for (const FrameOutput& each : frames) {
-            if (!text.empty()) text += '\n';
-            text += printSpriteText(kind, spriteGeometry(kind, frame.width, frame.height),
-                                    each.data, kGnuAsmDialect, each.name);
-        }
-        output.assign(text.begin(), text.end());
-    } else {
-        output = joinFrames(frames, format);
-    }
+        convertFrames(picture, *grid, kind, OutputFormat::Bin, palette, name, skipEmpty);
+    std::vector<HeaderFrame> parts;
+    parts.reserve(frames.size());
     for (const FrameOutput& each : frames) {
-        const std::size_t size =
-            fromBytes || format == OutputFormat::Bin ? each.data.size() : each.data.size();
-        frameList +=
-            std::to_string(each.index) + " " + each.name + " " + std::to_string(size) + "\n";
+        parts.push_back({each.name, each.data});
+        frameList += std::to_string(each.index) + " " + each.name + " " +
+                     std::to_string(each.data.size()) + "\n";
     }
-    status = sheetText(*grid, frames.size()) + std::string(kDoneText);
+    output = framesData(form, kind, spriteGeometry(kind, frame.width, frame.height), parts, name);
+    status = sheetStatusText(grid->count(), frame.width, frame.height, frames.size()) +
+             std::string(kDoneText);
     return true;
 }
 
@@ -275,7 +245,7 @@ int grivane_convert(int kind, int form, const std::int32_t* colors, const char* 
     }
     const PaletteSlots palette = paletteOf(colors);
     const SpriteKind spriteKind = kindOf(kind);
-    const Form spriteForm = static_cast<Form>(form);
+    const OutputForm& spriteForm = formOf(form);
     const std::string spriteName(name, nameSize);
     const PictureSurface picture = pictureFor(palette, nearest != 0);
     if (frameWidth > 0 && frameHeight > 0) {
@@ -289,17 +259,7 @@ int grivane_convert(int kind, int form, const std::int32_t* colors, const char* 
         return 0;
     }
     PageHost host(picture, palette);
-    if (spriteForm == Form::Bin) {
-        encodeBin(host, spriteKind, spriteName + ".bin");
-    } else {
-        encodeText(host, spriteKind, windowsFormat(spriteForm), spriteName);
-        if (spriteForm == Form::Header) {
-            host.setOutputText(headerText(buildSprite(spriteKind, picture, palette), spriteName));
-        } else if (spriteForm == Form::GnuAsm) {
-            host.setOutputText(printSpriteText(buildSprite(spriteKind, picture, palette),
-                                               kGnuAsmDialect, spriteName));
-        }
-    }
+    encode(host, spriteKind, spriteForm, spriteName, spriteName + ".bin");
     status += kDoneText;
     return 1;
 }

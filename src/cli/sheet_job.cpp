@@ -107,12 +107,6 @@ std::optional<PreviewImage> sheetPreview(const JobPicture& picture, const SheetG
     return image;
 }
 
-std::string sheetStatus(const SheetGrid& grid, std::size_t converted) {
-    return " Sheet of " + std::to_string(grid.count()) + " frames of " +
-           std::to_string(grid.frame.width) + "x" + std::to_string(grid.frame.height) +
-           " (pixels), " + std::to_string(converted) + " converted.";
-}
-
 // The frames' files one after another: the sheet's preview first, then each frame, so that a
 // preview that cannot be written leaves every output as it was.
 bool writeFrameFiles(const std::vector<const Frame*>& kept, const std::vector<std::string>& paths,
@@ -234,7 +228,8 @@ void runSheet(const ConvertJob& job, const JobPicture& picture, JobReport& repor
         if (!job.skipEmpty || !drawsNothing(job.kind, frame.sprite.coverage))
             kept.push_back(&frame);
     }
-    report.statusLines.push_back(sheetStatus(*grid, kept.size()));
+    report.statusLines.push_back(
+        sheetStatusText(grid->count(), grid->frame.width, grid->frame.height, kept.size()));
     if (!finishSheet(job, picture, *grid, frames, kept, coverage, report, fileSystem)) return;
     if (auto warning = picture.warning(job.kind, coverage)) {
         report.warnings.push_back(std::move(*warning));

@@ -90,4 +90,10 @@ std::string writeFailureText(const FileError& error) {
     return " Could not write " + error.path + ": " + error.reason + ". Nothing was changed.";
 }
 
+std::string sheetStatusText(int frames, int frameWidth, int frameHeight, std::size_t converted) {
+    return " Sheet of " + std::to_string(frames) + " frames of " + std::to_string(frameWidth) +
+           "x" + std::to_string(frameHeight) + " (pixels), " + std::to_string(converted) +
+           " converted.";
+}
+
 }  // namespace grivane

@@ -5,6 +5,7 @@
 #include "conversion/file_output.h"
 #include "conversion/sprite_kind.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,9 @@ std::string_view widthText(SpriteKind kind, OutputFormat format);
 // " Creating Genlib sprite, Format: BIN in file PATH... ", " Creating Graphlib sprite, Format:
 // ASM...", "Creating Graphlib masked sprite, Format: C..." and their siblings.
 std::string creatingText(SpriteKind kind, OutputFormat format, std::string_view path = {});
+
+// A sheet's conversion: " Sheet of N frames of WxH (pixels), K converted."
+std::string sheetStatusText(int frames, int frameWidth, int frameHeight, std::size_t converted);
 
 // " Could not write PATH: REASON. Nothing was changed."
 std::string writeFailureText(const FileError& error);
