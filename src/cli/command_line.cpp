@@ -597,9 +597,9 @@ constexpr const char* kHelpHead =
     "Converts pictures of at most 240 x 128 pixels, drawn in four grey levels, into\n"
     "sprite data for Genlib or Graphlib: a binary sprite file, assembler source or a\n"
     "C initialiser, byte for byte what the Grivane windows produce. Pictures may be\n"
-    "BMP, PNG, GIF, JPEG or any other format Qt reads; a pixel that is not fully\n"
-    "opaque is taken over the picture box's background, C0C0FF. A PICTURE of '-'\n"
-    "is standard input.\n"
+    "BMP, PNG, GIF, JPEG, layered .aseprite files or any other format Qt reads; a\n"
+    "pixel that is not fully opaque is taken over the picture box's background,\n"
+    "C0C0FF. A PICTURE of '-' is standard input.\n"
     "\n"
     "Options:\n";
 constexpr const char* kHelpTail =
