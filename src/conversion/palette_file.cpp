@@ -119,8 +119,52 @@ bool isKeyName(std::string_view name) {
 
 using ReadResult = std::variant<PaletteEntries, std::string>;
 
-// GIMP: "GIMP Palette", then Name:, Columns: and (as one editor extends it) Channels: RGBA
-// before the first colour, # comments and empty lines anywhere, and "R G B [A] name" lines.
+// A line of a GIMP palette before its first colour that is a header: Name:, Columns: or (as one
+// editor extends the format) Channels:, which sets the numbers an entry has. Nothing when the
+// line is no header; the words when it is one with a bad value.
+std::optional<std::string> gplHeader(std::string_view line, int& channels, bool& isHeader) {
+    isHeader = true;
+    if (line.starts_with("Name:")) return std::nullopt;
+    if (line.starts_with("Columns:")) {
+        if (decimal(trimmed(line.substr(8)), 256)) return std::nullopt;
+        return std::string("Columns takes a number from 0 to 256");
+    }
+    if (line.starts_with("Channels:")) {
+        const std::string_view value = trimmed(line.substr(9));
+        if (value != "RGB" && value != "RGBA") {
+            return "Channels must be RGB or RGBA, not " + quotedToken(value);
+        }
+        channels = value == "RGBA" ? 4 : 3;
+        return std::nullopt;
+    }
+    isHeader = false;
+    return std::nullopt;
+}
+
+// One "R G B [A] name" entry of a GIMP palette, into the colours or as the key.
+std::optional<std::string> gplEntry(std::string_view line, int channels, PaletteEntries& entries,
+                                    std::size_t number, std::size_t& keyLine) {
+    auto values = channelValues(line, channels, channels == 4 ? "R G B A" : "R G B");
+    if (auto* error = std::get_if<std::string>(&values)) return *error;
+    const std::array<int, 4>& rgba = std::get<std::array<int, 4>>(values);
+    // An entry that is transparent by its alpha stands for the pixels of low alpha, which are
+    // transparent in a masked sprite whatever their colour: it is neither slot nor key.
+    if (rgba[3] < 128) return std::nullopt;
+    const ColorValue color = colorFromRgb(rgba[0], rgba[1], rgba[2]);
+    if (!isKeyName(trimmed(line))) {
+        entries.colors.push_back(color);
+        return std::nullopt;
+    }
+    if (entries.key) {
+        return "a second key entry (the first is on line " + std::to_string(keyLine) + ")";
+    }
+    entries.key = color;
+    keyLine = number;
+    return std::nullopt;
+}
+
+// GIMP: "GIMP Palette", then the header lines before the first colour, # comments and empty
+// lines anywhere, and the entries.
 ReadResult readGpl(std::span<const std::uint8_t> bytes) {
     const std::vector<std::string_view> lines = linesOf(bytes);
     if (trimmed(lines.front()) != "GIMP Palette") {
@@ -132,42 +176,16 @@ ReadResult readGpl(std::span<const std::uint8_t> bytes) {
     std::size_t keyLine = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::size_t number = i + 1;
-        std::string_view rest = trimmed(lines[i]);
-        if (rest.empty() || rest.front() == '#') continue;
-        if (!colorSeen && rest.starts_with("Name:")) continue;
-        if (!colorSeen && rest.starts_with("Columns:")) {
-            if (!decimal(trimmed(rest.substr(8)), 256)) {
-                return placeOfLine(number) + "Columns takes a number from 0 to 256";
-            }
-            continue;
+        const std::string_view line = trimmed(lines[i]);
+        if (line.empty() || line.front() == '#') continue;
+        bool isHeader = false;
+        std::optional<std::string> error;
+        if (!colorSeen) error = gplHeader(line, channels, isHeader);
+        if (!error && !isHeader) {
+            colorSeen = true;
+            error = gplEntry(line, channels, entries, number, keyLine);
         }
-        if (!colorSeen && rest.starts_with("Channels:")) {
-            const std::string_view value = trimmed(rest.substr(9));
-            if (value != "RGB" && value != "RGBA") {
-                return placeOfLine(number) + "Channels must be RGB or RGBA, not " +
-                       quotedToken(value);
-            }
-            channels = value == "RGBA" ? 4 : 3;
-            continue;
-        }
-        colorSeen = true;
-        auto values = channelValues(rest, channels, channels == 4 ? "R G B A" : "R G B");
-        if (auto* error = std::get_if<std::string>(&values)) return placeOfLine(number) + *error;
-        const std::array<int, 4>& rgba = std::get<std::array<int, 4>>(values);
-        // An entry that is transparent by its alpha stands for the pixels of low alpha, which
-        // are transparent in a masked sprite whatever their colour: it is neither slot nor key.
-        if (rgba[3] < 128) continue;
-        const ColorValue color = colorFromRgb(rgba[0], rgba[1], rgba[2]);
-        if (isKeyName(trimmed(rest))) {
-            if (entries.key) {
-                return placeOfLine(number) + "a second key entry (the first is on line " +
-                       std::to_string(keyLine) + ")";
-            }
-            entries.key = color;
-            keyLine = number;
-            continue;
-        }
-        entries.colors.push_back(color);
+        if (error) return placeOfLine(number) + *error;
     }
     return entries;
 }
