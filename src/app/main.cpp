@@ -24,12 +24,19 @@ QStringList rawArguments(int argc, char** argv) {
     return arguments;
 }
 
+int usageError(const QString& error) {
+    print(stderr, QStringLiteral("grivane: %1; try --help\n").arg(error));
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Help and the version need no display, so they are answered before Qt starts.
+    // Help, the version and usage errors need no display, so they are answered before Qt
+    // starts.
     const QStringList raw = rawArguments(argc, argv);
-    const grivane::StartArguments early = grivane::parseStartArguments(raw);
+    const grivane::StartArguments early =
+        grivane::parseStartArguments(grivane::withoutQtOptions(raw));
     if (early.request == grivane::StartArguments::Request::Help) {
         print(stdout, grivane::startHelpText());
         return 0;
@@ -38,6 +45,7 @@ int main(int argc, char** argv) {
         print(stdout, grivane::startVersionText());
         return 0;
     }
+    if (!early.error.isEmpty()) return usageError(early.error);
 
     // Before the application exists: it picks its platform when it is constructed.
     if (const QByteArray platform =
@@ -53,10 +61,7 @@ int main(int argc, char** argv) {
     // Qt has taken its own options out; what is left is Grivane's.
     const grivane::StartArguments arguments =
         grivane::parseStartArguments(QApplication::arguments());
-    if (!arguments.error.isEmpty()) {
-        print(stderr, QStringLiteral("grivane: %1; try --help\n").arg(arguments.error));
-        return 2;
-    }
+    if (!arguments.error.isEmpty()) return usageError(arguments.error);
     QApplication::setApplicationName(QStringLiteral("Grivane"));
     QApplication::setWindowIcon(grivane::programIcon());
 

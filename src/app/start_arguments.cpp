@@ -1,6 +1,8 @@
 // grivane's command line: help, the version, or the windows with a picture to open.
 #include "app/start_arguments.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #ifndef GRIVANE_VERSION
@@ -8,6 +10,64 @@
 #endif
 
 namespace grivane {
+
+namespace {
+
+// What Qt 6's application, its widgets and its X11 platform remove from the command line.
+const QStringList kQtOptionsWithValue = {
+    QStringLiteral("platform"),
+    QStringLiteral("platformpluginpath"),
+    QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"),
+    QStringLiteral("qwindowgeometry"),
+    QStringLiteral("qwindowtitle"),
+    QStringLiteral("qwindowicon"),
+    QStringLiteral("session"),
+    QStringLiteral("style"),
+    QStringLiteral("stylesheet"),
+    QStringLiteral("display"),
+    QStringLiteral("geometry"),
+    QStringLiteral("title"),
+    QStringLiteral("icon"),
+    QStringLiteral("name"),
+    QStringLiteral("visual"),
+};
+const QStringList kQtFlags = {
+    QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("testability"),
+    QStringLiteral("nograb"),  QStringLiteral("dograb"),
+};
+// Taken in one word, "-style=fusion".
+const QStringList kQtJoinedOptions = {
+    QStringLiteral("style="),
+    QStringLiteral("stylesheet="),
+    QStringLiteral("qmljsdebugger="),
+};
+
+}  // namespace
+
+QStringList withoutQtOptions(const QStringList& arguments) {
+    QStringList kept = arguments.mid(0, 1);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--")) {
+            kept << arguments.mid(i);  // pictures from here on, for the parse to see
+            break;
+        }
+        QString name = arguments[i];
+        if (name.startsWith(QLatin1String("--"))) name.remove(0, 1);
+        const bool option = name.size() > 1 && name.startsWith(u'-');
+        name.remove(0, 1);
+        if (option && kQtOptionsWithValue.contains(name) && i + 1 < arguments.size()) {
+            ++i;  // and its value
+        } else if (!option || (!kQtFlags.contains(name) &&
+                               std::none_of(kQtJoinedOptions.begin(), kQtJoinedOptions.end(),
+                                            [&name](const QString& joined) {
+                                                return name.startsWith(joined);
+                                            }))) {
+            kept << arguments[i];
+        }
+    }
+    return kept;
+}
 
 StartArguments parseStartArguments(const QStringList& arguments) {
     StartArguments result;

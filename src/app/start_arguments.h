@@ -19,6 +19,12 @@ struct StartArguments {
 // -display, ...) and before any display is opened. After "--" every argument is a picture.
 StartArguments parseStartArguments(const QStringList& arguments);
 
+// The arguments without the options Qt takes out when its application starts (-platform xcb,
+// -style=fusion, -reverse, also with two dashes, and the X11 ones such as -display :0), so that
+// a usage error can be told before any display is looked for. An option that only some
+// platform takes counts as taken: what that platform leaves is checked again once it started.
+QStringList withoutQtOptions(const QStringList& arguments);
+
 QString startHelpText();
 QString startVersionText();
 

@@ -107,6 +107,7 @@ TEST(GrivaneStart, WithoutADisplayItSaysWhyAndEndsWithOne) {
     }
 }
 
+// With a display or without one: the arguments are judged before the display is looked for.
 TEST(GrivaneStart, AUsageErrorEndsWithTwo) {
     struct Case {
         QStringList arguments;
@@ -115,13 +116,26 @@ TEST(GrivaneStart, AUsageErrorEndsWithTwo) {
     const Case cases[] = {
         {{"--bogus"}, "grivane: unknown option '--bogus'; try --help\n"},
         {{"a.png", "b.png"}, "grivane: one picture at most, 2 given; try --help\n"},
+        {{"-style", "fusion", "a.png", "b.png"},
+         "grivane: one picture at most, 2 given; try --help\n"},
     };
     for (const Case& c : cases) {
-        const ProcessRun run = runGrivane(c.arguments, {"QT_QPA_PLATFORM=offscreen"});
-        const std::string line = c.arguments.join(u' ').toStdString();
-        EXPECT_EQ(run.exitCode, 2) << line;
-        EXPECT_TRUE(run.err.endsWith(c.err)) << line << ": " << run.err.toStdString();
+        for (const QStringList& variables :
+             {QStringList{"QT_QPA_PLATFORM=offscreen"}, QStringList{},
+              QStringList{"DISPLAY=" + deadDisplay()}}) {
+            const ProcessRun run = runGrivane(c.arguments, variables);
+            const std::string line = c.arguments.join(u' ').toStdString() + " with " +
+                                     variables.join(u' ').toStdString();
+            EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << line;
+            EXPECT_EQ(run.exitCode, 2) << line;
+            EXPECT_EQ(run.err, c.err) << line;
+            EXPECT_TRUE(run.out.isEmpty()) << line;
+        }
     }
+    // Qt's own options are no usage error: without a display, the display is what is missing.
+    const ProcessRun run = runGrivane({"-qwindowtitle", "T", "-reverse", "a.png"}, {});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("grivane: cannot open a display: ")) << run.err.toStdString();
 }
 
 }  // namespace

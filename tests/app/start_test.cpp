@@ -61,6 +61,34 @@ TEST(StartArguments, HelpVersionAndOnePicture) {
     }
 }
 
+// What Qt would take out is left out before any display is looked for, so that what remains
+// can be judged then.
+TEST(StartArguments, QtsOwnOptionsAreLeftOutBeforeQtStarts) {
+    struct Case {
+        QStringList arguments;
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {{"-platform", "xcb", "a.png"}, {"a.png"}},
+        {{"--platform", "xcb", "--display", ":1", "a.png"}, {"a.png"}},
+        {{"-style=fusion", "-reverse", "-qwindowtitle", "T", "--widgetcount"}, {}},
+        {{"-geometry", "10x10", "-name", "n", "-nograb", "a.png", "b.png"}, {"a.png", "b.png"}},
+        // A value that looks like an option is the option's value.
+        {{"-title", "--bogus", "a.png"}, {"a.png"}},
+        {{"--bogus", "-x", "-"}, {"--bogus", "-x", "-"}},
+        {{"-stylefusion", "-platform=xcb"}, {"-stylefusion", "-platform=xcb"}},
+        // After "--" every argument is a picture, Qt's names too.
+        {{"a.png", "--", "-platform", "xcb"}, {"a.png", "--", "-platform", "xcb"}},
+        // Its value missing, Qt leaves it as well.
+        {{"a.png", "-platform"}, {"a.png", "-platform"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(withoutQtOptions(QStringList{QStringLiteral("grivane")} + c.arguments),
+                  QStringList{QStringLiteral("grivane")} + c.kept)
+            << c.arguments.join(u' ').toStdString();
+    }
+}
+
 TEST(StartArguments, HelpAndVersionTexts) {
     EXPECT_TRUE(startHelpText().startsWith(QStringLiteral("Usage: grivane [PICTURE]\n")));
     EXPECT_TRUE(startHelpText().contains(QStringLiteral("xvfb-run")));
