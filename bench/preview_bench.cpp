@@ -1,5 +1,6 @@
-// Redrawing the preview window for the largest picture: the drawing alone, and a whole redraw
-// as a palette change causes it (convert, read back, draw, paint the window).
+// Redrawing the preview window: for the largest picture the drawing alone, and a whole redraw
+// as a palette change causes it (convert, read back, draw, paint the window), also for the
+// small sprites that the preview zooms furthest.
 #include "bench_picture.h"
 #include "preview/preview_picture.h"
 #include "preview/preview_window.h"
@@ -25,8 +26,12 @@ void draw(benchmark::State& state, SpriteKind kind) {
 }
 
 void redraw(benchmark::State& state, SpriteKind kind) {
-    PreviewWindow window([kind] {
-        return PreviewWindow::Input{largestPicture(), PaletteSlots::defaults(), kind};
+    // The largest picture, or a random one of the size given (range 0 by range 1).
+    const PictureSurface picture =
+        state.range(0) == 0 ? largestPicture()
+                            : bench::randomPicture(int(state.range(0)), int(state.range(1)));
+    PreviewWindow window([kind, &picture] {
+        return PreviewWindow::Input{picture, PaletteSlots::defaults(), kind};
     });
     window.show();
     for (auto _ : state) {
@@ -38,7 +43,13 @@ void redraw(benchmark::State& state, SpriteKind kind) {
 BENCHMARK_CAPTURE(draw, Genlib, SpriteKind::Genlib)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(draw, Graphlib, SpriteKind::Graphlib)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(draw, GraphlibMasked, SpriteKind::GraphlibMasked)->Unit(benchmark::kMicrosecond);
+// 240 x 128 at 2x; 16 x 16 at 16x; 16 x 8 at 30x (480 x 240, the most screen pixels); 1 x 1
+// at 60x.
 BENCHMARK_CAPTURE(redraw, GraphlibMasked, SpriteKind::GraphlibMasked)
+    ->Args({0, 0})
+    ->Args({16, 16})
+    ->Args({16, 8})
+    ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

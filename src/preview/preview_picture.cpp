@@ -1,11 +1,13 @@
-// PreviewPicture: the sprite as it will look, at twice its size, every stray pixel in red.
+// PreviewPicture: the sprite as it will look, zoomed to fit, every stray pixel in red.
 #include "preview/preview_picture.h"
 
 #include "conversion/preview.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/transparency_key.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace grivane {
 
@@ -14,7 +16,11 @@ namespace {
 constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kCheckLight = 0xFFFFFFFF;
 constexpr QRgb kCheckDark = 0xFFDDDDDD;
-constexpr int kScale = 2;
+constexpr int kMinScale = 2;
+constexpr int kAreaWidth = 480;
+constexpr int kAreaHeight = 256;
+constexpr int kSquare = 4;  // the checkerboard's, in screen pixels
+constexpr QRgb kTransparent = 0;
 
 // The coverage report's rule: a pixel matches when it equals one of the four slots.
 bool inPalette(ColorValue color, const PaletteSlots& palette) {
@@ -22,7 +28,27 @@ bool inPalette(ColorValue color, const PaletteSlots& palette) {
            color == palette.black;
 }
 
+// One screen row of a sprite row: each sprite pixel scale screen pixels wide, the transparent
+// ones in the checkerboard's squares, which start light in the rows of parity 0.
+void drawScreenRow(QRgb* line, const std::vector<QRgb>& shown, int scale, int parity) {
+    for (std::size_t x = 0; x < shown.size(); ++x, line += scale) {
+        if (shown[x] != kTransparent) {
+            std::fill_n(line, scale, shown[x]);
+            continue;
+        }
+        const int left = static_cast<int>(x) * scale;
+        for (int i = 0; i < scale; ++i) {
+            line[i] = ((left + i) / kSquare + parity) % 2 == 0 ? kCheckLight : kCheckDark;
+        }
+    }
+}
+
 }  // namespace
+
+int previewScale(int width, int height) {
+    if (width <= 0 || height <= 0) return kMinScale;
+    return std::max(kMinScale, std::min(kAreaWidth / width, kAreaHeight / height));
+}
 
 PreviewPicture drawPreview(const PictureSurface& picture, const PaletteSlots& palette,
                            SpriteKind kind) {
@@ -39,23 +65,36 @@ PreviewPicture drawPreview(const PictureSurface& picture, const PaletteSlots& pa
         return !inPalette(color, palette) && color != key;
     };
 
-    preview.image = QImage(sprite->width * kScale, sprite->height * kScale, QImage::Format_RGB32);
+    const int scale = previewScale(sprite->width, sprite->height);
+    preview.scale = scale;
+    preview.image = QImage(sprite->width * scale, sprite->height * scale, QImage::Format_RGB32);
+    // One sprite row's colours, then its scale screen rows; the checkerboard is laid over the
+    // screen pixels, so its squares keep their size at every scale.
+    std::vector<QRgb> shown(static_cast<std::size_t>(sprite->width));
     for (int y = 0; y < sprite->height; ++y) {
         const std::uint32_t* spriteRow =
             sprite->pixels.data() + static_cast<std::size_t>(y) * sprite->width;
-        auto* top = reinterpret_cast<QRgb*>(preview.image.scanLine(y * kScale));
-        auto* bottom = reinterpret_cast<QRgb*>(preview.image.scanLine(y * kScale + 1));
         for (int x = 0; x < sprite->width; ++x) {
-            QRgb shown = spriteRow[x];
             if (x < picture.width() && isStray(picture.Point(x, y))) {
-                shown = kRed;
+                shown[x] = kRed;
                 ++preview.unmatchedPixels;
-            } else if (qAlpha(shown) == 0) {
-                // A sprite pixel is 2 x 2 screen pixels, so a 4 x 4 square is 2 x 2 of them.
-                shown = (x / 2 + y / 2) % 2 == 0 ? kCheckLight : kCheckDark;
+            } else {
+                shown[x] = qAlpha(spriteRow[x]) == 0 ? kTransparent : spriteRow[x];
             }
-            top[x * kScale] = top[x * kScale + 1] = shown;
-            bottom[x * kScale] = bottom[x * kScale + 1] = shown;
+        }
+        // Within one sprite row, screen rows in squares of the same parity are the same.
+        int drawnRow[2] = {-1, -1};
+        for (int screenY = y * scale; screenY < (y + 1) * scale; ++screenY) {
+            auto* line = reinterpret_cast<QRgb*>(preview.image.scanLine(screenY));
+            const int parity = screenY / kSquare % 2;
+            if (drawnRow[parity] >= 0) {
+                std::copy_n(
+                    reinterpret_cast<const QRgb*>(preview.image.constScanLine(drawnRow[parity])),
+                    preview.image.width(), line);
+            } else {
+                drawScreenRow(line, shown, scale, parity);
+                drawnRow[parity] = screenY;
+            }
         }
     }
     return preview;

@@ -15,8 +15,8 @@ class QLabel;
 namespace grivane {
 
 // A member of the window group: borderless, no task bar entry, 496 x 300 pixels with a black
-// outline. The sprite is drawn with its top left at 8,8 (the largest, 480 x 256 at twice its
-// size, fits above the count line at 8,272).
+// outline. The sprite is drawn with its top left at 8,8, zoomed to fit 480 x 256 (previewScale),
+// above the count line at 8,272.
 class PreviewWindow : public QWidget {
     Q_OBJECT
 public:

@@ -156,15 +156,17 @@ else
 fi
 
 # F5, a real key press: the preview window 7 pixels under the output window, at its left edge,
-# the sprite at twice its size from 8,8 inside it: the colour in no palette slot in red, Dark
-# Gray as 555555, nothing right of the sprite's 48 screen pixels.
+# the 24 x 12 sprite zoomed to fit 480 x 256 from 8,8 inside it, 20 x 20 a pixel: the colour in
+# no palette slot in red, Dark Gray as 555555, nothing right of the sprite's 480 screen pixels.
 xdotool windowactivate --sync "$main" 2>/dev/null
 xdotool key F5
 preview=$(window "Grivane preview") || fail "no preview window after F5"
 expect "preview window after F5" "$preview" "551 402 496 300"
 expect_pixel "the stray colour in the preview" $((551 + 8)) $((402 + 8)) FF0000
-expect_pixel "Dark Gray in the preview" $((551 + 8 + 2 * 12)) $((402 + 8)) 555555
-expect_pixel "the preview right of the sprite" $((551 + 8 + 48)) $((402 + 8)) C0C0FF
+expect_pixel "the stray colour's last screen pixel" $((551 + 8 + 20 * 12 - 1)) $((402 + 8 + 239)) FF0000
+expect_pixel "Dark Gray in the preview" $((551 + 8 + 20 * 12)) $((402 + 8)) 555555
+expect_pixel "the preview right of the sprite" $((551 + 8 + 480)) $((402 + 8)) C0C0FF
+expect_pixel "the preview under the sprite" $((551 + 8)) $((402 + 8 + 240)) C0C0FF
 import -window root "$artifacts/real_window_preview.png" 2>/dev/null || true
 xdotool key F5
 expect "preview window after a second F5" "$preview" "unmapped"

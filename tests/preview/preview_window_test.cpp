@@ -81,9 +81,12 @@ public:  // the steps of the tables below take the fixture's actions
         return *preview;
     }
     QString countLine() { return named<QLabel>(showPreview(), "Label1")->text(); }
-    // The screen pixel of the preview window over the sprite's pixel (x, y), at 2 x 2 each.
+    // The screen pixel of the preview window over the sprite's pixel (x, y), at the scale the
+    // preview drew it.
     QRgb spritePixel(int x, int y, int dx = 0, int dy = 0) {
-        return showPreview().grab().toImage().pixel(8 + 2 * x + dx, 8 + 2 * y + dy);
+        PreviewWindow& preview = showPreview();
+        const int scale = preview.preview().scale;
+        return preview.grab().toImage().pixel(8 + scale * x + dx, 8 + scale * y + dy);
     }
 
     PictureBox* picture() { return named<PictureBox>(*window, "Picture1"); }
@@ -214,53 +217,64 @@ TEST_F(PreviewWindowTest, StandsUnderTheOutputWindowAndFollowsTheGroup) {
 }
 
 // The greys of the sprite, red where the picture's colour is in no slot, and the masked kind's
-// transparent padding as the checkerboard; every pixel of the sprite is 2 x 2. In the masked
-// kind a single colour in no slot is the key: transparent, as the checkerboard, and no stray.
+// transparent padding as the checkerboard; the 16 x 2 sprite fits at 30 x 30 a pixel. In the
+// masked kind a single colour in no slot is the key: transparent, as the checkerboard, and no
+// stray.
 TEST_F(PreviewWindowTest, DrawsEachKindWithTheStrayPixelInRed) {
     open(pictureWithOneStray());
+    constexpr int s = 30;
     const QString oneStray = QStringLiteral("1 pixel matches no palette colour.");
     const QString allMatch = QStringLiteral("All pixels match the palette.");
     struct Case {
         const char* what;
         const char* library;
         bool mask;
-        QRgb padding13, padding14, padding15;  // row 0, in the padding
-        QRgb strayShows;                       // sprite pixel (4, 0)
+        QRgb padding13, padding13On, padding14, padding15;  // in the padding
+        QRgb strayShows;                                    // sprite pixel (4, 0)
         const QString& line;
     };
     const Case cases[] = {
-        {"Genlib", "Option4", true, kWhite, kWhite, kWhite, kRed, oneStray},
-        {"Graphlib", "Option6", false, kWhite, kWhite, kWhite, kRed, oneStray},
-        // Sprite pixels 13 to 15 are screen columns 26 to 31: squares 6 (light) and 7 (dark);
-        // pixel 4 is square 2, light.
-        {"Graphlib masked", "Option6", true, kCheckLight, kCheckDark, kCheckDark, kCheckLight,
-         allMatch},
+        {"Genlib", "Option4", true, kWhite, kWhite, kWhite, kWhite, kRed, oneStray},
+        {"Graphlib", "Option6", false, kWhite, kWhite, kWhite, kWhite, kRed, oneStray},
+        // The 4 x 4 squares of the screen: column 392 of the sprite (in pixel 13) starts square
+        // 98 (light), 396 (pixel 13 still) square 99 (dark); 420 (pixel 14) is in 105 (dark),
+        // 451, 31 (pixel 15) in 112 + 7 (dark); 120 (pixel 4) starts square 30, light.
+        {"Graphlib masked", "Option6", true, kCheckLight, kCheckDark, kCheckDark, kCheckDark,
+         kCheckLight, allMatch},
     };
     for (const Case& c : cases) {
         QTest::mouseClick(named<QRadioButton>(*window, c.library), Qt::LeftButton);
         named<QCheckBox>(*window, "Check1")->setChecked(c.mask);
+        ASSERT_EQ(showPreview().preview().scale, s) << c.what;
         const QImage drawn = showPreview().grab().toImage();
         const auto at = [&](int x, int y, int dx = 0, int dy = 0) {
-            return drawn.pixel(8 + 2 * x + dx, 8 + 2 * y + dy);
+            return drawn.pixel(8 + s * x + dx, 8 + s * y + dy);
         };
         EXPECT_EQ(at(0, 0), kWhite) << c.what;
         EXPECT_EQ(at(1, 0, 1, 1), kLight) << c.what;
         EXPECT_EQ(at(2, 0), kDark) << c.what;
-        EXPECT_EQ(at(3, 0, 1, 0), kBlack) << c.what;
-        for (int d = 0; d < 4; ++d) EXPECT_EQ(at(4, 0, d % 2, d / 2), c.strayShows) << c.what;
+        EXPECT_EQ(at(3, 0, s - 1, 0), kBlack) << c.what;
+        EXPECT_EQ(at(4, 0), c.strayShows) << c.what;
+        if (c.strayShows == kRed) {
+            for (int d = 1; d < 4; ++d) {
+                EXPECT_EQ(at(4, 0, d % 2 * (s - 1), d / 2 * (s - 1)), kRed) << c.what;
+            }
+        }
         EXPECT_EQ(at(5, 0), kWhite) << c.what;
-        EXPECT_EQ(at(12, 1, 1, 1), kBlack) << c.what;
-        EXPECT_EQ(at(13, 0, 1, 1), c.padding13) << c.what;
+        EXPECT_EQ(at(12, 1, s - 1, s - 1), kBlack) << c.what;
+        EXPECT_EQ(at(13, 0, 2, 0), c.padding13) << c.what;
+        EXPECT_EQ(at(13, 0, 6, 0), c.padding13On) << c.what;
         EXPECT_EQ(at(14, 0), c.padding14) << c.what;
         EXPECT_EQ(at(15, 1, 1, 1), c.padding15) << c.what;
-        EXPECT_EQ(drawn.pixel(8 + 32, 8), 0xFFC0C0FFu) << c.what << ": nothing past the sprite";
-        EXPECT_EQ(drawn.pixel(8, 8 + 4), 0xFFC0C0FFu) << c.what << ": nothing under it";
+        EXPECT_EQ(drawn.pixel(8 + 16 * s, 8), 0xFFC0C0FFu) << c.what << ": nothing past the sprite";
+        EXPECT_EQ(drawn.pixel(8, 8 + 2 * s), 0xFFC0C0FFu) << c.what << ": nothing under it";
         EXPECT_EQ(countLine(), c.line) << c.what;
     }
 }
 
 // Of two colours in no slot, a masked sprite's key is the one of more pixels: it shows as the
-// checkerboard and the other is red and counted. The plain kinds count both.
+// checkerboard and the other is red and counted. The plain kinds count both. The 8 x 2 sprite
+// is drawn at 60 x 60 a pixel.
 TEST_F(PreviewWindowTest, AMaskedSpritesKeyIsItsMostFrequentColourInNoSlot) {
     constexpr QRgb kKey = 0xFFFF00FF;
     QImage image(8, 2, QImage::Format_RGB32);
@@ -269,16 +283,72 @@ TEST_F(PreviewWindowTest, AMaskedSpritesKeyIsItsMostFrequentColourInNoSlot) {
     for (int x = 0; x < 5; ++x) image.setPixel(x, 0, row0[x]);
     open(image);
     named<QCheckBox>(*window, "Check1")->setChecked(true);
+    ASSERT_EQ(showPreview().preview().scale, 60);
     EXPECT_EQ(countLine(), QStringLiteral("1 pixel matches no palette colour."));
     EXPECT_EQ(spritePixel(4, 0), kRed) << "the second colour";
-    EXPECT_EQ(spritePixel(5, 0), kCheckLight) << "the key, square 2 of row 0";
-    EXPECT_EQ(spritePixel(6, 0), kCheckDark) << "the key, square 3 of row 0";
-    EXPECT_EQ(spritePixel(0, 1), kCheckLight) << "the key, square 0 of row 0";
+    EXPECT_EQ(spritePixel(5, 0), kCheckDark) << "the key, square 75 of row 0";
+    EXPECT_EQ(spritePixel(5, 0, 4, 0), kCheckLight) << "the key, square 76 of row 0";
+    EXPECT_EQ(spritePixel(6, 0), kCheckLight) << "the key, square 90 of row 0";
+    EXPECT_EQ(spritePixel(0, 1), kCheckDark) << "the key, square 0 of row 15";
     EXPECT_EQ(spritePixel(3, 0, 1, 1), kBlack);
 
     named<QCheckBox>(*window, "Check1")->setChecked(false);
     EXPECT_EQ(countLine(), QStringLiteral("12 pixels match no palette colour."));
     EXPECT_EQ(spritePixel(5, 0), kRed);
+}
+
+// The largest whole scale, 2 at least, at which the sprite (its padded width) fits 480 x 256
+// from 8,8: picture pixel (x, y) covers screen pixels 8 + s * x to 8 + s * x + s - 1. Black at
+// the first and last pixel, White between; the count line stays where it is.
+TEST_F(PreviewWindowTest, ZoomsTheSpriteToFit) {
+    struct Case {
+        QSize picture;
+        const char* library;
+        int scale;
+        int spriteWidth;  // padded to whole groups
+    };
+    const Case cases[] = {
+        {{1, 1}, "Option6", 60, 8},     // 8 x 1: 480 / 8
+        {{1, 1}, "Option4", 30, 16},    // Genlib pads to 16
+        {{16, 16}, "Option6", 16, 16},  // 256 / 16
+        {{120, 64}, "Option6", 4, 120},
+        {{121, 64}, "Option6", 3, 128},  // padded to 128: 480 / 128
+        {{240, 128}, "Option6", 2, 240},
+        {{240, 1}, "Option6", 2, 240},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseClick(named<QRadioButton>(*window, c.library), Qt::LeftButton);
+        QImage image(c.picture, QImage::Format_RGB32);
+        image.fill(0xFFFFFFFF);
+        image.setPixel(0, 0, 0xFF000000);
+        image.setPixel(c.picture.width() - 1, c.picture.height() - 1, 0xFF000000);
+        open(image);
+        const std::string what = std::to_string(c.picture.width()) + "x" +
+                                 std::to_string(c.picture.height()) + " " + c.library;
+        PreviewWindow& preview = showPreview();
+        EXPECT_EQ(preview.preview().scale, c.scale) << what;
+        EXPECT_EQ(preview.preview().image.size(),
+                  QSize(c.spriteWidth * c.scale, c.picture.height() * c.scale))
+            << what;
+        const QImage drawn = preview.grab().toImage();
+        const int s = c.scale;
+        const int right = 8 + s * (c.picture.width() - 1);
+        const int bottom = 8 + s * (c.picture.height() - 1);
+        EXPECT_EQ(drawn.pixel(8, 8), kBlack) << what;
+        EXPECT_EQ(drawn.pixel(right + s - 1, bottom + s - 1), kBlack) << what;
+        if (c.picture.width() > 1) {
+            EXPECT_EQ(drawn.pixel(8 + s - 1, 8), kBlack) << what;
+            EXPECT_EQ(drawn.pixel(8 + s, 8), kWhite) << what;
+            EXPECT_EQ(drawn.pixel(right - 1, bottom + s - 1), kWhite) << what;
+        }
+        if (c.spriteWidth > c.picture.width()) {
+            EXPECT_EQ(drawn.pixel(8 + s * c.spriteWidth - 1, 8), kWhite) << what << ": padding";
+        }
+        EXPECT_EQ(drawn.pixel(8 + s * c.spriteWidth, 8), 0xFFC0C0FFu) << what << ": past it";
+        EXPECT_EQ(drawn.pixel(8, 8 + s * c.picture.height()), 0xFFC0C0FFu) << what << ": under";
+        EXPECT_EQ(named<QLabel>(preview, "Label1")->geometry().topLeft(), QPoint(8, 272)) << what;
+        EXPECT_EQ(countLine(), QStringLiteral("All pixels match the palette.")) << what;
+    }
 }
 
 TEST_F(PreviewWindowTest, TheCountLineSaysHowManyPixelsMatchNoSlot) {
