@@ -1,6 +1,7 @@
 // AboutBox (Form4): the program's name, icon and credits.
 #include "shell/about_box.h"
 
+#include "shell/focus_return.h"
 #include "shell/hover_highlight.h"
 #include "shell/label_button.h"
 #include "shell/look.h"
@@ -93,6 +94,7 @@ AboutBox::AboutBox(QWidget* owner) : QDialog(owner) {
 void AboutBox::run(QWidget& mainWindow) {
     AboutBox box(&mainWindow);
     box.move(centredOn(mainWindow.frameGeometry(), box.size()));
+    const FocusReturn focus(&mainWindow);
     box.exec();
 }
 

@@ -1,6 +1,7 @@
 // QtPlatformServices: the file and colour dialogs, message boxes and clipboard on Qt Widgets.
 #include "shell/qt_platform_services.h"
 
+#include "shell/focus_return.h"
 #include "shell/widget_color.h"
 
 #include <QClipboard>
@@ -58,6 +59,7 @@ QString QtPlatformServices::runFileDialog(QWidget* owner, FileDialogState& state
     }
     if (!state.fileName.isEmpty()) dialog.selectFile(state.fileName);
 
+    const FocusReturn focus(owner);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty()) return {};
@@ -79,6 +81,7 @@ std::optional<ColorValue> QtPlatformServices::runColorDialog(QWidget* owner,
     if (!useNativeDialogs_) dialog.setOption(QColorDialog::DontUseNativeDialog);
     // The dialog's own memory, never the colour of the slot being chosen.
     dialog.setCurrentColor(toQColor(state.color));
+    const FocusReturn focus(owner);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     state.color = toColorValue(dialog.selectedColor());
     return state.color;
@@ -88,11 +91,13 @@ Answer QtPlatformServices::askYesNo(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::Question, kTitle, text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    const FocusReturn focus(owner);
     return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 void QtPlatformServices::showExclamation(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::Warning, kTitle, text, QMessageBox::Ok, owner);
+    const FocusReturn focus(owner);
     box.exec();
 }
 
