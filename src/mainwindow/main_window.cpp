@@ -13,6 +13,7 @@
 #include "shell/about_box.h"
 #include "shell/busy_pointer.h"
 #include "shell/file_drop.h"
+#include "shell/file_watch.h"
 #include "shell/hover_highlight.h"
 #include "shell/label_button.h"
 #include "shell/look.h"
@@ -23,17 +24,21 @@
 #include "shell/twips.h"
 #include "shell/widget_color.h"
 
+#include <chrono>
 #include <functional>
+#include <utility>
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QShortcut>
 
@@ -133,6 +138,8 @@ MainWindow::MainWindow(PlatformServices& services, FileSystem& fileSystem,
     buildKeys();
     buildPreviewCommands();
     new FileDrop([this](const QString& path) { openFile(path); }, this);
+    pictureWatch_ = new FileWatch(std::chrono::milliseconds(100), this);
+    connect(pictureWatch_, &FileWatch::changed, this, &MainWindow::reloadPicture);
 }
 
 MainWindow::~MainWindow() = default;
@@ -145,7 +152,16 @@ void MainWindow::buildGroup() {
         *this,
         GroupMembership{[this] { return !binOption_->isChecked(); },
                         [this] { return paletteToggle_->text() == kClosePalette; }},
-        [this] { return std::make_unique<OutputWindow>(services_, fileSystem_); },
+        [this] {
+            // Its dialog starts in the folder of the last header saved, or else the picture's.
+            auto output = std::make_unique<OutputWindow>(services_, fileSystem_, [this] {
+                return headerFolder_.isEmpty() ? openDialog_.folder : headerFolder_;
+            });
+            connect(output.get(), &OutputWindow::headerSaved, this, [this](const QString& path) {
+                headerFolder_ = QFileInfo(path).absolutePath();
+            });
+            return output;
+        },
         [this] {
             auto palette = std::make_unique<PaletteWindow>(*this, services_);
             connect(palette.get(), &PaletteWindow::paletteChanged, this,
@@ -343,12 +359,18 @@ void MainWindow::create() {
     // The encoders process pending events once; a "Create!" among them would otherwise start a
     // second conversion inside the first.
     if (converting_) return;
+    // A save of the picture that landed while the conversion ran is read once it is over.
+    const auto reloadAfter = qScopeGuard([this] {
+        if (std::exchange(reloadPending_, false)) reloadPicture();
+    });
     const QScopedValueRollback<bool> oneAtATime(converting_, true);
     const BusyPointer busy(*this);
 
     if (fileLine().isEmpty()) {
         setStatusText(kNoPicture);
     } else if (binOption_->isChecked()) {
+        // The last path chosen names its folder; before that the dialog starts in the picture's.
+        createDialog_.folder = openDialog_.folder;
         const QString path =
             askSavePath(services_, this, createDialog_, kCreateFilter, kCreateFilterIndex);
         // A cancel or a No ends the command silently, the title bar as it was.
@@ -384,6 +406,25 @@ void MainWindow::open() {
 }
 
 void MainWindow::openFile(const QString& path) {
+    loadFile(path, LoadKind::Open);
+    // Watched whether it loaded or not: the paint program's next save is read as it lands.
+    pictureWatch_->watch(path);
+    openDialog_.folder = QFileInfo(path).absolutePath();
+}
+
+void MainWindow::reloadPicture() {
+    // The conversion lets events through once; the picture it reads does not change under it.
+    if (converting_) {
+        reloadPending_ = true;
+        return;
+    }
+    loadFile(pictureWatch_->path(), LoadKind::Reload);
+}
+
+void MainWindow::loadFile(const QString& path, LoadKind kind) {
+    // The status text is the picking state: picking goes on over the new picture.
+    const bool picking = kind == LoadKind::Reload && statusText().startsWith(qText(kPickingPrefix));
+    const QString pickingText = statusText();
     fileLine_->setText(QStringLiteral(" ") + path);
     PictureLoadOptions options;
     options.fallback = decodeWithQt;
@@ -395,7 +436,8 @@ void MainWindow::openFile(const QString& path) {
     if (loaded.picture) {
         const QSize size(loaded.picture->surface.width(), loaded.picture->surface.height());
         pictureBox_->setPicture(std::move(*loaded.picture));
-        setStatusText(QString::fromStdString(imageSizeText(size.width(), size.height())));
+        setStatusText(picking ? pickingText
+                              : QString::fromStdString(imageSizeText(size.width(), size.height())));
         return;
     }
     // Every other window takes a non-empty file line to mean a picture is there, so a file

@@ -24,6 +24,7 @@ class QRadioButton;
 
 namespace grivane {
 
+class FileWatch;
 class LabelButton;
 class Panel;
 class PictureBox;
@@ -67,7 +68,11 @@ public slots:
     // "Open": asks for a picture, loads and checks it, reports it in the status line.
     void open();
     // What "Open" does once the dialog has returned a path: the picture given at start and a
-    // dropped file take the same steps, texts and rules.
+    // dropped file take the same steps, texts and rules. The file is then watched: when it is
+    // saved again (in place, renamed over, deleted and created anew) and has stood still for
+    // 100 ms, it is read again as Open reads it, with Open's status texts, the palette, options
+    // and output window kept. While picking, the picking text stays and picking goes on over
+    // the new picture. A file that disappears leaves the picture as it was.
     void openFile(const QString& path);
     // "About": the About box, centred on this window and modal until its "OK".
     void about();
@@ -95,6 +100,10 @@ private:
     // output window.
     ConversionHost& conversionHost();
 
+    enum class LoadKind { Open, Reload };
+    void loadFile(const QString& path, LoadKind kind);
+    void reloadPicture();
+
     void buildControls();
     void buildGroup();
     void buildKeys();
@@ -107,7 +116,10 @@ private:
     PictureOpener openPicture_;
     FileDialogState openDialog_;    // CMDialog1
     FileDialogState createDialog_;  // CMDialog2
+    QString headerFolder_;          // of the last header file saved, whichever output window
     bool converting_ = false;
+    bool reloadPending_ = false;  // the picture's file changed during a conversion
+    FileWatch* pictureWatch_ = nullptr;
     std::unique_ptr<Host> host_;
     std::unique_ptr<WindowGroup> group_;
 

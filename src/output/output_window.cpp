@@ -9,6 +9,8 @@
 #include "shell/twips.h"
 #include "shell/widget_color.h"
 
+#include <utility>
+
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -24,8 +26,9 @@ constexpr qreal kTabStopPixels = 80;
 
 }  // namespace
 
-OutputWindow::OutputWindow(PlatformServices& services, FileSystem& fileSystem)
-    : services_(services), fileSystem_(fileSystem) {
+OutputWindow::OutputWindow(PlatformServices& services, FileSystem& fileSystem,
+                           FolderSource startFolder)
+    : services_(services), fileSystem_(fileSystem), startFolder_(std::move(startFolder)) {
     setObjectName(QStringLiteral("Form3"));
     // Never shown as a caption (the window is frameless); X tools find the window by it.
     setWindowTitle(QStringLiteral("Grivane output"));
@@ -79,6 +82,7 @@ void OutputWindow::setText(std::string text) {
 void OutputWindow::copyText() { services_.setClipboardText(QString::fromStdString(text_)); }
 
 void OutputWindow::createHeaderFile() {
+    if (startFolder_) saveDialog_.folder = startFolder_();
     const QString path =
         askSavePath(services_, this, saveDialog_, kHeaderFilter, kHeaderFilterIndex);
     if (path.isEmpty()) return;
@@ -89,7 +93,9 @@ void OutputWindow::createHeaderFile() {
     if (writeFileAtomically(QFile::encodeName(path).toStdString(), {data, bytes.size()},
                             fileSystem_)) {
         services_.showExclamation(this, QStringLiteral("Error in creating of .h, try again"));
+        return;
     }
+    emit headerSaved(path);
 }
 
 }  // namespace grivane

@@ -18,6 +18,8 @@ struct FileDialogState {
     QString filter;       // "Display (*.x)|*.x|Other (*.y)|*.y|", a trailing "|" allowed
     int filterIndex = 1;  // counted from 1
     QString fileName;
+    // Where the dialog starts when the file name names no folder; empty: the working folder.
+    QString folder = QString();
 };
 
 // The colour dialog remembers its colour between uses; 0 (black) before the first confirmation.

@@ -57,6 +57,7 @@ QString QtPlatformServices::runFileDialog(QWidget* owner, FileDialogState& state
     if (state.filterIndex >= 1 && state.filterIndex <= filters.size()) {
         dialog.selectNameFilter(filters[state.filterIndex - 1]);
     }
+    if (!state.folder.isEmpty()) dialog.setDirectory(state.folder);
     if (!state.fileName.isEmpty()) dialog.selectFile(state.fileName);
 
     const FocusReturn focus(owner);

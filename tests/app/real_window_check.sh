@@ -2,8 +2,9 @@
 # Starts the built grivane on a virtual X server with a window manager and checks, with real X
 # input, that its windows sit where the window group puts them: at start, after "Open Palette",
 # after "-" and after a restore, and the preview window that F5 shows. It starts with a picture
-# given on the command line, opens another with Ctrl+O in the real file dialog, and prints how long the process takes to end
-# after "X" (a figure, not a check). Leaves screenshots in the artifact folder.
+# given on the command line, opens another with Ctrl+O in the real file dialog, saves that one
+# again twice (renamed over, in place) and sees it reloaded, and prints how long the process
+# takes to end after "X" (a figure, not a check). Leaves screenshots in the artifact folder.
 #   real_window_check.sh GRIVANE ARTIFACT_DIR
 # Exits 77 (skipped) where no virtual X server can be started.
 set -uo pipefail
@@ -170,6 +171,20 @@ expect_pixel "the preview under the sprite" $((551 + 8)) $((402 + 8 + 240)) C0C0
 import -window root "$artifacts/real_window_preview.png" 2>/dev/null || true
 xdotool key F5
 expect "preview window after a second F5" "$preview" "unmapped"
+
+# Saved again as paint programs save, a new file beside the old one renamed over it, and then
+# overwritten in place: each time the picture box shows the new picture. How long the rename
+# takes to reach the screen is printed (a figure, not a check; the screenshots that look for
+# the pixel add their own time).
+convert -size 24x12 xc:'#0A0B0C' "$work/other.new.png"
+started=$(date +%s%N)
+mv "$work/other.new.png" "$work/other.png"
+expect_pixel "the picture after a save renamed over it" 100 207 0A0B0C
+ended=$(date +%s%N)
+echo "figure: the saved picture was on the screen $(((ended - started) / 1000000)) ms after the rename"
+convert -size 24x12 xc:'#0C0B0A' "$work/other.png"
+expect_pixel "the picture after a save in place" 100 207 0C0B0A
+import -window root "$artifacts/real_window_reload.png" 2>/dev/null || true
 
 # "X" (Label1 at 448,2 on the title bar) ends the program; how long it takes is printed.
 grivane_pid=${pids[2]}

@@ -66,7 +66,8 @@ std::optional<ScriptedPlatformServices::Step> ScriptedPlatformServices::take(Kin
 }
 
 QString ScriptedPlatformServices::runFileDialog(Kind kind, QWidget* owner, FileDialogState& state) {
-    calls_.push_back({kind, state.filter, state.filterIndex, state.fileName, {}, 0, owner});
+    calls_.push_back(
+        {kind, state.filter, state.filterIndex, state.fileName, {}, 0, owner, state.folder});
     const std::optional<Step> step = take(kind);
     if (!step || step->path.isEmpty()) return {};
     state.fileName = step->path;

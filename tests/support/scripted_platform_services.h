@@ -26,6 +26,7 @@ public:
         QString text;
         ColorValue color = 0;  // the colour dialog's remembered colour as it was handed over
         QWidget* owner = nullptr;
+        QString folder = QString();  // the file dialog's starting folder as it was handed over
     };
 
     ~ScriptedPlatformServices() override;
