@@ -182,6 +182,34 @@ TEST_F(QtServicesTest, SaveDialogNeitherAsksNorAddsAnExtensionAndCancelKeepsTheN
     EXPECT_EQ(state.fileName, pathOf("sprite")) << "a cancel keeps the remembered name";
 }
 
+// With no file name, a dialog starts in the folder the state names; a file name naming a
+// folder of its own wins.
+TEST_F(QtServicesTest, FileDialogsStartInTheStatesFolder) {
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    struct Case {
+        const char* what;
+        QString fileName;
+        QString shown;  // the folder the dialog shows
+    };
+    const Case cases[] = {
+        {"no name", {}, other.path()},
+        {"a name in another folder", pathOf("sprite.h"), folder.path()},
+    };
+    for (const Case& c : cases) {
+        FileDialogState state{QStringLiteral("All|*.*|"), 1, c.fileName, other.path()};
+        QString shown;
+        whenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        EXPECT_TRUE(services.runSaveDialog(&owner, state).isEmpty()) << c.what;
+        EXPECT_EQ(QDir(shown), QDir(c.shown)) << c.what << ": " << shown.toStdString();
+    }
+}
+
 TEST_F(QtServicesTest, QuestionHasYesNoWithNoAsDefault) {
     QString title;
     QString text;
