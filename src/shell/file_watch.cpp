@@ -32,7 +32,7 @@ void FileWatch::watch(const QString& path) {
     if (const QStringList watched = watcher_.files() + watcher_.directories(); !watched.isEmpty()) {
         watcher_.removePaths(watched);
     }
-    path_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    path_ = path;  // as given, so that a reload reads and shows the path Open did
     if (path_.isEmpty()) return;
     watcher_.addPath(QFileInfo(path_).absolutePath());
     watchFileAgain();
