@@ -3,8 +3,9 @@
 # input, that its windows sit where the window group puts them: at start, after "Open Palette",
 # after "-" and after a restore, and the preview window that F5 shows. It starts with a picture
 # given on the command line, opens another with Ctrl+O in the real file dialog, saves that one
-# again twice (renamed over, in place) and sees it reloaded, and prints how long the process
-# takes to end after "X" (a figure, not a check). Leaves screenshots in the artifact folder.
+# again twice (renamed over, in place) and sees it reloaded, sees the output window active
+# again after its save dialog, and prints how long the process takes to end after "X" (a
+# figure, not a check). Leaves screenshots in the artifact folder.
 #   real_window_check.sh GRIVANE ARTIFACT_DIR
 # Exits 77 (skipped) where no virtual X server can be started.
 set -uo pipefail
@@ -185,6 +186,30 @@ echo "figure: the saved picture was on the screen $(((ended - started) / 1000000
 convert -size 24x12 xc:'#0C0B0A' "$work/other.png"
 expect_pixel "the picture after a save in place" 100 207 0C0B0A
 import -window root "$artifacts/real_window_reload.png" 2>/dev/null || true
+
+# Ctrl+S in the output window, the save dialog cancelled with Escape: the output window is the
+# active one again, so a second Ctrl+S opens the dialog again.
+click $((551 + 140)) $((138 + 100))
+active_after() {  # what is active once the window manager has settled
+    for _ in $(seq 20); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && break
+        sleep 0.1
+    done
+    xdotool getactivewindow 2>/dev/null
+}
+[ "$(active_after "$output")" = "$output" ] || fail "a click did not activate the output window"
+for round in first second; do
+    xdotool key ctrl+s
+    if save_dialog=$(window "Save As" 30); then
+        xdotool key Escape
+        for _ in $(seq 20); do [ "$(geometry "$save_dialog")" = "gone" ] && break; sleep 0.1; done
+        [ "$(active_after "$output")" = "$output" ] &&
+            echo "ok: the output window active after the $round save dialog" ||
+            fail "after the $round save dialog '$(xprop -id "$(xdotool getactivewindow)" WM_NAME 2>/dev/null)' is active"
+    else
+        fail "the $round Ctrl+S in the output window showed no save dialog"
+    fi
+done
 
 # "X" (Label1 at 448,2 on the title bar) ends the program; how long it takes is printed.
 grivane_pid=${pids[2]}
