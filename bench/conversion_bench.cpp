@@ -1,10 +1,10 @@
 // Converting the largest picture in every kind and form; BIN builds the bytes without writing.
 #include "bench_picture.h"
-#include "conversion/file_output.h"
 #include "conversion/palette_coverage.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_sheet.h"
 #include "conversion/sprite_text.h"
+#include "files/file_output.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 // The batch: a thread per core staging jobs in order, and each job landing in that order.
 #include "cli/batch.h"
 
-#include "conversion/file_output.h"
+#include "files/file_output.h"
 
 #include <algorithm>
 #include <atomic>

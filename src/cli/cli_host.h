@@ -2,9 +2,9 @@
 #pragma once
 
 #include "conversion/conversion_host.h"
-#include "conversion/file_output.h"
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
+#include "files/file_output.h"
 
 #include <cstdint>
 #include <optional>

@@ -8,11 +8,11 @@
 #include "cli/preview_files.h"
 #include "cli/sheet_job.h"
 #include "cli/sprite_label.h"
-#include "conversion/file_output.h"
 #include "conversion/output_form.h"
 #include "conversion/preview.h"
 #include "conversion/sprite_encoder.h"
 #include "conversion/status_texts.h"
+#include "files/file_output.h"
 
 #include <optional>
 

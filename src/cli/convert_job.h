@@ -4,7 +4,7 @@
 #include "cli/cli_host.h"
 #include "cli/command_line.h"
 #include "cli/job_description.h"
-#include "conversion/file_output.h"
+#include "files/file_output.h"
 #include "picture/picture_loader.h"
 
 #include <string>

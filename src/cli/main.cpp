@@ -7,8 +7,8 @@
 #include "cli/palette_input.h"
 #include "cli/reverse_job.h"
 #include "cli/sprite_label.h"
-#include "conversion/file_output.h"
 #include "conversion/output_form.h"
+#include "files/file_output.h"
 #include "picture/decoder_modules.h"
 
 #include <algorithm>

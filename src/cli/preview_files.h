@@ -3,9 +3,9 @@
 #pragma once
 
 #include "cli/job_description.h"
-#include "conversion/file_output.h"
 #include "conversion/palette_slots.h"
 #include "conversion/preview.h"
+#include "files/file_output.h"
 
 #include <cstdint>
 #include <functional>

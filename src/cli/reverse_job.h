@@ -3,10 +3,10 @@
 
 #include "cli/command_line.h"
 #include "cli/job_description.h"
-#include "conversion/file_output.h"
 #include "conversion/palette_slots.h"
 #include "conversion/reverse_picture.h"
 #include "conversion/sprite_kind.h"
+#include "files/file_output.h"
 
 #include <string>
 #include <variant>

@@ -3,7 +3,7 @@
 
 #include "cli/job_description.h"
 #include "cli/job_picture.h"
-#include "conversion/file_output.h"
+#include "files/file_output.h"
 
 namespace grivane {
 

@@ -1,8 +1,8 @@
 // ConversionHost: what a conversion needs from the program around it.
 #pragma once
 
-#include "conversion/file_output.h"
-#include "conversion/palette_coverage.h"
+#include "conversion/coverage_report.h"
+#include "conversion/file_error.h"
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
 

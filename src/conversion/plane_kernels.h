@@ -2,7 +2,7 @@
 // sprite layout and counts every pixel for the coverage report.
 #pragma once
 
-#include "conversion/palette_coverage.h"
+#include "conversion/coverage_report.h"
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "conversion/conversion_host.h"
-#include "conversion/file_output.h"
+#include "conversion/file_error.h"
 #include "conversion/output_form.h"
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_layouts.h"

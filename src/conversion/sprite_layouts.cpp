@@ -2,7 +2,6 @@
 #include "conversion/sprite_layouts.h"
 
 #include "conversion/plane_set.h"
-#include "conversion/sprite_text.h"
 
 #include <cstring>
 
@@ -62,11 +61,6 @@ Sprite buildSprite(SpriteKind kind, const PictureSurface& picture, const Palette
 std::vector<std::uint8_t> spriteBytes(SpriteKind kind, const PictureSurface& picture,
                                       const PaletteSlots& palette) {
     return buildSprite(kind, picture, palette).bytes;
-}
-
-std::string spriteText(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,
-                       OutputFormat format, std::string_view spriteName) {
-    return printSpriteText(buildSprite(kind, picture, palette), textDialectFor(format), spriteName);
 }
 
 }  // namespace grivane

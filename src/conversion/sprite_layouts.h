@@ -2,15 +2,13 @@
 // texts are printed from those bytes (conversion/sprite_text.h).
 #pragma once
 
-#include "conversion/palette_coverage.h"
+#include "conversion/coverage_report.h"
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
 #include "conversion/plane_kernels.h"
 #include "conversion/sprite_kind.h"
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace grivane {
@@ -44,10 +42,8 @@ struct Sprite {
 Sprite buildSprite(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,
                    PlanePath path = fastestPlanePath());
 
-// The BIN bytes of a kind, and the text printed from them.
+// The BIN bytes of a kind (the text printed from them is spriteText, conversion/sprite_text.h).
 std::vector<std::uint8_t> spriteBytes(SpriteKind kind, const PictureSurface& picture,
                                       const PaletteSlots& palette);
-std::string spriteText(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,
-                       OutputFormat format, std::string_view spriteName);
 
 }  // namespace grivane

@@ -3,6 +3,7 @@
 
 #include "conversion/plane_set.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_text.h"
 
 #include <algorithm>
 

@@ -194,4 +194,9 @@ std::string printSpriteText(SpriteKind kind, const SpriteGeometry& geometry,
     return text;
 }
 
+std::string spriteText(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,
+                       OutputFormat format, std::string_view spriteName) {
+    return printSpriteText(buildSprite(kind, picture, palette), textDialectFor(format), spriteName);
+}
+
 }  // namespace grivane

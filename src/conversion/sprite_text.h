@@ -1,6 +1,8 @@
 // Source text printed from a sprite's BIN bytes, in a dialect described by one table row.
 #pragma once
 
+#include "conversion/palette_slots.h"
+#include "conversion/picture_surface.h"
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_layouts.h"
 
@@ -117,5 +119,9 @@ inline std::string printSpriteText(const Sprite& sprite, const TextDialect& dial
                                    std::string_view spriteName) {
     return printSpriteText(sprite.kind, sprite.geometry, sprite.bytes, dialect, spriteName);
 }
+
+// The text of the picture's sprite in the ASM or C form: buildSprite, then printSpriteText.
+std::string spriteText(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,
+                       OutputFormat format, std::string_view spriteName);
 
 }  // namespace grivane

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "conversion/autodetect.h"
-#include "conversion/file_output.h"
+#include "conversion/file_error.h"
 #include "conversion/sprite_kind.h"
 
 #include <cstddef>

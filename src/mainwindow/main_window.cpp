@@ -1,10 +1,10 @@
 // MainWindow (Form1): the picture, the options, the status line, "Open", "About", "Create!".
 #include "mainwindow/main_window.h"
 
-#include "conversion/file_output.h"
 #include "conversion/output_form.h"
 #include "conversion/sprite_encoder.h"
 #include "conversion/status_texts.h"
+#include "files/file_output.h"
 #include "mainwindow/picture_box.h"
 #include "mainwindow/sprite_name_validator.h"
 #include "picture/picture_loader.h"

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "conversion/conversion_host.h"
-#include "conversion/file_output.h"
 #include "conversion/sprite_kind.h"
+#include "files/file_output.h"
 #include "output/output_window.h"
 #include "palette/palette_window.h"
 #include "palette/picture_host.h"

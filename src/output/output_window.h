@@ -1,7 +1,7 @@
 // OutputWindow (Form3): shows the generated source text, copies it, saves it as a header file.
 #pragma once
 
-#include "conversion/file_output.h"
+#include "files/file_output.h"
 #include "shell/platform_services.h"
 
 #include <functional>

@@ -1,6 +1,7 @@
 // The vector plane paths against the scalar reference: the same bytes and the same coverage.
 #include "conversion/plane_kernels.h"
 
+#include "conversion/palette_coverage.h"
 #include "conversion/print_coverage.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_text.h"

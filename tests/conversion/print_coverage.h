@@ -1,7 +1,7 @@
 // How a failed comparison of coverage reports shows them.
 #pragma once
 
-#include "conversion/palette_coverage.h"
+#include "conversion/coverage_report.h"
 
 #include <ostream>
 

@@ -4,6 +4,7 @@
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_reader.h"
 #include "conversion/sprite_sheet.h"
+#include "conversion/sprite_text.h"
 #include "conversion/test_pictures.h"
 
 #include <string>

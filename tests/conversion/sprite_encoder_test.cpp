@@ -3,6 +3,7 @@
 
 #include "conversion/recording_host.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_text.h"
 #include "conversion/status_texts.h"
 #include "conversion/test_pictures.h"
 

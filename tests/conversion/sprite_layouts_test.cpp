@@ -2,6 +2,7 @@
 // examples are the golden cases (golden_test.cpp).
 #include "conversion/sprite_layouts.h"
 
+#include "conversion/sprite_text.h"
 #include "conversion/test_pictures.h"
 
 #include <random>

@@ -2,6 +2,7 @@
 // the overwrite question, the status line, the busy pointer, one conversion at a time, and the
 // palette picked from the picture.
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_text.h"
 #include "conversion/status_texts.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/picture_box.h"

@@ -3,6 +3,7 @@
 
 #include "conversion/sprite_encoder.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_text.h"
 #include "mainwindow/picture_box.h"
 #include "shell/label_button.h"
 #include "shell/look.h"

@@ -1,7 +1,7 @@
 // A FileSystem with one step made to fail, for the fault tables of every writer's tests.
 #pragma once
 
-#include "conversion/file_output.h"
+#include "files/file_output.h"
 
 #include <cerrno>
 #include <cstring>

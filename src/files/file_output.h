@@ -1,6 +1,8 @@
 // Atomic file output: the sprite files, header files and previews the program writes.
 #pragma once
 
+#include "conversion/file_error.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -9,12 +11,6 @@
 #include <vector>
 
 namespace grivane {
-
-// Errors are data here; the windows and the command line put them into words.
-struct FileError {
-    std::string path;    // the target the caller asked for
-    std::string reason;  // the system's reason, such as "No such file or directory"
-};
 
 // The reasons of the writer's own refusals, which have no errno of their own.
 inline constexpr const char* kNotRegularFileReason = "Not a regular file";

@@ -1,5 +1,5 @@
 // Atomic file output over POSIX: a temporary file beside the target, renamed over it when whole.
-#include "conversion/file_output.h"
+#include "files/file_output.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,5 +1,5 @@
 // The atomic file output: new and replaced files, and every failure leaving the old file whole.
-#include "conversion/file_output.h"
+#include "files/file_output.h"
 
 #include <algorithm>
 #include <cerrno>

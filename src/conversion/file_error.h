@@ -1,0 +1,13 @@
+// A file that could not be written, as data: the windows and the command line put it into words.
+#pragma once
+
+#include <string>
+
+namespace grivane {
+
+struct FileError {
+    std::string path;    // the target the caller asked for
+    std::string reason;  // the system's reason, such as "No such file or directory"
+};
+
+}  // namespace grivane
