@@ -1,7 +1,7 @@
 // -d's folder, looked at (or with --mkdir made) before any picture is read.
 #pragma once
 
-#include "conversion/file_output.h"
+#include "files/file_output.h"
 
 #include <optional>
 #include <string>
