@@ -185,6 +185,9 @@ public:
             for (unsigned i = 0; i < threads; ++i) pool.threads.emplace_back([this] { work(); });
             for (std::size_t index = 0; index < jobs_.size(); ++index) {
                 progress_.waitForStaged(index);
+                // A signal comes between two jobs, and none lands once it has come.
+                const EndingSignalsHeld held;
+                if (endingSignalCame()) waitForTheEnd();
                 BatchFileSystem inTurn(fileSystem_, folders_, progress_, index);
                 const JobReport landed = commitJob(*staged_[index], inTurn);
                 report(jobs_[index], landed);
@@ -209,6 +212,7 @@ private:
     }
 
     void work() {
+        const EndingSignalsHeld forGood;  // the handler runs on the landing thread
         std::optional<std::size_t> last;  // the last job this thread staged
         for (std::size_t index = next_++; index < jobs_.size(); index = next_++) {
             if (index >= kJobsAhead) {
@@ -247,7 +251,13 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<std::size_t>({threads, jobs.size(), kJobsAhead}));
     if (threads <= 1) {
-        for (const ConvertJob& job : jobs) report(job, runJob(job, fileSystem));
+        for (const ConvertJob& job : jobs) {
+            StagedJob staged = stageJob(job, fileSystem);
+            // A signal that comes meanwhile ends the run once the job's set is in place and
+            // told, never between two of its files.
+            const EndingSignalsHeld held;
+            report(job, commitJob(staged, fileSystem));
+        }
         return;
     }
     // A thread's picture, its temporary files and a sheet's frame in flight at once.

@@ -94,19 +94,29 @@ std::atomic<int> creationsUnderWay{0};
 std::atomic<int> deferredSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// The signals that end a run: Ctrl-C, kill, a closed terminal, and a reader that went away.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+sigset_t endingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kEndingSignals) sigaddset(&set, signal);
+    return set;
+}
+
 void endBySignal(int signal) {
     removeTemporaryFilesInProgress();
-    // The handler was reset to the default on entry; the signal raised again ends the process
-    // with the status the caller expects (once the handler returns, when raised from it).
-    ::raise(signal);
+    // The handler was reset to the default on entry. The signal sent again to the process ends
+    // it with the status the caller expects, on whichever thread does not hold it back: once
+    // the handler returns, when sent from it; a thread that holds the signals for good (a
+    // batch's) cannot end it by raise(), which would wait on that thread for ever.
+    ::kill(::getpid(), signal);
 }
 
 class CreationStep {
 public:
     CreationStep() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+        const sigset_t set = endingSignalSet();
         ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
         creationsUnderWay.fetch_add(1);
         // The process is ending: a file made now could be made after the handler's clean-up.
@@ -601,18 +611,35 @@ void removeTemporaryFilesInProgress() noexcept {
 }
 
 void removeTemporaryFilesOnSignals() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : kEndingSignals) {
         struct sigaction previous {};
         if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
             continue;
         }
         struct sigaction action {};
         action.sa_handler = removeTemporariesAndEnd;
-        sigemptyset(&action.sa_mask);
-        for (const int other : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, other);
+        action.sa_mask = endingSignalSet();
         action.sa_flags = SA_RESETHAND;
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+EndingSignalsHeld::EndingSignalsHeld() {
+    const sigset_t set = endingSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+bool endingSignalCame() { return deferredSignal.load() != 0; }
+
+void waitForTheEnd() {
+    const sigset_t none = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        return set;
+    }();
+    for (;;) ::sigsuspend(&none);
 }
 
 }  // namespace grivane

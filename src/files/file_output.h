@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <signal.h>
 #include <span>
 #include <string>
 #include <sys/types.h>
@@ -128,8 +129,30 @@ inline constexpr int kTemporaryFilesKnownToSignals = 512;
 // from a signal handler: it only reads fixed buffers and calls unlink(2).
 void removeTemporaryFilesInProgress() noexcept;
 
-// SIGINT, SIGTERM and SIGHUP first remove the temporary files in progress, then end the process
-// as the signal would have. A signal ignored when this is called stays ignored.
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE first remove the temporary files in progress, then end
+// the process as the signal would have. A signal ignored when this is called stays ignored.
 void removeTemporaryFilesOnSignals();
+
+// Holds those signals back on this thread while it lives. A batch's threads that stage files
+// hold them for good, so that the handler runs on the thread that puts the files in place and
+// never while it does: that thread holds them while it commits a job and reports it, so that a
+// signal comes between two jobs, and no job lands after it.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// Whether an ending signal has come and the process is about to end (its handler has run and
+// waits for a temporary file being made to be recorded): nothing more may be put in place.
+bool endingSignalCame();
+
+// Waits, with every signal let through, for the end that endingSignalCame() announced.
+[[noreturn]] void waitForTheEnd();
 
 }  // namespace grivane

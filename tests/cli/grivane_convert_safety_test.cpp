@@ -65,6 +65,16 @@ bool hasTemporaryFile(const fs::path& folder) {
     return false;
 }
 
+// In a child: becomes the tool with the arguments.
+[[noreturn]] void execTool(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(GRIVANE_CONVERT)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(GRIVANE_CONVERT, argv.data());
+    std::_Exit(127);
+}
+
 struct ToolRun {
     int exitCode = -1;  // -1 when a signal ended it
     int signal = 0;
@@ -105,12 +115,7 @@ protected:
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(GRIVANE_CONVERT)};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execv(GRIVANE_CONVERT, argv.data());
-        std::_Exit(127);
+        execTool(arguments);
     }
 
     // A tool that hangs is killed after a minute and fails the test, rather than hanging it.
@@ -505,42 +510,110 @@ TEST_F(SafetyTest, ADanglingLinkAsTheOutputIsRefused) {
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
-// Ctrl-C, kill or a closed terminal in the middle of a batch: the temporary file in progress is
-// removed and the tool ends by that signal, as the shell and make expect.
-TEST_F(SafetyTest, ASignalDuringABatchLeavesNoTemporaryFile) {
-    // The largest picture, so that each write takes a while; copies of one file.
-    QImage image(240, 128, QImage::Format_RGB32);
-    image.fill(0xFF808080u);
-    ASSERT_TRUE(image.save(QString::fromStdString((dir / "p0.png").string()), "PNG"));
-    std::vector<std::string> arguments{"-k", "genlib", "-f", "bin", "-d", "out"};
-    constexpr int kPictures = 400;
-    for (int i = 0; i < kPictures; ++i) {
-        const std::string name = "p" + std::to_string(i) + ".png";
-        if (i > 0) fs::copy_file(dir / "p0.png", dir / name);
-        arguments.push_back(name);
+// What an interrupted batch leaves in out/: the pictures' files landed are a prefix of the
+// batch (each file new, or old as it was before), no temporary file is left, and no message is
+// false. Returns how many landed.
+int expectLandedInOrder(const fs::path& out, int pictures, const std::string& err) {
+    EXPECT_FALSE(hasTemporaryFile(out));
+    EXPECT_EQ(err.find("grivane-convert:"), std::string::npos) << err;
+    int landed = 0;
+    while (landed < pictures && readBytes(out / ("p" + std::to_string(landed) + ".bin")) != "old") {
+        ++landed;
     }
+    for (int i = landed; i < pictures; ++i) {
+        EXPECT_TRUE(readBytes(out / ("p" + std::to_string(i) + ".bin")) == "old")
+            << "p" << i << " landed after p" << landed << " kept its old file";
+    }
+    return landed;
+}
+
+class InterruptedBatch : public SafetyTest {
+protected:
+    static constexpr int kPictures = 300;
+
+    void SetUp() override {
+        SafetyTest::SetUp();
+        // The largest picture, so that each write takes a while; copies of one file.
+        QImage image(240, 128, QImage::Format_RGB32);
+        image.fill(0xFF808080u);
+        ASSERT_TRUE(image.save(QString::fromStdString((dir / "p0.png").string()), "PNG"));
+        arguments = {"-v", "-k", "genlib", "-f", "bin", "-d", "out"};
+        for (int i = 0; i < kPictures; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".png";
+            if (i > 0) fs::copy_file(dir / "p0.png", dir / name);
+            arguments.push_back(name);
+        }
+    }
+    // out/ with an old file for every picture.
+    void oldFiles() const {
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        for (int i = 0; i < kPictures; ++i)
+            writeBytes(dir / "out" / ("p" + std::to_string(i) + ".bin"), "old");
+    }
+    // Under way once the first picture has landed.
+    void waitForTheFirst() const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (readBytes(dir / "out" / "p0.bin") == "old" &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    std::vector<std::string> arguments;
+};
+
+// Ctrl-C, kill or a closed terminal in the middle of a batch: no picture lands after the
+// signal, so those landed are the first ones, every temporary file is removed, nothing false
+// is said, and the tool ends by that signal, as the shell and make expect.
+TEST_F(InterruptedBatch, ASignalStopsTheLandingsInOrder) {
     int interrupted = 0;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        fs::remove_all(dir / "out");
-        fs::create_directory(dir / "out");
+        oldFiles();
         const pid_t child = start(arguments);
-        // Under way once the first file is there.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (fs::is_empty(dir / "out") && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        waitForTheFirst();
         ::kill(child, signal);
         const ToolRun result = finish(child);
-        EXPECT_FALSE(hasTemporaryFile(dir / "out"));
+        const int landed = expectLandedInOrder(dir / "out", kPictures, result.err);
         if (result.signal == 0) {
             EXPECT_EQ(result.exitCode, 0) << "finished before the signal came";
             continue;
         }
         EXPECT_EQ(result.signal, signal);
+        EXPECT_LT(landed, kPictures);
         ++interrupted;
     }
     EXPECT_GT(interrupted, 0) << "no run was interrupted part way";
+}
+
+// Standard error closed by the reader (`2>&1 | head -c1`): the tool ends by SIGPIPE as by any
+// other signal, with the same leavings.
+TEST_F(InterruptedBatch, AClosedPipeEndsItAsASignal) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        oldFiles();
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            ::dup2(pipeEnds[1], STDERR_FILENO);
+            ::dup2(pipeEnds[1], STDOUT_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);
+            if (::chdir(dir.c_str()) != 0) std::_Exit(127);
+            execTool(arguments);
+        }
+        ::close(pipeEnds[1]);
+        char first = 0;
+        ASSERT_EQ(::read(pipeEnds[0], &first, 1), 1);
+        ::close(pipeEnds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+        expectLandedInOrder(dir / "out", kPictures, "");
+    }
 }
 
 // Converting a PNG, BMP, GIF or JPEG maps no Qt library: the dynamic loader's own account of
