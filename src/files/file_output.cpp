@@ -160,10 +160,84 @@ struct LinkTarget {
     const char* reason = nullptr;  // or one of the writer's own refusals
 };
 
+constexpr int kMaxLinks = 40;  // as the kernel, before ELOOP
+
+// Whether the kernel's protected-symlinks rule (fs.protected_symlinks = 1) forbids following
+// a link of this owner in this folder: a sticky folder anyone may write, the link owned by
+// neither the follower nor the folder's owner.
+bool sharedFolderForbids(const struct stat& folder, uid_t owner) {
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0 &&
+           owner != ::geteuid() && owner != folder.st_uid;
+}
+
+// The text of a link met in `folder`, or why it is not followed: the rule, or readlink's error.
+std::optional<LinkTarget> readLinkIn(const std::string& folder, const std::string& link,
+                                     uid_t owner, std::string& text) {
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) == 0 && sharedFolderForbids(folderInfo, owner))
+        return LinkTarget{link, 0, kSharedFolderLinkReason};
+    text.assign(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(link.c_str(), text.data(), text.size());
+    if (length < 0) return LinkTarget{link, errno};
+    if (static_cast<std::size_t>(length) >= text.size()) return LinkTarget{link, ENAMETOOLONG};
+    text.resize(static_cast<std::size_t>(length));
+    return std::nullopt;
+}
+
+// The path with its folders' links resolved, each checked by that rule in its own folder, so
+// that a link used as a folder of the path (`/tmp/planted/sprite.bin`) is held to it as the
+// last one is: the kernel's resolution would follow it whatever fs.protected_symlinks says.
+// The last component is left as it is, for followLinks. Lexical "..": the folder resolved so
+// far holds no link.
+LinkTarget resolveFolders(const std::string& path, int& hops) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {path};
+    std::vector<std::string> rest;  // the components still to walk, the next one last
+    const auto push = [&rest](const std::string& text) {
+        std::vector<std::string> parts;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t end = std::min(text.find('/', at), text.size());
+            if (end > at) parts.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        rest.insert(rest.end(), parts.rbegin(), parts.rend());
+    };
+    push(path.substr(0, slash));
+    std::string resolved = path.starts_with('/') ? "" : ".";
+    while (!rest.empty()) {
+        const std::string part = rest.back();
+        rest.pop_back();
+        if (part == ".") continue;
+        if (part == ".." && resolved != "." && !resolved.ends_with("..")) {
+            resolved = resolved.empty() ? "" : directoryOf(resolved);
+            if (resolved == "/") resolved.clear();
+            continue;
+        }
+        const std::string candidate = resolved + "/" + part;
+        struct stat link {};
+        if (::lstat(candidate.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            resolved = candidate;  // a folder, or what the writer meets again and reports
+            continue;
+        }
+        if (++hops > kMaxLinks) return {candidate, ELOOP};
+        std::string text;
+        if (auto refused =
+                readLinkIn(resolved.empty() ? "/" : resolved, candidate, link.st_uid, text)) {
+            return *refused;
+        }
+        if (text.starts_with('/')) resolved.clear();
+        push(text);
+    }
+    return {(resolved.empty() ? "" : resolved) + path.substr(slash)};
+}
+
 LinkTarget followLinks(const std::string& path) {
-    constexpr int kMaxLinks = 40;  // as the kernel, before ELOOP
     std::string current = path;
+    int folderHops = 0;
     for (int hops = 0;; ++hops) {
+        const LinkTarget folders = resolveFolders(current, folderHops);
+        if (folders.error || folders.reason) return folders;
+        current = folders.path;
         struct stat link {};
         if (::lstat(current.c_str(), &link) != 0) {
             const int error = errno;
@@ -175,17 +249,8 @@ LinkTarget followLinks(const std::string& path) {
         if (!S_ISLNK(link.st_mode)) return {current};
         if (hops == kMaxLinks) return {current, ELOOP};
         const std::string folder = directoryOf(current);
-        struct stat folderInfo {};
-        if (::stat(folder.c_str(), &folderInfo) == 0 && (folderInfo.st_mode & S_ISVTX) != 0 &&
-            (folderInfo.st_mode & S_IWOTH) != 0 && link.st_uid != ::geteuid() &&
-            link.st_uid != folderInfo.st_uid) {
-            return {current, 0, kSharedFolderLinkReason};
-        }
-        std::string text(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(current.c_str(), text.data(), text.size());
-        if (length < 0) return {current, errno};
-        if (static_cast<std::size_t>(length) >= text.size()) return {current, ENAMETOOLONG};
-        text.resize(static_cast<std::size_t>(length));
+        std::string text;
+        if (auto refused = readLinkIn(folder, current, link.st_uid, text)) return *refused;
         current = text.starts_with('/') ? text : folder + "/" + text;
     }
 }
@@ -359,6 +424,15 @@ std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8
             return std::nullopt;
         }
         if (!S_ISREG(existing.st_mode)) return FileError{path, kNotRegularFileReason};
+        // The kernel's protected-regular rule (fs.protected_regular = 1), which an open(2)
+        // meets but a rename never does: a file in a sticky folder anyone may write, owned by
+        // neither this user nor the folder's owner, is not replaced. Root would otherwise give
+        // the new file back to whoever planted the old one.
+        struct stat folderInfo {};
+        if (::stat(directoryOf(staged.target).c_str(), &folderInfo) == 0 &&
+            sharedFolderForbids(folderInfo, existing.st_uid)) {
+            return FileError{path, kSharedFolderFileReason};
+        }
         // The rename needs only the folder's permission; the file's own is honoured here.
         if (const int error = fileSystem.checkWritable(staged.target)) {
             return errorFor(path, error);

@@ -18,6 +18,8 @@ inline constexpr const char* kNotRegularFileReason = "Not a regular file";
 inline constexpr const char* kDanglingLinkReason = "the symbolic link leads nowhere";
 inline constexpr const char* kSharedFolderLinkReason =
     "a symbolic link in a shared folder, owned by neither you nor the folder's owner";
+inline constexpr const char* kSharedFolderFileReason =
+    "a file in a shared folder, owned by neither you nor the folder's owner";
 
 // The system calls the writer makes, as a seam: tests replace one of them to make it fail
 // where the operating system would not (a root test run ignores permission bits).

@@ -360,19 +360,31 @@ struct stat statusOf(const fs::path& path) {
     return info;
 }
 
+// shared/, a sticky folder anyone may write (as /tmp), and keep/, nobody's, beside it. Files
+// are owned by other users, so this needs root.
+class SharedFolder : public FileOutput {
+protected:
+    void SetUp() override {
+        FileOutput::SetUp();
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as other users";
+        ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+        shared = dir / "shared";
+        keep = dir / "keep";
+        fs::create_directory(shared);
+        fs::create_directory(keep);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        ASSERT_EQ(::chown(keep.c_str(), kNobody, kNobody), 0);
+    }
+
+    fs::path shared;
+    fs::path keep;
+};
+
 // A link is followed as far as the kernel's protected-symlinks rule lets open() follow one: in
 // a sticky folder anyone may write, only a link of this user's or of the folder's owner. The
 // writer runs as nobody, in a child process, and as root; the links point at a file nobody may
 // write, in a folder of its own.
-TEST_F(FileOutput, LinksInASharedFolderAreFollowedOnlyAsTheKernelWould) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as other users";
-    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
-    const fs::path shared = dir / "shared";
-    const fs::path keep = dir / "keep";
-    fs::create_directory(shared);
-    fs::create_directory(keep);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    ASSERT_EQ(::chown(keep.c_str(), kNobody, kNobody), 0);
+TEST_F(SharedFolder, LinksAreFollowedOnlyAsTheKernelWould) {
     struct Case {
         const char* link;
         uid_t linkOwner;
@@ -418,6 +430,60 @@ TEST_F(FileOutput, LinksInASharedFolderAreFollowedOnlyAsTheKernelWould) {
     const std::optional<FileError> chained = writeFileAtomically(shared / "chain", newBytes);
     ASSERT_TRUE(chained.has_value());
     EXPECT_EQ(chained->reason, kSharedFolderLinkReason);
+}
+
+// The same rule for a link used as a folder of the path, which the kernel's resolution would
+// follow whatever fs.protected_symlinks says; and the protected-regular rule: a file in such a
+// folder owned by neither this user nor the folder's owner is not replaced (root gave the new
+// file back to whoever planted the old one). As root, and as nobody.
+TEST_F(SharedFolder, FolderLinksAndPlantedFilesAreRefused) {
+    const fs::path victim = keep / "x.bin";
+    writePlainFile(victim, oldBytes);
+    ASSERT_EQ(::chown(victim.c_str(), kNobody, kNobody), 0);
+    struct Case {
+        const char* name;
+        bool folderLink;  // a link to keep/, written through as NAME/x.bin; else a file
+        uid_t owner;
+        bool asNobody;
+        const char* refusal;  // or nullptr: replaced
+    };
+    const Case cases[] = {
+        {"planted-folder", true, kOtherUser, false, kSharedFolderLinkReason},
+        {"planted-folder-for-nobody", true, kOtherUser, true, kSharedFolderLinkReason},
+        {"owners-folder", true, 0, false, nullptr},
+        {"planted.bin", false, kOtherUser, false, kSharedFolderFileReason},
+        {"planted-for-nobody.bin", false, kOtherUser, true, kSharedFolderFileReason},
+        {"owners.bin", false, 0, false, nullptr},
+        {"nobodys.bin", false, kNobody, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writePlainFile(victim, oldBytes);
+        const fs::path named = shared / c.name;
+        if (c.folderLink) {
+            fs::create_directory_symlink(keep, named);
+            ASSERT_EQ(::lchown(named.c_str(), c.owner, c.owner), 0);
+        } else {
+            writePlainFile(named, oldBytes);
+            ASSERT_EQ(::chown(named.c_str(), c.owner, c.owner), 0);
+            ASSERT_EQ(::chmod(named.c_str(), 0666), 0);
+        }
+        const fs::path target = c.folderLink ? named / "x.bin" : named;
+        const auto write = [&] {
+            if (c.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) std::_Exit(3);
+            const std::optional<FileError> error = writeFileAtomically(target, newBytes);
+            if (!c.refusal) std::_Exit(error ? 1 : 0);
+            std::_Exit(error && error->path == target.string() && error->reason == c.refusal ? 0
+                                                                                             : 2);
+        };
+        EXPECT_EXIT(write(), testing::ExitedWithCode(0), "");
+        const fs::path written = c.folderLink ? victim : named;
+        EXPECT_EQ(readFile(written), c.refusal ? oldBytes : newBytes);
+        if (!c.folderLink) {
+            EXPECT_EQ(statusOf(named).st_uid, c.owner);
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 7);
 }
 
 // A link that leads nowhere is refused: replacing it would create a file where the link points.
