@@ -107,8 +107,14 @@ public:
         const std::lock_guard lock(mutex_);
         folders_.insert(folder);
     }
-    void syncAll(FileSystem& fileSystem) {
-        for (const std::string& folder : folders_) fileSystem.syncDirectory(folder);
+    // The folders whose flush failed, with the reason.
+    std::vector<FileError> syncAll(FileSystem& fileSystem) {
+        std::vector<FileError> failures;
+        for (const std::string& folder : folders_) {
+            if (const int error = fileSystem.syncDirectory(folder))
+                failures.push_back({folder, notDurableReason(error, true), true});
+        }
+        return failures;
     }
 
 private:
@@ -171,7 +177,7 @@ public:
     ThreadedBatch(const std::vector<ConvertJob>& jobs, FileSystem& fileSystem)
         : jobs_(jobs), fileSystem_(fileSystem), staged_(jobs.size()), progress_(jobs.size()) {}
 
-    void run(const JobReporter& report, unsigned threads) {
+    std::vector<FileError> run(const JobReporter& report, unsigned threads) {
         {
             // Before the threads are joined every gate opens, so that none is left waiting
             // should this thread leave early (a thread that cannot be started, a reporter that
@@ -197,7 +203,7 @@ public:
             // running, takes its share of the last releases meanwhile.
             release(jobs_.size());
         }
-        folders_.syncAll(fileSystem_);
+        return folders_.syncAll(fileSystem_);
     }
 
 private:
@@ -246,8 +252,8 @@ private:
 
 }  // namespace
 
-void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned threads,
-              FileSystem& fileSystem) {
+std::vector<FileError> runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report,
+                                unsigned threads, FileSystem& fileSystem) {
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     threads = static_cast<unsigned>(std::min<std::size_t>({threads, jobs.size(), kJobsAhead}));
     if (threads <= 1) {
@@ -258,11 +264,11 @@ void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, un
             const EndingSignalsHeld held;
             report(job, commitJob(staged, fileSystem));
         }
-        return;
+        return {};
     }
     // A thread's picture, its temporary files and a sheet's frame in flight at once.
     reserveDescriptors(static_cast<int>(4 * threads));
-    ThreadedBatch(jobs, fileSystem).run(report, threads);
+    return ThreadedBatch(jobs, fileSystem).run(report, threads);
 }
 
 }  // namespace grivane

@@ -19,8 +19,10 @@ using JobReporter = std::function<void(const ConvertJob& job, const JobReport& r
 // flight overlap, letting the file system commit them together, while every output is still
 // replaced whole or not at all, as by runJob; a job that fails holds up no other. The threads
 // also free the files the renames replaced, which on a disk mounted with discard is slow. Each
-// folder written into is flushed once, when the last job has landed.
-void runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report, unsigned threads = 0,
-              FileSystem& fileSystem = FileSystem::system());
+// folder written into is flushed once, when the last job has landed; the folders whose flush
+// failed are returned, their files in place but not yet durable.
+std::vector<FileError> runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report,
+                                unsigned threads = 0,
+                                FileSystem& fileSystem = FileSystem::system());
 
 }  // namespace grivane

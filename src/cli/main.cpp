@@ -150,9 +150,14 @@ int runConversions(grivane::ConvertOptions& options) {
              "' is not a valid label in ASM or C");
     }
     int status = 0;
-    grivane::runBatch(jobs, [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
-        status = reportJob(options, job, report, status);
-    });
+    const std::vector<grivane::FileError> notDurable = grivane::runBatch(
+        jobs, [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
+            status = reportJob(options, job, report, status);
+        });
+    for (const grivane::FileError& folder : notDurable) {
+        tell("grivane-convert: " + folder.path + ": " + folder.reason);
+        if (status == 0) status = 1;
+    }
     return status;
 }
 

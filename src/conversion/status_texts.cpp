@@ -87,6 +87,7 @@ std::string autodetectStatusText(const AutodetectResult& result) {
 }
 
 std::string writeFailureText(const FileError& error) {
+    if (error.inPlace) return " " + error.path + ": " + error.reason + ".";
     return " Could not write " + error.path + ": " + error.reason + ". Nothing was changed.";
 }
 

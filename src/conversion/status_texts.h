@@ -48,7 +48,8 @@ std::string creatingText(SpriteKind kind, OutputFormat format, std::string_view 
 // A sheet's conversion: " Sheet of N frames of WxH (pixels), K converted."
 std::string sheetStatusText(int frames, int frameWidth, int frameHeight, std::size_t converted);
 
-// " Could not write PATH: REASON. Nothing was changed."
+// " Could not write PATH: REASON. Nothing was changed.", or for a file in place whose folder
+// could not be flushed " PATH: REASON."
 std::string writeFailureText(const FileError& error);
 
 }  // namespace grivane

@@ -6,14 +6,13 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <linux/magic.h>
+#include <map>
 #include <pthread.h>
-#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -666,16 +665,28 @@ std::vector<FileError> StagedFiles::commit(FileSystem& fileSystem) {
         discardAll(fileSystem);
         return errors;
     }
-    // The renames are only durable once their folders are; a failure here changes nothing the
-    // user can act on, as the files are already in place.
-    std::set<std::string> folders;
+    // The renames are only durable once their folders are.
+    std::map<std::string, std::vector<std::string>> folders;  // and the files put in each
     for (File* file : renamed) {
-        folders.insert(directoryOf(file->target));
+        folders[directoryOf(file->target)].push_back(file->path);
         if (file->oldFile >= 0) replaced_.push_back(std::exchange(file->oldFile, -1));
     }
     discardAll(fileSystem);  // the backups
-    for (const std::string& folder : folders) fileSystem.syncDirectory(folder);
+    // The files are in place whatever the flush says; a failure is told as such.
+    for (const auto& [folder, paths] : folders) {
+        const int error = fileSystem.syncDirectory(folder);
+        if (error == 0) continue;
+        for (const std::string& path : paths)
+            errors.push_back({path, notDurableReason(error), true});
+    }
     return errors;
+}
+
+std::string notDurableReason(int error, bool folder) {
+    return std::string(folder ? "flushing the folder failed (" : "flushing its folder failed (") +
+           std::strerror(error) +
+           (folder ? "): its files are in place but not yet durable"
+                   : "): the file is in place but not yet durable");
 }
 
 void removeTemporaryFilesInProgress() noexcept {

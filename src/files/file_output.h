@@ -13,6 +13,10 @@
 
 namespace grivane {
 
+// Why a file in place is not yet durable: "flushing its folder failed (Input/output error):
+// the file is in place but not yet durable", or with `folder` the words for the folder itself.
+std::string notDurableReason(int error, bool folder = false);
+
 // The reasons of the writer's own refusals, which have no errno of their own.
 inline constexpr const char* kNotRegularFileReason = "Not a regular file";
 inline constexpr const char* kDanglingLinkReason = "the symbolic link leads nowhere";

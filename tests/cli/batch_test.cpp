@@ -1,6 +1,7 @@
 // The batch on several threads: the same reports and files as one thread, in the jobs' order.
 #include "cli/batch.h"
 
+#include "support/failing_file_system.h"
 #include "support/test_files.h"
 
 #include <algorithm>
@@ -103,6 +104,43 @@ TEST_F(BatchTest, ReportsAndFilesAreThoseOfOneThreadInTheJobsOrder) {
     EXPECT_FALSE(alone[3].problems.empty());
     EXPECT_EQ(aloneFiles[3], "old");
     EXPECT_TRUE(alone[4].problems.empty());
+}
+
+// The folder cannot be flushed once the files are in place: each file is there, whole, and
+// the failure is told so. A batch on threads flushes its folders at the end and returns the
+// folder; one thread tells each job's files.
+TEST_F(BatchTest, AFolderThatCannotBeFlushedIsToldWithItsFilesInPlace) {
+    jobs.resize(4);
+    jobs[3] = jobs[2];  // no missing picture
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        for (const ConvertJob& job : jobs)
+            test::writeFile(QString::fromStdString(job.output), "old");
+        FailingFileSystem failing(FailingFileSystem::Step::SyncDirectory, EIO);
+        std::vector<std::string> problems;
+        const std::vector<FileError> folders = runBatch(
+            jobs,
+            [&](const ConvertJob&, const JobReport& report) {
+                for (const std::string& line : problemLines(report)) problems.push_back(line);
+            },
+            threads, failing);
+        for (const ConvertJob& job : jobs)
+            EXPECT_NE(test::readFile(QString::fromStdString(job.output)), "old") << job.output;
+        if (threads == 1) {
+            EXPECT_TRUE(folders.empty());
+            ASSERT_EQ(problems.size(), jobs.size());
+            EXPECT_EQ(problems.front(), jobs.front().output +
+                                            ": flushing its folder failed (Input/output error): "
+                                            "the file is in place but not yet durable");
+        } else {
+            EXPECT_TRUE(problems.empty());
+            ASSERT_EQ(folders.size(), 1u);
+            EXPECT_EQ(folders.front().path, path("out"));
+            EXPECT_EQ(folders.front().reason,
+                      "flushing the folder failed (Input/output error): its files are in place "
+                      "but not yet durable");
+        }
+    }
 }
 
 // The real calls, except that the fsync of one folder's files waits until so many other

@@ -14,7 +14,17 @@ namespace grivane {
 // here by failing the writability check.
 class FailingFileSystem : public FileSystem {
 public:
-    enum class Step { None, CheckWritable, CreateTemporary, Write, Sync, Close, Rename };
+    // SyncDirectory comes after the renames: the files are in place when it fails.
+    enum class Step {
+        None,
+        CheckWritable,
+        CreateTemporary,
+        Write,
+        Sync,
+        Close,
+        Rename,
+        SyncDirectory
+    };
 
     FailingFileSystem() = default;
     FailingFileSystem(Step step, int error) : step_(step), error_(error) {}
@@ -43,6 +53,9 @@ public:
     }
     int rename(const std::string& from, const std::string& to) override {
         return step_ == Step::Rename ? error_ : FileSystem::rename(from, to);
+    }
+    int syncDirectory(const std::string& directory) override {
+        return step_ == Step::SyncDirectory ? error_ : FileSystem::syncDirectory(directory);
     }
 
     int temporaries = 0;  // temporary files made, so a test sees that the failing step was reached
