@@ -162,6 +162,12 @@ public:
         progress_.waitForLanded(index_);
         return system_.openInPlace(path, fd);
     }
+    // In its turn, as the renames: a sheet's set waits for the jobs ahead before it takes the
+    // lock, so that the landing thread never waits for a lock a waiting thread holds.
+    int lockFolder(const std::string& directory, int& fd) override {
+        progress_.waitForLanded(index_);
+        return system_.lockFolder(directory, fd);
+    }
 
 private:
     FileSystem& system_;

@@ -13,6 +13,8 @@
 #include <linux/magic.h>
 #include <map>
 #include <pthread.h>
+#include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -533,6 +535,19 @@ int FileSystem::link(const std::string& from, const std::string& to) {
     return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int FileSystem::lockFolder(const std::string& directory, int& fd) {
+    fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        fd = -1;
+        return error;
+    }
+    return 0;
+}
+
 int FileSystem::syncDirectory(const std::string& directory) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -634,10 +649,48 @@ std::vector<FileError> StagedFiles::stage(std::span<const FileToWrite> files,
     return errors;
 }
 
+namespace {
+
+// A set of files is put in place holding an exclusive flock(2) on each of their folders, which
+// every Grivane process takes for its sets: two runs writing the same output and preview then
+// never leave one's output beside the other's preview. The folders are locked in the order of
+// their names, so that two sets never wait on each other. A folder that cannot be opened is not
+// locked; its renames then fail or succeed as they would.
+class FolderLocks {
+public:
+    FolderLocks(const std::vector<StagedFile>& files, FileSystem& fileSystem) {
+        std::set<std::string> folders;
+        for (const StagedFile& file : files) {
+            if (!file.inPlace) folders.insert(directoryOf(file.target));
+        }
+        if (renamedCount(files) < 2) return;
+        for (const std::string& folder : folders) {
+            int fd = -1;
+            if (fileSystem.lockFolder(folder, fd) == 0) held_.push_back(fd);
+        }
+    }
+    ~FolderLocks() {
+        for (const int fd : held_) ::close(fd);  // which releases the lock
+    }
+    FolderLocks(const FolderLocks&) = delete;
+    FolderLocks& operator=(const FolderLocks&) = delete;
+
+private:
+    static std::size_t renamedCount(const std::vector<StagedFile>& files) {
+        return static_cast<std::size_t>(std::count_if(
+            files.begin(), files.end(), [](const StagedFile& file) { return !file.inPlace; }));
+    }
+
+    std::vector<int> held_;
+};
+
+}  // namespace
+
 std::vector<FileError> StagedFiles::commit(FileSystem& fileSystem) {
     // Every rename is tried, so that each failure is reported; any failure puts back the files
     // already renamed. With one file there is nothing to put back and no backup is made.
     std::vector<FileError> errors;
+    const FolderLocks locks(files_, fileSystem);
     const bool canUndo = files_.size() > 1;
     std::vector<File*> renamed;
     for (File& file : files_) {

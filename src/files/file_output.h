@@ -48,6 +48,9 @@ public:
     virtual int checkWritable(const std::string& path);
     // Opens an existing device or pipe (/dev/null, a terminal, a FIFO) to be written in place.
     virtual int openInPlace(const std::string& path, int& fd);
+    // Opens the folder and takes an exclusive flock(2) on it, which every Grivane process takes
+    // to put a set of files in place; closing fd releases it.
+    virtual int lockFolder(const std::string& directory, int& fd);
 
     static FileSystem& system();
 };

@@ -616,6 +616,47 @@ TEST_F(InterruptedBatch, AClosedPipeEndsItAsASignal) {
     }
 }
 
+// Two runs writing the same output and preview at once: each set is put in place under a lock
+// both take, so the output and the preview always come from the same run.
+TEST_F(SafetyTest, TwoRunsNeverMixTheirSets) {
+    savePicture("a.png", 8);
+    savePicture("b.png", 16);
+    const std::vector<std::string> a{"-f", "bin", "-o", "x.bin", "--preview", "y.png", "a.png"};
+    const std::vector<std::string> b{"-f", "bin", "-o", "x.bin", "--preview", "y.png", "b.png"};
+    ASSERT_EQ(run(a).exitCode, 0);
+    const std::string outputA = readBytes(dir / "x.bin");
+    const std::string previewA = readBytes(dir / "y.png");
+    ASSERT_EQ(run(b).exitCode, 0);
+    const std::string outputB = readBytes(dir / "x.bin");
+    ASSERT_NE(outputA, outputB);
+    int mixed = 0;
+    for (int round = 0; round < 100; ++round) {
+        // Each child writes its own standard streams, so that the two do not share them.
+        const auto startIn = [&](const std::vector<std::string>& arguments, const char* name) {
+            const pid_t child = ::fork();
+            if (child != 0) return child;
+            if (::chdir(dir.c_str()) != 0) std::_Exit(127);
+            const int out = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0) std::_Exit(127);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(out, STDERR_FILENO);
+            execTool(arguments);
+        };
+        const pid_t first = startIn(a, ".a");
+        const pid_t second = startIn(b, ".b");
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ::waitpid(second, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const bool outputOfA = readBytes(dir / "x.bin") == outputA;
+        const bool previewOfA = readBytes(dir / "y.png") == previewA;
+        if (outputOfA != previewOfA) ++mixed;
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_FALSE(hasTemporaryFile(dir));
+}
+
 // Converting a PNG, BMP, GIF or JPEG maps no Qt library: the dynamic loader's own account of
 // every library it loads, through the whole run, names none.
 TEST_F(SafetyTest, TheFourFormatsLoadNoQtLibrary) {
