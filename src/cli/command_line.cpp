@@ -283,6 +283,47 @@ constexpr OptionRow kOptions[] = {
          options.skipEmpty = true;
          return std::nullopt;
      }},
+    {'\0', "table", nullptr,
+     "with --frames and a text form: end it in a table of\n"
+     "the frames, NAME_frames and NAME_FRAME_COUNT (-f h\n"
+     "has one always)",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.table = true;
+         return std::nullopt;
+     }},
+    {'\0', "index", "FILE",
+     "with --frames and -f bin: also write FILE, the\n"
+     "offset and size of each frame in the BIN file",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         if (value.empty()) return "--index needs a file name";
+         options.index = value;
+         return std::nullopt;
+     }},
+    {'\0', "animation", "NAME=K,K,...[@MS]",
+     "with --frames: an animation of the frames K in this\n"
+     "order, each shown MS milliseconds (default 100),\n"
+     "as NAME_NAME_frames, _durations and _LENGTH after\n"
+     "the frame table; repeatable",
+     [](ConvertOptions& options, const std::string& values) -> std::optional<std::string> {
+         for (std::size_t at = 0;;) {
+             const std::size_t end = values.find('\0', at);
+             const std::string value = values.substr(at, end - at);
+             auto parsed = parseAnimation(value);
+             if (auto* error = std::get_if<std::string>(&parsed)) {
+                 return "bad animation " + quoted(value) + ": " + *error;
+             }
+             for (const Animation& other : options.animations) {
+                 if (other.name == std::get<Animation>(parsed).name) {
+                     return "two animations are named " + quoted(other.name);
+                 }
+             }
+             options.animations.push_back(std::move(std::get<Animation>(parsed)));
+             if (end == std::string::npos) break;
+             at = end + 1;
+         }
+         return std::nullopt;
+     },
+     true},
     {'\0', "check", "DATA",
      "compare DATA with the picture's conversion and write\n"
      "nothing: exit 0 when they are the same bytes, else 1",
@@ -493,7 +534,7 @@ using Given = std::function<bool(const char* longName)>;
 std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
     for (const char* other :
          {"format", "name", "autodetect", "output-dir", "preview", "frames", "skip-empty", "check",
-          "mkdir", "frame", "layer", "key", "write-palette"}) {
+          "mkdir", "frame", "layer", "key", "write-palette", "table", "index", "animation"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
@@ -501,9 +542,26 @@ std::optional<std::string> checkReverse(const ConvertOptions& options, const Giv
     return std::nullopt;
 }
 
+std::optional<std::string> checkTables(const ConvertOptions& options, const Given& given) {
+    for (const char* option : {"table", "index", "animation"}) {
+        if (given(option) && !options.frames) return "--" + std::string(option) + " needs --frames";
+    }
+    if (options.table && isBin(*options.form)) {
+        return "--table applies to the text forms; a BIN sheet's table is --index FILE";
+    }
+    if (given("index") && !isBin(*options.form)) return "--index needs -f bin";
+    if (given("index") && given("output-dir")) {
+        return "--index indexes one BIN file; with -d each frame is a file of its own";
+    }
+    if (!options.animations.empty() && isBin(*options.form) && !given("index")) {
+        return "--animation with -f bin needs --index FILE";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> checkCheck(const ConvertOptions& options, const Given& given) {
     for (const char* other :
-         {"output", "output-dir", "preview", "preview-changes", "write-palette"}) {
+         {"output", "output-dir", "preview", "preview-changes", "write-palette", "index"}) {
         if (given(other))
             return "--check writes nothing: it cannot be combined with --" + std::string(other);
     }
@@ -553,6 +611,7 @@ std::optional<std::string> checkCombinations(const ConvertOptions& options,
     if (given("width")) return "-w needs --reverse";
     if (given("columns")) return "--columns needs --reverse";
     if (options.skipEmpty && !options.frames) return "--skip-empty needs --frames";
+    if (auto error = checkTables(options, given)) return error;
     if (!options.check.empty()) {
         if (auto error = checkCheck(options, given)) return error;
     }

@@ -1,6 +1,7 @@
 // grivane-convert's command line as a plain value, and its help and version texts.
 #pragma once
 
+#include "conversion/animation.h"
 #include "conversion/output_form.h"
 #include "conversion/palette_slots.h"
 #include "conversion/sprite_kind.h"
@@ -46,6 +47,9 @@ struct ConvertOptions {
     bool skipEmpty = false;             // --skip-empty
     std::optional<int> frame;           // --frame: a layered picture's frame
     std::vector<std::string> layers;    // --layer, each time given: a layered picture's layers
+    bool table = false;                 // --table: the text forms end in a table of the frames
+    std::string index;                  // --index FILE: a BIN sheet's frame index; empty: none
+    std::vector<Animation> animations;  // --animation, in the order given
     std::string check;                  // --check DATA; empty when not given
     bool reverse = false;               // --reverse: the pictures are sprite data, read back
     int width = 0;                      // -w, with --reverse; 0 when not given

@@ -151,6 +151,9 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         job.skipEmpty = options.skipEmpty;
         job.layered.frame = options.frame;
         job.layered.layers = options.layers;
+        job.table = options.table;
+        job.index = options.index;
+        job.animations = options.animations;
         job.check = options.check;
         if (options.frames && isBin(*options.form)) job.frameDir = options.outputDir;
         job.strict = options.strict;

@@ -1,6 +1,7 @@
 // One picture's job as grivane-convert plans it, and the report a job gives back.
 #pragma once
 
+#include "conversion/animation.h"
 #include "conversion/output_form.h"
 #include "conversion/palette_slots.h"
 #include "conversion/sprite_kind.h"
@@ -33,6 +34,9 @@ struct ConvertJob {
     bool skipEmpty = false;               // frames that draw nothing are left out
     LayerSelection layered;               // a layered picture's frame and layers
     std::string frameDir;                 // BIN frames: one file DIR/NAME_k.bin each
+    bool table = false;                   // the text forms end in the frame table
+    std::string index;                    // a BIN sheet's frame index file; empty: none
+    std::vector<Animation> animations;    // each one's tables follow the frame table
     std::string check;                    // compare with this data file, write nothing
     bool strict = false;                  // a warning is an error, and nothing is written
     FallbackDecoder fallback;             // the formats the loader has no decoder of its own for

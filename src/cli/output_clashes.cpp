@@ -167,6 +167,7 @@ std::vector<PlannedFile> plannedFiles(const ConvertJob& job) {
         {job.preview, "preview"},
         {job.previewChanges, "changes picture"},
         {job.writePalette, "palette"},
+        {job.index, "index"},
     };
 }
 

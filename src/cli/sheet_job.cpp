@@ -5,6 +5,7 @@
 #include "cli/data_check.h"
 #include "cli/output_clashes.h"
 #include "cli/preview_files.h"
+#include "conversion/frame_table.h"
 #include "conversion/header_text.h"
 #include "conversion/output_form.h"
 #include "conversion/palette_coverage.h"
@@ -151,14 +152,54 @@ std::optional<std::vector<std::string>> claimFramePaths(const ConvertJob& job,
     return paths;
 }
 
-std::vector<std::uint8_t> sheetData(const ConvertJob& job, const SheetGrid& grid,
+// The frame table of the kept frames, each stored under its own name, and the job's animations.
+FrameTable frameTable(const ConvertJob& job, const SheetGrid& grid,
+                      const std::vector<const Frame*>& kept) {
+    FrameTable table;
+    table.storedAs.resize(static_cast<std::size_t>(grid.count()));
+    for (const Frame* frame : kept)
+        table.storedAs[static_cast<std::size_t>(frame->index)] = frame->name;
+    table.frameWidth = grid.frame.width;
+    table.frameHeight = grid.frame.height;
+    table.animations = job.animations;
+    return table;
+}
+
+// Why an animation cannot be made of the sheet's frames, or nothing.
+std::optional<std::string> animationsProblem(const ConvertJob& job, const FrameTable& table) {
+    for (const Animation& animation : job.animations) {
+        if (auto problem = animationProblem(animation, static_cast<int>(table.storedAs.size()))) {
+            return problem;
+        }
+        for (const int frame : animation.frames) {
+            if (table.storedAs[static_cast<std::size_t>(frame)].empty()) {
+                return "the animation '" + animation.name + "' shows frame " +
+                       std::to_string(frame) + ", which --skip-empty leaves out";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the job's form ends in a table; the header's own table lists the frames regardless.
+bool wantsTable(const ConvertJob& job) { return job.table || !job.animations.empty(); }
+
+std::vector<std::uint8_t> indexData(const FrameTable& table,
                                     const std::vector<const Frame*>& kept) {
+    std::vector<StoredFrame> stored;
+    for (const Frame* frame : kept) stored.push_back({frame->name, frame->sprite.bytes.size()});
+    return binFrameIndex(table, stored);
+}
+
+std::vector<std::uint8_t> sheetData(const ConvertJob& job, const SheetGrid& grid,
+                                    const std::vector<const Frame*>& kept,
+                                    const FrameTable& table) {
     std::vector<HeaderFrame> parts;
     parts.reserve(kept.size());
     for (const Frame* frame : kept) parts.push_back({frame->name, frame->sprite.bytes});
     return framesData(*job.form, job.kind,
                       spriteGeometry(job.kind, grid.frame.width, grid.frame.height), parts,
-                      job.spriteName);
+                      job.spriteName, wantsTable(job) ? &table : nullptr);
 }
 
 // Each kept frame's data in the job's form, to say in which frame a difference lies; nothing for
@@ -180,8 +221,13 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
                  const std::vector<Frame>& frames, const std::vector<const Frame*>& kept,
                  const PaletteCoverage& coverage, JobReport& report, FileSystem& fileSystem) {
     const bool perFrame = !job.frameDir.empty();
+    const FrameTable table = frameTable(job, grid, kept);
+    if (auto problem = animationsProblem(job, table)) {
+        report.problems.push_back({job.picture, std::move(*problem)});
+        return false;
+    }
     if (!job.check.empty()) {
-        checkData(job, sheetData(job, grid, kept), checkedFrames(job, kept), report);
+        checkData(job, sheetData(job, grid, kept, table), checkedFrames(job, kept), report);
         return report.problems.empty();
     }
     std::optional<std::vector<std::string>> paths;
@@ -198,9 +244,12 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
         }
     }
     addPaletteFile(job, picture.palette, previews);
-    const bool written =
-        perFrame ? writeFrameFiles(kept, *paths, previews, report, fileSystem)
-                 : writeSheetFile(job, sheetData(job, grid, kept), previews, report, fileSystem);
+    const std::vector<std::uint8_t> index =
+        job.index.empty() ? std::vector<std::uint8_t>{} : indexData(table, kept);
+    if (!job.index.empty()) previews.files.push_back({job.index, index});
+    const bool written = perFrame ? writeFrameFiles(kept, *paths, previews, report, fileSystem)
+                                  : writeSheetFile(job, sheetData(job, grid, kept, table), previews,
+                                                   report, fileSystem);
     if (written) report.statusLines.emplace_back(kDoneText);
     return written;
 }

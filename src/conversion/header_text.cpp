@@ -3,6 +3,8 @@
 
 #include "conversion/sprite_text.h"
 
+#include <vector>
+
 namespace grivane {
 
 namespace {
@@ -106,29 +108,77 @@ std::string headerText(SpriteKind kind, const SpriteGeometry& geometry,
     return out;
 }
 
+namespace {
+
+// "static const unsigned char *const NAME[] = {" and the names, one a line.
+void appendPointers(std::string& out, std::string_view name,
+                    const std::vector<std::string_view>& names) {
+    out += "static const unsigned char *const ";
+    out += name;
+    out += "[] = {\n";
+    // An empty initialiser is no C: a list of nothing gets one null pointer.
+    if (names.empty()) out += "    0\n";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        out += "    ";
+        out += names[i];
+        out += i + 1 < names.size() ? ",\n" : "\n";
+    }
+    out += "};\n";
+}
+
+void appendAnimations(std::string& out, const FrameTable& table, std::string_view name) {
+    if (table.animations.empty()) return;
+    const std::string base(name);
+    out +=
+        "\n/* The animations: each one's frames in play order and how long each is shown, in\n"
+        "   milliseconds. */\nenum " +
+        base + "_animation {\n";
+    for (const Animation& animation : table.animations) {
+        out += "    " + base + "_" + animation.name + "_ANIMATION,\n";
+    }
+    out += "    " + base + "_ANIMATION_COUNT\n};\n";
+    for (const Animation& animation : table.animations) {
+        const std::string prefix = base + "_" + animation.name;
+        out += '\n';
+        appendDefine(out, prefix, "_LENGTH", std::to_string(animation.frames.size()));
+        std::vector<std::string_view> frames;
+        for (const int frame : animation.frames) {
+            frames.push_back(table.storedAs[static_cast<std::size_t>(frame)]);
+        }
+        appendPointers(out, prefix + "_frames", frames);
+        out += "static const unsigned short " + prefix + "_durations[] = {\n";
+        for (std::size_t i = 0; i < animation.durations.size(); ++i) {
+            out += "    " + std::to_string(animation.durations[i]);
+            out += i + 1 < animation.durations.size() ? ",\n" : "\n";
+        }
+        out += "};\n";
+    }
+}
+
+}  // namespace
+
 std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry,
-                            std::span<const HeaderFrame> frames, std::string_view name) {
+                            std::span<const HeaderFrame> frames, std::string_view name,
+                            const FrameTable* table) {
     const std::size_t size = frames.empty() ? 0 : frames.front().bytes.size();
     std::string out = opening(kind, frameGeometry, size, name, " sprite sheet, each frame ");
     out.reserve(frames.size() * (size * 6 + 256) + 1024);
-    appendDefine(out, name, "_FRAME_COUNT", std::to_string(frames.size()));
+    std::vector<std::string_view> entries;
+    if (table) {
+        entries = table->entries();
+    } else {
+        for (const HeaderFrame& frame : frames) entries.push_back(frame.name);
+    }
+    appendDefine(out, name, "_FRAME_COUNT", std::to_string(entries.size()));
     appendLayoutNote(out, kind);
     for (const HeaderFrame& frame : frames) {
         appendArray(out, frame.bytes, frame.name);
         appendStartingPoints(out, kind, frame.bytes, frame.name);
     }
-    // An empty initialiser is no C: a sheet of no frames gets one null pointer.
     out += "\n/* The frames in order, FRAME_COUNT of them. */\n";
-    out += "static const unsigned char *const ";
-    out += name;
-    out += "_frames[] = {\n";
-    if (frames.empty()) out += "    0\n";
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        out += "    ";
-        out += frames[i].name;
-        out += i + 1 < frames.size() ? ",\n" : "\n";
-    }
-    out += "};\n\n#endif\n";
+    appendPointers(out, std::string(name) + "_frames", entries);
+    if (table) appendAnimations(out, *table, name);
+    out += "\n#endif\n";
     return out;
 }
 

@@ -1,6 +1,7 @@
 // The self-contained C header form: a sprite's BIN bytes as an array with its size macros.
 #pragma once
 
+#include "conversion/frame_table.h"
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_layouts.h"
 
@@ -25,13 +26,17 @@ inline std::string headerText(const Sprite& sprite, std::string_view name) {
 
 // A sheet's frames in one header: NAME_WIDTH, NAME_HEIGHT and NAME_SIZE of each frame,
 // NAME_FRAME_COUNT, one array (and for Graphlib NAME_k_light and NAME_k_dark) a frame under its
-// own name, and NAME_frames[], the arrays in order. Every frame has frameGeometry.
+// own name, and NAME_frames[], the arrays in order. Every frame has frameGeometry. With a table,
+// NAME_frames[] lists the table's entries (a frame stored once may appear twice), and each
+// animation adds NAME_A_LENGTH, NAME_A_frames[] and NAME_A_durations[], and all of them one
+// enum NAME_animation of NAME_A_ANIMATION values and NAME_ANIMATION_COUNT.
 struct HeaderFrame {
     std::string_view name;
     std::span<const std::uint8_t> bytes;
 };
 std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry,
-                            std::span<const HeaderFrame> frames, std::string_view name);
+                            std::span<const HeaderFrame> frames, std::string_view name,
+                            const FrameTable* table = nullptr);
 
 // The include guard for a name: GRIVANE_, the name's letters and digits in upper case with
 // every other run of characters as one '_', then _H ("hero-walk" gives GRIVANE_HERO_WALK_H).

@@ -18,14 +18,14 @@ std::string printInDialect(SpriteKind kind, const SpriteGeometry& geometry,
 // The windows' three forms first and in the order of OutputFormat, so that outputForm() is an
 // index; the reader tries the rows from the last, the most particular opening first.
 constexpr std::array<OutputForm, 5> kForms{{
-    {"bin", "", "bin", "", OutputFormat::Bin, nullptr, nullptr, nullptr},
+    {"bin", "", "bin", "", OutputFormat::Bin, nullptr, nullptr, nullptr, nullptr},
     {"asm", "motorola", "asm", kAsmDialect.lineEnd, OutputFormat::Asm, printInDialect<kAsmDialect>,
-     nullptr, &kAsmReader},
+     nullptr, &kAsmReader, &kAsmTable},
     {"c", "", "h", kCDialect.lineEnd, OutputFormat::C, printInDialect<kCDialect>, nullptr,
-     &kCReader},
+     &kCReader, &kCTable},
     {"asm", "gnu", "asm", kGnuAsmDialect.lineEnd, OutputFormat::Asm, printInDialect<kGnuAsmDialect>,
-     nullptr, &kGnuAsmReader},
-    {"h", "", "h", "\n", OutputFormat::C, headerText, sheetHeaderText, &kHeaderReader},
+     nullptr, &kGnuAsmReader, &kGnuAsmTable},
+    {"h", "", "h", "\n", OutputFormat::C, headerText, sheetHeaderText, &kHeaderReader, nullptr},
 }};
 
 }  // namespace
@@ -52,10 +52,11 @@ std::vector<std::uint8_t> formData(const OutputForm& form, const Sprite& sprite,
 
 std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
                                      const SpriteGeometry& geometry,
-                                     std::span<const HeaderFrame> frames, std::string_view name) {
+                                     std::span<const HeaderFrame> frames, std::string_view name,
+                                     const FrameTable* table) {
     std::vector<std::uint8_t> data;
     if (form.printFrames) {
-        const std::string text = form.printFrames(kind, geometry, frames, name);
+        const std::string text = form.printFrames(kind, geometry, frames, name, table);
         return {text.begin(), text.end()};
     }
     for (const HeaderFrame& frame : frames) {
@@ -65,6 +66,11 @@ std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
         }
         if (!data.empty()) data.insert(data.end(), form.lineEnd.begin(), form.lineEnd.end());
         const std::string text = form.print(kind, geometry, frame.bytes, frame.name);
+        data.insert(data.end(), text.begin(), text.end());
+    }
+    if (table && form.table) {
+        if (!data.empty()) data.insert(data.end(), form.lineEnd.begin(), form.lineEnd.end());
+        const std::string text = frameTableText(*form.table, kind, *table, name);
         data.insert(data.end(), text.begin(), text.end());
     }
     return data;

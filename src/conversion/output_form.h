@@ -2,6 +2,7 @@
 // printer and reader of its data.
 #pragma once
 
+#include "conversion/frame_table.h"
 #include "conversion/header_text.h"
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_layouts.h"
@@ -19,9 +20,10 @@ namespace grivane {
 using FormPrinter = std::string (*)(SpriteKind kind, const SpriteGeometry& geometry,
                                     std::span<const std::uint8_t> bytes, std::string_view name);
 // Prints a sheet's frames (each with geometry and its own name) as one text under the sheet's
-// name.
+// name, with the table's frame list and animations when there is a table.
 using FramesPrinter = std::string (*)(SpriteKind kind, const SpriteGeometry& geometry,
-                                      std::span<const HeaderFrame> frames, std::string_view name);
+                                      std::span<const HeaderFrame> frames, std::string_view name,
+                                      const FrameTable* table);
 
 // To add a form, add a row to the table in output_form.cpp with its printer and its reader.
 struct OutputForm {
@@ -35,6 +37,9 @@ struct OutputForm {
     FormPrinter print;          // nothing for BIN, whose data are the sprite's bytes
     FramesPrinter printFrames;  // nothing: the frames' texts with one empty line between them
     const TextReader* reader;   // nothing for BIN, which is whatever data is no text
+    // The frame table after the frames' texts; nothing for BIN (see --index) and for a form
+    // printed as a whole, whose printFrames prints its own.
+    const TableDialect* table;
 };
 
 // The windows' forms BIN, ASM and C, then the tool's own: ASM for GNU as and the C header.
@@ -55,9 +60,10 @@ std::vector<std::uint8_t> formData(const OutputForm& form, const Sprite& sprite,
 
 // What one file of this form holds for a sheet's frames, all of one geometry: the BIN files back
 // to back, the form's sheet text, or each frame's text under its own name with one empty line
-// between them.
+// between them, then, given a table, one more empty line and the table.
 std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
                                      const SpriteGeometry& geometry,
-                                     std::span<const HeaderFrame> frames, std::string_view name);
+                                     std::span<const HeaderFrame> frames, std::string_view name,
+                                     const FrameTable* table = nullptr);
 
 }  // namespace grivane

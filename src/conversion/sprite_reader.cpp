@@ -387,6 +387,8 @@ struct Lexed {
 // its hexadecimal prefix.
 struct LineRule {
     std::optional<std::string_view> (*values)(std::string_view line, bool& foreign);
+    // The first line of the frame table after a sheet's frames, where the sprites end.
+    bool (*tableStarts)(std::string_view line);
     const char* textName;
     std::string_view hexPrefix;
 };
@@ -421,9 +423,16 @@ std::optional<std::string_view> cValues(std::string_view line, bool& foreign) {
     return values;
 }
 
-constexpr LineRule kAsmLines{asmValues, "an ASM text", "$"};
-constexpr LineRule kGnuAsmLines{gnuAsmValues, "a GNU as text", "0x"};
-constexpr LineRule kCLines{cValues, "a C text", "0x"};
+// The table opens with its frame count: an equate, a symbol set, a macro.
+bool asmTableStarts(std::string_view line) {
+    return !line.ends_with(':') && line.find(" equ ") != std::string_view::npos;
+}
+bool gnuAsmTableStarts(std::string_view line) { return line.starts_with("\t.set\t"); }
+bool cTableStarts(std::string_view line) { return line.starts_with("#define "); }
+
+constexpr LineRule kAsmLines{asmValues, asmTableStarts, "an ASM text", "$"};
+constexpr LineRule kGnuAsmLines{gnuAsmValues, gnuAsmTableStarts, "a GNU as text", "0x"};
+constexpr LineRule kCLines{cValues, cTableStarts, "a C text", "0x"};
 
 // The text's lines of numbers, with labels, names and braces dropped.
 std::variant<Lexed, SpriteDataError> lexText(std::string_view text, const LineRule& rule) {
@@ -432,6 +441,7 @@ std::variant<Lexed, SpriteDataError> lexText(std::string_view text, const LineRu
     std::string_view line;
     while (nextLine(text, line, number)) {
         if (line.empty()) continue;
+        if (rule.tableStarts(line)) break;
         const DataPosition at{DataPosition::Unit::Line, number};
         bool foreign = false;
         const std::optional<std::string_view> found = rule.values(line, foreign);

@@ -195,6 +195,29 @@ TEST(CommandLine, SheetsReverseAndCheckTakeTheirValuesAndRules) {
         {{"--frames", "8x129", "a.png"}, "bad frame size '8x129': give WxH, 1x1 to 240x128"},
         {{"--frames", "+8x8", "a.png"}, "bad frame size '+8x8': give WxH, 1x1 to 240x128"},
         {{"--skip-empty", "a.png"}, "--skip-empty needs --frames"},
+        {{"--table", "a.png"}, "--table needs --frames"},
+        {{"--frames", "8x8", "-f", "bin", "--table", "a.png"},
+         "--table applies to the text forms; a BIN sheet's table is --index FILE"},
+        {{"--frames", "8x8", "--index", "i.bin", "a.png"}, "--index needs -f bin"},
+        {{"--frames", "8x8", "-f", "bin", "--index", "i", "-d", "o", "a.png"},
+         "--index indexes one BIN file; with -d each frame is a file of its own"},
+        {{"--frames", "8x8", "-f", "bin", "--animation", "a=0", "a.png"},
+         "--animation with -f bin needs --index FILE"},
+        {{"--frames", "8x8", "--animation", "walk", "a.png"},
+         "bad animation 'walk': give NAME=FRAME,FRAME,...[@MS]"},
+        {{"--frames", "8x8", "--animation", "1walk=0", "a.png"},
+         "bad animation '1walk=0': the animation name '1walk' is no identifier (letters, digits, "
+         "_)"},
+        {{"--frames", "8x8", "--animation", "walk=0,x", "a.png"},
+         "bad animation 'walk=0,x': bad frame number 'x'"},
+        {{"--frames", "8x8", "--animation", "walk=0@0", "a.png"},
+         "bad animation 'walk=0@0': bad duration '0': give 1 to 65535 ms"},
+        {{"--frames", "8x8", "--animation", "w=0", "--animation", "w=1", "a.png"},
+         "two animations are named 'w'"},
+        {{"--check", "a.bin", "-f", "bin", "--frames", "8x8", "--index", "i", "a.png"},
+         "--check writes nothing: it cannot be combined with --index"},
+        {{"--reverse", "-k", "genlib", "--table", "a.bin"},
+         "--reverse cannot be combined with --table"},
         {{"--reverse", "a.bin"}, "--reverse needs -k KIND, the kind of the data"},
         {{"--reverse", "-k", "genlib", "-f", "c", "a.bin"},
          "--reverse cannot be combined with --format"},
@@ -349,4 +372,13 @@ TEST(MessageText, ControlCharactersAreEscaped) {
 }
 
 }  // namespace
+// --animation is the one option that takes every value it is given, in order.
+TEST(CommandLine, AnimationsAreTakenInOrderWithTheirDurations) {
+    const ConvertOptions options = parsed(
+        {"--frames", "8x8", "--animation", "walk=0,1,2,1@80", "--animation=idle=3", "a.png"});
+    ASSERT_EQ(options.animations.size(), 2u);
+    EXPECT_EQ(options.animations[0], (Animation{"walk", {0, 1, 2, 1}, {80, 80, 80, 80}}));
+    EXPECT_EQ(options.animations[1], (Animation{"idle", {3}, {kDefaultFrameDuration}}));
+}
+
 }  // namespace grivane

@@ -4,6 +4,7 @@
 #include "support/test_files.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -151,7 +152,11 @@ TEST_F(DropInTest, TheHeaderCompilesCleanInEveryStandardAndHoldsTheBinBytes) {
     QString sheetChecks;
     int index = 0;
     for (const Sprite& sprite : sprites()) {
-        convert(sprite, {"-f", "h"}, ".h");
+        // A sheet's header also carries an animation.
+        convert(sprite,
+                sprite.frames ? QStringList{"-f", "h", "--animation", "walk=0,2,1,2@40"}
+                              : QStringList{"-f", "h"},
+                ".h");
         const QByteArray header = readFile(path(sprite.name + ".h"));
         EXPECT_FALSE(header.contains('\r')) << sprite.name.toStdString();
         includes += "#include \"" + sprite.name + ".h\"\n";
@@ -175,6 +180,14 @@ TEST_F(DropInTest, TheHeaderCompilesCleanInEveryStandardAndHoldsTheBinBytes) {
                 sheetChecks +=
                     QStringLiteral("    failures += %1_frames[%2] != %1_%2;\n").arg(n).arg(k);
             }
+            sheetChecks += QStringLiteral(
+                               "    failures += %1_walk_LENGTH != 4 || %1_ANIMATION_COUNT != 1"
+                               " || %1_walk_ANIMATION != 0;\n"
+                               "    failures += %1_walk_frames[0] != %1_0 || %1_walk_frames[1] != "
+                               "%1_2 || %1_walk_frames[2] != %1_1 || %1_walk_frames[3] != %1_2;\n"
+                               "    failures += %1_walk_durations[3] != 40"
+                               " || sizeof %1_walk_durations != 4 * sizeof(unsigned short);\n")
+                               .arg(n);
         }
     }
     writeFile(path("other.c"),
@@ -301,6 +314,89 @@ TEST_F(DropInTest, BothAsmSyntaxesAssembleToTheBinBytes) {
         found.sort();
         labels.sort();
         EXPECT_EQ(found.join('\n').toStdString(), labels.join('\n').toStdString());
+    }
+}
+
+// Each symbol of an object file and its value, from nm.
+std::map<QString, quint32> symbolsOf(const QString& nm, const QString& object) {
+    QProcess symbols;
+    symbols.start(nm, {object});
+    EXPECT_TRUE(symbols.waitForFinished(30000));
+    std::map<QString, quint32> values;
+    for (const QString& line :
+         QString::fromLatin1(symbols.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(' ');
+        if (parts.size() == 3) values[parts[2]] = parts[0].toUInt(nullptr, 16);
+    }
+    return values;
+}
+
+quint32 bigEndian(const QByteArray& bytes, quint32 at, int size) {
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i) value = value << 8 | static_cast<quint8>(bytes[at + i]);
+    return value;
+}
+
+// The frame table and an animation's tables, assembled in both syntaxes and linked at address
+// 0: every address is the frame's first label, every count and duration what was asked.
+TEST_F(DropInTest, FrameTablesAssembleToTheFramesAddresses) {
+    const QString as = tool("m68k-linux-gnu-as");
+    const QString ld = tool("m68k-linux-gnu-ld");
+    const QString objcopy = tool("m68k-linux-gnu-objcopy");
+    const QString nm = tool("m68k-linux-gnu-nm");
+    ASSERT_FALSE(as.isEmpty() || ld.isEmpty() || objcopy.isEmpty() || nm.isEmpty());
+    const QStringList animation{"--table", "--animation", "walk=0,2,1,2@40"};
+    std::vector<QStringList> assemble, link, extract;
+    std::vector<Sprite> sheets;
+    for (const Sprite& sprite : sprites()) {
+        if (!sprite.frames) continue;
+        sheets.push_back(sprite);
+        run(QStringList{"-o", sprite.name + "-t.asm", "-f", "asm"} + animation, sprite);
+        run(QStringList{"-o", sprite.name + "-t.s", "-f", "asm", "--syntax", "gnu"} + animation,
+            sprite);
+        assemble.push_back({as, "--mri", "-o", sprite.name + "-tmri.o", sprite.name + "-t.asm"});
+        assemble.push_back({as, "-o", sprite.name + "-tgnu.o", sprite.name + "-t.s"});
+        for (const char* form : {"-tmri", "-tgnu"}) {
+            link.push_back({ld, "-e", "0", "-Ttext=0", "-o", sprite.name + form + ".elf",
+                            sprite.name + form + ".o"});
+            extract.push_back({objcopy, "-O", "binary", "-j", ".text", sprite.name + form + ".elf",
+                               sprite.name + form + ".data"});
+        }
+    }
+    runAll(dir.path(), assemble);
+    runAll(dir.path(), link);
+    runAll(dir.path(), extract);
+    for (const Sprite& sprite : sheets) {
+        for (const char* form : {"-tmri", "-tgnu"}) {
+            SCOPED_TRACE((sprite.name + form).toStdString());
+            const QByteArray data = readFile(path(sprite.name + form + ".data"));
+            std::map<QString, quint32> symbol = symbolsOf(nm, path(sprite.name + form + ".elf"));
+            const QString& n = sprite.name;
+            const auto first = [&](int k) {
+                return symbol[QStringLiteral("%1_%2").arg(n).arg(k) +
+                              (sprite.genlib() ? "" : "_light")];
+            };
+            EXPECT_EQ(symbol[n + "_FRAME_COUNT"], 3u);
+            EXPECT_EQ(symbol[n + "_WIDTH"], 8u);
+            EXPECT_EQ(symbol[n + "_HEIGHT"], 3u);
+            EXPECT_EQ(symbol[n + "_walk_LENGTH"], 4u);
+            ASSERT_EQ(symbol[n + "_frames"] % 2, 0u);
+            ASSERT_LE(symbol[n + "_walk_durations"] + 8, static_cast<quint32>(data.size()));
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(bigEndian(data, symbol[n + "_frames"] + 4 * k, 4), first(k)) << k;
+                // The label is where the frame's BIN bytes begin; under MRI mode a label
+                // after a sprite of odd length stays on the zero byte dc.w puts in.
+                const QByteArray bytes = bin(QStringLiteral("%1_%2").arg(n).arg(k));
+                const quint32 at = first(k) + (QString(form) == "-tmri" ? first(k) % 2 : 0);
+                EXPECT_EQ(data.mid(at, bytes.size() / 2).toHex().toStdString(),
+                          bytes.left(bytes.size() / 2).toHex().toStdString());
+            }
+            const int shown[] = {0, 2, 1, 2};
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(bigEndian(data, symbol[n + "_walk_frames"] + 4 * i, 4), first(shown[i]));
+                EXPECT_EQ(bigEndian(data, symbol[n + "_walk_durations"] + 2 * i, 2), 40u);
+            }
+        }
     }
 }
 
