@@ -291,6 +291,13 @@ constexpr OptionRow kOptions[] = {
          options.table = true;
          return std::nullopt;
      }},
+    {'\0', "dedupe", nullptr,
+     "with --frames: store frames of the same bytes once;\n"
+     "the tables point at the one copy",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.dedupe = true;
+         return std::nullopt;
+     }},
     {'\0', "index", "FILE",
      "with --frames and -f bin: also write FILE, the\n"
      "offset and size of each frame in the BIN file",
@@ -532,9 +539,9 @@ Scanned scan(std::span<const char* const> arguments) {
 using Given = std::function<bool(const char* longName)>;
 
 std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
-    for (const char* other :
-         {"format", "name", "autodetect", "output-dir", "preview", "frames", "skip-empty", "check",
-          "mkdir", "frame", "layer", "key", "write-palette", "table", "index", "animation"}) {
+    for (const char* other : {"format", "name", "autodetect", "output-dir", "preview", "frames",
+                              "skip-empty", "check", "mkdir", "frame", "layer", "key",
+                              "write-palette", "table", "index", "animation", "dedupe"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
@@ -543,7 +550,7 @@ std::optional<std::string> checkReverse(const ConvertOptions& options, const Giv
 }
 
 std::optional<std::string> checkTables(const ConvertOptions& options, const Given& given) {
-    for (const char* option : {"table", "index", "animation"}) {
+    for (const char* option : {"table", "index", "animation", "dedupe"}) {
         if (given(option) && !options.frames) return "--" + std::string(option) + " needs --frames";
     }
     if (options.table && isBin(*options.form)) {

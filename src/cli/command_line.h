@@ -48,6 +48,7 @@ struct ConvertOptions {
     std::optional<int> frame;           // --frame: a layered picture's frame
     std::vector<std::string> layers;    // --layer, each time given: a layered picture's layers
     bool table = false;                 // --table: the text forms end in a table of the frames
+    bool dedupe = false;                // --dedupe: frames of the same bytes are stored once
     std::string index;                  // --index FILE: a BIN sheet's frame index; empty: none
     std::vector<Animation> animations;  // --animation, in the order given
     std::string check;                  // --check DATA; empty when not given

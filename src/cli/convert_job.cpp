@@ -152,6 +152,7 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         job.layered.frame = options.frame;
         job.layered.layers = options.layers;
         job.table = options.table;
+        job.dedupe = options.dedupe;
         job.index = options.index;
         job.animations = options.animations;
         job.check = options.check;

@@ -35,6 +35,7 @@ struct ConvertJob {
     LayerSelection layered;               // a layered picture's frame and layers
     std::string frameDir;                 // BIN frames: one file DIR/NAME_k.bin each
     bool table = false;                   // the text forms end in the frame table
+    bool dedupe = false;                  // frames of the same bytes are stored once
     std::string index;                    // a BIN sheet's frame index file; empty: none
     std::vector<Animation> animations;    // each one's tables follow the frame table
     std::string check;                    // compare with this data file, write nothing

@@ -165,6 +165,41 @@ FrameTable frameTable(const ConvertJob& job, const SheetGrid& grid,
     return table;
 }
 
+// --dedupe: each frame whose bytes an earlier kept frame has is stored as that one.
+void mergeRepeats(FrameTable& table, const std::vector<const Frame*>& kept) {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (kept[j]->sprite.bytes == kept[i]->sprite.bytes) {
+                table.storedAs[static_cast<std::size_t>(kept[i]->index)] = kept[j]->name;
+                break;
+            }
+        }
+    }
+}
+
+// The kept frames stored under their own names: all of them, but for --dedupe's repeats.
+std::vector<const Frame*> storedFrames(const FrameTable& table,
+                                       const std::vector<const Frame*>& kept) {
+    std::vector<const Frame*> stored;
+    for (const Frame* frame : kept) {
+        if (table.storedAs[static_cast<std::size_t>(frame->index)] == frame->name) {
+            stored.push_back(frame);
+        }
+    }
+    return stored;
+}
+
+// " 5 repeated frames stored once, 360 bytes saved." (BIN bytes).
+std::string mergedStatus(const std::vector<const Frame*>& kept,
+                         const std::vector<const Frame*>& stored) {
+    std::size_t saved = 0;
+    for (const Frame* frame : kept) saved += frame->sprite.bytes.size();
+    for (const Frame* frame : stored) saved -= frame->sprite.bytes.size();
+    const std::size_t merged = kept.size() - stored.size();
+    return " " + std::to_string(merged) + (merged == 1 ? " repeated frame" : " repeated frames") +
+           " stored once, " + std::to_string(saved) + " bytes saved.";
+}
+
 // Why an animation cannot be made of the sheet's frames, or nothing.
 std::optional<std::string> animationsProblem(const ConvertJob& job, const FrameTable& table) {
     for (const Animation& animation : job.animations) {
@@ -182,7 +217,9 @@ std::optional<std::string> animationsProblem(const ConvertJob& job, const FrameT
 }
 
 // Whether the job's form ends in a table; the header's own table lists the frames regardless.
-bool wantsTable(const ConvertJob& job) { return job.table || !job.animations.empty(); }
+bool wantsTable(const ConvertJob& job) {
+    return job.table || !job.animations.empty() || job.form->printFrames;
+}
 
 std::vector<std::uint8_t> indexData(const FrameTable& table,
                                     const std::vector<const Frame*>& kept) {
@@ -221,17 +258,20 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
                  const std::vector<Frame>& frames, const std::vector<const Frame*>& kept,
                  const PaletteCoverage& coverage, JobReport& report, FileSystem& fileSystem) {
     const bool perFrame = !job.frameDir.empty();
-    const FrameTable table = frameTable(job, grid, kept);
+    FrameTable table = frameTable(job, grid, kept);
     if (auto problem = animationsProblem(job, table)) {
         report.problems.push_back({job.picture, std::move(*problem)});
         return false;
     }
+    if (job.dedupe) mergeRepeats(table, kept);
+    const std::vector<const Frame*> stored = storedFrames(table, kept);
+    if (job.dedupe) report.statusLines.push_back(mergedStatus(kept, stored));
     if (!job.check.empty()) {
-        checkData(job, sheetData(job, grid, kept, table), checkedFrames(job, kept), report);
+        checkData(job, sheetData(job, grid, stored, table), checkedFrames(job, stored), report);
         return report.problems.empty();
     }
     std::optional<std::vector<std::string>> paths;
-    if (perFrame && !(paths = claimFramePaths(job, kept, report))) return false;
+    if (perFrame && !(paths = claimFramePaths(job, stored, report))) return false;
     PreviewFiles previews;
     if (!job.preview.empty() || !job.previewChanges.empty()) {
         const std::optional<PreviewImage> preview = sheetPreview(picture, grid, frames);
@@ -245,11 +285,11 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
     }
     addPaletteFile(job, picture.palette, previews);
     const std::vector<std::uint8_t> index =
-        job.index.empty() ? std::vector<std::uint8_t>{} : indexData(table, kept);
+        job.index.empty() ? std::vector<std::uint8_t>{} : indexData(table, stored);
     if (!job.index.empty()) previews.files.push_back({job.index, index});
-    const bool written = perFrame ? writeFrameFiles(kept, *paths, previews, report, fileSystem)
-                                  : writeSheetFile(job, sheetData(job, grid, kept, table), previews,
-                                                   report, fileSystem);
+    const bool written = perFrame ? writeFrameFiles(stored, *paths, previews, report, fileSystem)
+                                  : writeSheetFile(job, sheetData(job, grid, stored, table),
+                                                   previews, report, fileSystem);
     if (written) report.statusLines.emplace_back(kDoneText);
     return written;
 }

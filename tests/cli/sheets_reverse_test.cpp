@@ -410,4 +410,94 @@ TEST_F(SheetsReverseTest, AutodetectReadsTheWholeSheet) {
     EXPECT_EQ(run({"-a", "-f", "bin", "--frames", "4x1", "greys.png"}).exitCode, 0);
 }
 
+// A walk cycle of 8 frames drawn with 3 distinct ones: --dedupe stores 3, the tables still
+// list all 8 and the animation its own, and -v counts the BIN bytes saved (5 repeats of a
+// 16 x 16 frame: Genlib 66 bytes each, Graphlib 72, masked 136). A sheet with nothing to merge
+// keeps its bytes.
+TEST_F(SheetsReverseTest, DedupeStoresRepeatedFramesOnce) {
+    std::mt19937 random(25);
+    const QImage distinct = randomPicture(random, 3 * 16, 16);
+    QImage walk(8 * 16, 16, QImage::Format_RGB32);
+    const int drawn[] = {0, 1, 2, 1, 0, 1, 2, 1};
+    for (int k = 0; k < 8; ++k) {
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x)
+                walk.setPixel(k * 16 + x, y, distinct.pixel(drawn[k] * 16 + x, y));
+        }
+    }
+    save("walk.png", walk);
+    save("random.png", randomPicture(random, 8 * 16, 16));
+    const std::pair<const char*, int> frameSizes[] = {
+        {"genlib", 66}, {"graphlib", 72}, {"graphlib-masked", 136}};
+    for (const auto& [kind, frameSize] : frameSizes) {
+        SCOPED_TRACE(kind);
+        const QStringList sheet{"--frames", "16x16", "-k", kind, "-n", "walk"};
+        const QByteArray all = output(sheet + QStringList{"-f", "bin", "walk.png"});
+        const ToolRun merged = run(sheet + QStringList{"-f", "bin", "--dedupe", "-v", "--index",
+                                                       "walk.idx", "-o", "walk.bin", "walk.png"});
+        ASSERT_EQ(merged.exitCode, 0) << merged.err.toStdString();
+        EXPECT_TRUE(merged.err.contains(
+            QString("walk.png: 5 repeated frames stored once, %1 bytes saved.\n")
+                .arg(5 * frameSize)
+                .toUtf8()))
+            << merged.err.toStdString();
+        EXPECT_EQ(bytes("walk.bin"), all.left(3 * frameSize));
+        // The index: 8 entries, each at its distinct frame's offset.
+        const QByteArray index = bytes("walk.idx");
+        ASSERT_EQ(index.size(), 8 + 8 * 8);
+        for (int k = 0; k < 8; ++k) {
+            const auto at = static_cast<quint8>(index[8 + 8 * k + 2]) << 8 |
+                            static_cast<quint8>(index[8 + 8 * k + 3]);
+            EXPECT_EQ(at, drawn[k] * frameSize) << k;
+        }
+        const QByteArray text = output(
+            sheet + QStringList{"--dedupe", "--table", "--animation", "step=4,5", "walk.png"});
+        const QString light = std::string(kind) == "genlib" ? "" : "_light";
+        EXPECT_TRUE(text.contains(QString(" dc.l\twalk_0%1,walk_1%1,walk_2%1,walk_1%1,walk_0%1,"
+                                          "walk_1%1,walk_2%1,walk_1%1\r\n")
+                                      .arg(light)
+                                      .toUtf8()));
+        EXPECT_TRUE(text.contains(QString(" dc.l\twalk_0%1,walk_1%1\r\n").arg(light).toUtf8()));
+        EXPECT_FALSE(text.contains("walk_3"));
+
+        const ToolRun nothing = run(QStringList{"--frames", "16x16", "-k", kind, "-f", "bin",
+                                                "--dedupe", "-v", "random.png"});
+        EXPECT_TRUE(
+            nothing.err.contains("random.png: 0 repeated frames stored once, 0 bytes saved."));
+        EXPECT_EQ(nothing.out,
+                  output({"--frames", "16x16", "-k", kind, "-f", "bin", "random.png"}));
+    }
+}
+
+// A text with its tables reads back as its frames, converts to the same bytes again, and
+// --check compares the tables as well.
+TEST_F(SheetsReverseTest, TablesComeBackAndAreChecked) {
+    std::mt19937 random(26);
+    save("sheet.png", randomPicture(random, 4 * 10, 3));
+    const QStringList forms[] = {{"-f", "asm"}, {"-f", "asm", "--syntax", "gnu"}, {"-f", "c"}};
+    for (const char* kind : kKinds) {
+        for (const QStringList& form : forms) {
+            SCOPED_TRACE(std::string(kind) + " " + form.join(' ').toStdString());
+            const QStringList sheet =
+                QStringList{"--frames",         "10x3", "-k", kind, "--table", "--animation",
+                            "walk=0,1,2,3,2@50"} +
+                form;
+            writeFile(path("sheet.data"), output(sheet + QStringList{"sheet.png"}));
+            const ToolRun reversed =
+                run({"--reverse", "-k", kind, "-w", "10", "-o", "back.png", "sheet.data"});
+            ASSERT_EQ(reversed.exitCode, 0) << reversed.err.toStdString();
+            EXPECT_EQ(QImage(path("back.png")).size(), QSize(40, 3));
+            EXPECT_EQ(output(sheet + QStringList{"back.png"}), bytes("sheet.data"));
+            EXPECT_EQ(run(QStringList{"--check", "sheet.data"} + sheet + QStringList{"back.png"})
+                          .exitCode,
+                      0);
+            QStringList other = sheet;
+            other.replace(other.indexOf("walk=0,1,2,3,2@50"), "walk=0,1,2,3,2@60");
+            EXPECT_EQ(run(QStringList{"--check", "sheet.data"} + other + QStringList{"back.png"})
+                          .exitCode,
+                      1);
+        }
+    }
+}
+
 }  // namespace
