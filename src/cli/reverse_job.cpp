@@ -22,21 +22,19 @@ namespace {
 
 // Transparent pixels (no colour) get alpha 0; the plain kinds have none and need no alpha.
 std::optional<std::vector<std::uint8_t>> pngOf(const PictureSurface& picture, bool withAlpha) {
-    const std::size_t channels = withAlpha ? 4 : 3;
-    std::vector<std::uint8_t> samples;
-    samples.reserve(static_cast<std::size_t>(picture.width()) *
-                    static_cast<std::size_t>(picture.height()) * channels);
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(picture.width()) *
+                   static_cast<std::size_t>(picture.height()));
     for (int y = 0; y < picture.height(); ++y) {
         for (const ColorValue color : picture.row(y)) {
-            const bool none = color == kNoColor;
-            samples.push_back(none ? 0 : static_cast<std::uint8_t>(redOf(color)));
-            samples.push_back(none ? 0 : static_cast<std::uint8_t>(greenOf(color)));
-            samples.push_back(none ? 0 : static_cast<std::uint8_t>(blueOf(color)));
-            if (withAlpha) samples.push_back(none ? 0 : 0xFF);
+            pixels.push_back(color == kNoColor
+                                 ? 0u
+                                 : 0xFF000000u | static_cast<std::uint32_t>(redOf(color)) << 16 |
+                                       static_cast<std::uint32_t>(greenOf(color)) << 8 |
+                                       static_cast<std::uint32_t>(blueOf(color)));
         }
     }
-    return encodePng(picture.width(), picture.height(),
-                     withAlpha ? PngChannels::Rgba : PngChannels::Rgb, samples);
+    return encodeArgbPng(picture.width(), picture.height(), pixels, picture.width(), withAlpha);
 }
 
 // Data that fails to read as the kind given but reads cleanly as another: the words that say

@@ -20,8 +20,11 @@ enum class PngChannels {
 std::optional<std::vector<std::uint8_t>> encodePng(int width, int height, PngChannels channels,
                                                    std::span<const std::uint8_t> samples);
 
-// Pixels as 0xAARRGGBB, row by row from the top, pixelsPerRow apart (at least width), written
-// opaque as RGB or, withAlpha, as RGBA: the sprite previews, the changes picture and sheets.
+// Pixels as 0xAARRGGBB, row by row from the top, pixelsPerRow apart (at least width), opaque
+// or, withAlpha, with their alpha: the sprite previews, the changes picture, reversed data. A
+// picture of at most 16 colours is written indexed, 1, 2 or 4 bits a pixel with its alphas in
+// tRNS, at the fastest compression; others as RGB or RGBA. Either way every pixel decodes to
+// its own colour and alpha.
 std::optional<std::vector<std::uint8_t>> encodeArgbPng(int width, int height,
                                                        std::span<const std::uint32_t> pixels,
                                                        int pixelsPerRow, bool withAlpha);
