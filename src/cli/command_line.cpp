@@ -539,9 +539,10 @@ Scanned scan(std::span<const char* const> arguments) {
 using Given = std::function<bool(const char* longName)>;
 
 std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
-    for (const char* other : {"format", "name", "autodetect", "output-dir", "preview", "frames",
-                              "skip-empty", "check", "mkdir", "frame", "layer", "key",
-                              "write-palette", "table", "index", "animation", "dedupe"}) {
+    for (const char* other :
+         {"format", "name", "autodetect", "output-dir", "preview", "preview-changes", "frames",
+          "skip-empty", "check", "mkdir", "frame", "layer", "key", "write-palette", "table",
+          "index", "animation", "dedupe"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";

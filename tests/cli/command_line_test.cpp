@@ -225,6 +225,10 @@ TEST(CommandLine, SheetsReverseAndCheckTakeTheirValuesAndRules) {
          "--reverse cannot be combined with --autodetect"},
         {{"--reverse", "-k", "genlib", "--frames", "8x8", "a.bin"},
          "--reverse cannot be combined with --frames"},
+        // The picture read back is the output; there are no changes to show, and nothing may
+        // be taken without a word.
+        {{"--reverse", "-k", "genlib", "--preview-changes", "c.png", "a.bin"},
+         "--reverse cannot be combined with --preview-changes"},
         {{"--reverse", "-k", "genlib", "a.bin", "b.bin"}, "--reverse takes one data file"},
         {{"--reverse", "-k", "genlib"}, "--reverse takes one data file"},
         {{"-w", "16", "a.png"}, "-w needs --reverse"},
