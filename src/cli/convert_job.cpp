@@ -13,7 +13,9 @@
 #include "conversion/sprite_encoder.h"
 #include "conversion/status_texts.h"
 #include "files/file_output.h"
+#include "picture/layered_picture.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace grivane {
@@ -98,6 +100,46 @@ std::optional<std::string> overwritesPaletteFile(std::span<const ConvertJob> job
     return std::nullopt;
 }
 
+// The frame numbers of a tag in the order its direction plays them; a ping-pong turns at each
+// end without showing the end frame twice.
+std::vector<int> tagFrames(const FrameTag& tag) {
+    std::vector<int> forward;
+    for (int frame = tag.from; frame <= tag.to; ++frame) forward.push_back(frame);
+    const bool reversed =
+        tag.direction == TagDirection::Reverse || tag.direction == TagDirection::PingPongReverse;
+    if (reversed) std::reverse(forward.begin(), forward.end());
+    std::vector<int> played = forward;
+    const bool pingPong =
+        tag.direction == TagDirection::PingPong || tag.direction == TagDirection::PingPongReverse;
+    if (pingPong && forward.size() > 2)
+        played.insert(played.end(), forward.rbegin() + 1, forward.rend() - 1);
+    return played;
+}
+
+// The job's animations and a layered file's tags, each tag an animation of its frames at their
+// own durations, named as -d names a file ("run left" -> run_left). A tag whose name is taken
+// already is left out, as its labels would clash. A BIN sheet has animations only in its index
+// file.
+std::vector<Animation> withTagAnimations(const ConvertJob& job, const LayeredPicture& layered) {
+    std::vector<Animation> animations = job.animations;
+    if (isBin(*job.form) && job.index.empty()) return animations;
+    for (const FrameTag& tag : layered.tags) {
+        Animation animation{labelFromFileName(tag.name), tagFrames(tag), {}};
+        const bool named =
+            std::any_of(animations.begin(), animations.end(),
+                        [&](const Animation& other) { return other.name == animation.name; });
+        if (named) continue;
+        for (const int frame : animation.frames) {
+            const bool known = frame >= 0 && frame < static_cast<int>(layered.durations.size());
+            animation.durations.push_back(std::clamp(
+                known ? layered.durations[static_cast<std::size_t>(frame)] : kDefaultFrameDuration,
+                1, kMaxFrameDuration));
+        }
+        animations.push_back(std::move(animation));
+    }
+    return animations;
+}
+
 }  // namespace
 
 JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpener& openPicture) {
@@ -114,6 +156,7 @@ StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem,
         // A layered file's frames side by side: a sheet of frames of its canvas.
         ConvertJob sheet = job;
         sheet.frames = picture->layeredFrame;
+        sheet.animations = withTagAnimations(job, *picture->loaded.layered);
         runSheet(sheet, *picture, staged.report, fileSystem);
     } else if (job.frames) {
         runSheet(job, *picture, staged.report, fileSystem);

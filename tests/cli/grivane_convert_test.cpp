@@ -568,7 +568,10 @@ protected:
 
 TEST_F(LayeredPictureTest, FramesConvertAsTheSamePicturesStoredAsPng) {
     using namespace grivane::test::ase;
-    writeLayered("walk.aseprite", walkCycle(16, 8));
+    // The tags are left out here: they add animation tables, which a PNG sheet has not.
+    File untagged = walkCycle(16, 8);
+    untagged.tags.clear();
+    writeLayered("walk.aseprite", untagged);
     File still = walkCycle(16, 8);
     still.frames.resize(1);
     still.tags.clear();
@@ -597,6 +600,38 @@ TEST_F(LayeredPictureTest, FramesConvertAsTheSamePicturesStoredAsPng) {
     EXPECT_TRUE(verbose.err.contains("walk.aseprite: Image 48x8 (pixels).\n"))
         << verbose.err.toStdString();
     EXPECT_TRUE(verbose.err.contains("Sheet of 3 frames of 16x8 (pixels), 3 converted."));
+}
+
+// Each tag is an animation of its frames in its direction at the frames' own durations, named as
+// -d names a file; a BIN sheet without --index keeps only its frames.
+TEST_F(LayeredPictureTest, TagsBecomeAnimationsPlayedInTheirDirection) {
+    using namespace grivane::test::ase;
+    File tagged = walkCycle(16, 8);
+    tagged.tags = {{"walk", 0, 2, 0}, {"run back", 0, 2, 1}, {"bob", 0, 2, 2}};
+    writeLayered("walk.aseprite", tagged);
+    File untagged = walkCycle(16, 8);
+    untagged.tags.clear();
+    writeLayered("plain.aseprite", untagged);
+
+    const std::string text = output({"-n", "w", "walk.aseprite"}).toStdString();
+    const struct {
+        const char* animation;
+        const char* frames;
+        const char* durations;
+    } cases[] = {
+        {"walk", "w_0_light,w_1_light,w_2_light", "100,150,100"},
+        {"run_back", "w_2_light,w_1_light,w_0_light", "100,150,100"},
+        {"bob", "w_0_light,w_1_light,w_2_light,w_1_light", "100,150,100,150"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.animation);
+        const std::string name = std::string("w_") + c.animation;
+        EXPECT_NE(text.find(name + "_frames:\r\n dc.l\t" + c.frames + "\r\n"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find(name + "_durations:\r\n dc.w\t" + c.durations + "\r\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(output({"-f", "bin", "walk.aseprite"}), output({"-f", "bin", "plain.aseprite"}));
 }
 
 TEST_F(LayeredPictureTest, RefusalsNameTheLayerOrTheFrameAndWriteNothing) {
