@@ -1,6 +1,7 @@
 // Fuzzes the picture loader with arbitrary file contents, then every conversion and the preview.
 #include "conversion/preview.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_text.h"
 #include "picture/picture_loader.h"
 #include "picture/qt_picture_decoder.h"
 
