@@ -8,6 +8,7 @@
 #include "cli/preview_files.h"
 #include "cli/sheet_job.h"
 #include "cli/sprite_label.h"
+#include "conversion/header_text.h"
 #include "conversion/output_form.h"
 #include "conversion/preview.h"
 #include "conversion/sprite_encoder.h"
@@ -52,8 +53,8 @@ void stageSprite(const ConvertJob& job, const JobPicture& picture, StagedJob& st
                  FileSystem& fileSystem) {
     JobReport& report = staged.report;
     CliHost host(picture.surface(), picture.palette);
-    const Encoded encoded =
-        encode(host, job.kind, *job.form, job.spriteName, job.output.empty() ? "-" : job.output);
+    const Encoded encoded = encode(host, job.kind, *job.form, job.spriteName,
+                                   job.output.empty() ? "-" : job.output, job.guardName);
     const Sprite& sprite = encoded.sprite;
     if (refusedAsStrict(job, picture, sprite.coverage, report)) return;
     if (!job.check.empty()) {
@@ -64,7 +65,7 @@ void stageSprite(const ConvertJob& job, const JobPicture& picture, StagedJob& st
                 return std::vector<CheckedSprite>{
                     {-1, job.spriteName, {output.begin(), output.end()}}};
             },
-            report);
+            report, formData(*job.form, sprite, job.spriteName));
         if (!report.problems.empty()) return;
     } else {
         PreviewFiles previews;
@@ -211,6 +212,9 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
             // The file names keep the pictures' names, so that Makefile rules still match.
             job.spriteName = options.spriteName.value_or(labelFromFileName(baseName));
         }
+        // A check compares with what writing the checked file would give.
+        const std::string& file = job.check.empty() ? job.output : job.check;
+        job.guardName = headerGuardName(file == "-" ? std::string() : file, job.spriteName);
         jobs.push_back(std::move(job));
     }
     if (auto clash = claimOutputs(jobs)) return UsageError{std::move(*clash)};

@@ -110,7 +110,8 @@ std::string whereInText(const ConvertJob& job, std::size_t number, std::string_v
 }  // namespace
 
 void checkData(const ConvertJob& job, std::span<const std::uint8_t> expected,
-               const CheckedSprites& sprites, JobReport& report) {
+               const CheckedSprites& sprites, JobReport& report,
+               std::span<const std::uint8_t> alsoAccepted) {
     auto read = readDataFile(job.check);
     if (auto* reason = std::get_if<std::string>(&read)) {
         report.problems.push_back({job.check, *reason});
@@ -118,7 +119,7 @@ void checkData(const ConvertJob& job, std::span<const std::uint8_t> expected,
     }
     const auto& data = std::get<std::vector<std::uint8_t>>(read);
     const auto difference = firstDifference(data, expected, job.form->windowsForm);
-    if (!difference) {
+    if (!difference || (!alsoAccepted.empty() && std::ranges::equal(data, alsoAccepted))) {
         report.statusLines.emplace_back(kDoneText);
         return;
     }

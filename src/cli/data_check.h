@@ -28,7 +28,10 @@ using CheckedSprites = std::function<std::vector<CheckedSprite>()>;
 // row 3" (a text), "frame 2, byte 37 of the frame" (BIN), or a label that is not the name the
 // conversion gives. A difference is marked so (JobProblem::difference); a data file that cannot
 // be read is a problem of its own.
+// A header's include guard depends on where it was written: the data a file would have and the data
+// standard output gives (alsoAccepted, when they differ) both pass.
 void checkData(const ConvertJob& job, std::span<const std::uint8_t> expected,
-               const CheckedSprites& sprites, JobReport& report);
+               const CheckedSprites& sprites, JobReport& report,
+               std::span<const std::uint8_t> alsoAccepted = {});
 
 }  // namespace grivane

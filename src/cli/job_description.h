@@ -23,6 +23,7 @@ struct ConvertJob {
     SpriteKind kind = SpriteKind::Graphlib;
     const OutputForm* form = &outputForm(OutputFormat::Asm);  // a row of the form table
     std::string spriteName;                                   // used verbatim
+    std::string guardName;  // a header's include guard is made from it (headerGuardName)
     std::optional<PaletteSlots> palette;  // nothing: autodetected from the picture
     std::optional<ColorValue> key;        // the masked kind's transparent colour
     std::string writePalette;             // empty: no palette file written

@@ -228,15 +228,16 @@ std::vector<std::uint8_t> indexData(const FrameTable& table,
     return binFrameIndex(table, stored);
 }
 
+// guardName: the job's, or empty for standard output's.
 std::vector<std::uint8_t> sheetData(const ConvertJob& job, const SheetGrid& grid,
-                                    const std::vector<const Frame*>& kept,
-                                    const FrameTable& table) {
+                                    const std::vector<const Frame*>& kept, const FrameTable& table,
+                                    std::string_view guardName) {
     std::vector<HeaderFrame> parts;
     parts.reserve(kept.size());
     for (const Frame* frame : kept) parts.push_back({frame->name, frame->sprite.bytes});
     return framesData(*job.form, job.kind,
                       spriteGeometry(job.kind, grid.frame.width, grid.frame.height), parts,
-                      job.spriteName, wantsTable(job) ? &table : nullptr);
+                      job.spriteName, wantsTable(job) ? &table : nullptr, guardName);
 }
 
 // Each kept frame's data in the job's form, to say in which frame a difference lies; nothing for
@@ -267,7 +268,8 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
     const std::vector<const Frame*> stored = storedFrames(table, kept);
     if (job.dedupe) report.statusLines.push_back(mergedStatus(kept, stored));
     if (!job.check.empty()) {
-        checkData(job, sheetData(job, grid, stored, table), checkedFrames(job, stored), report);
+        checkData(job, sheetData(job, grid, stored, table, job.guardName),
+                  checkedFrames(job, stored), report, sheetData(job, grid, stored, table, {}));
         return report.problems.empty();
     }
     std::optional<std::vector<std::string>> paths;
@@ -287,9 +289,10 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
     const std::vector<std::uint8_t> index =
         job.index.empty() ? std::vector<std::uint8_t>{} : indexData(table, stored);
     if (!job.index.empty()) previews.files.push_back({job.index, index});
-    const bool written = perFrame ? writeFrameFiles(stored, *paths, previews, report, fileSystem)
-                                  : writeSheetFile(job, sheetData(job, grid, stored, table),
-                                                   previews, report, fileSystem);
+    const bool written =
+        perFrame ? writeFrameFiles(stored, *paths, previews, report, fileSystem)
+                 : writeSheetFile(job, sheetData(job, grid, stored, table, job.guardName), previews,
+                                  report, fileSystem);
     if (written) report.statusLines.emplace_back(kDoneText);
     return written;
 }

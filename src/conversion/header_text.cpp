@@ -50,13 +50,20 @@ std::string includeGuard(std::string_view name) {
     return guard + 'H';
 }
 
+std::string headerGuardName(std::string_view filePath, std::string_view name) {
+    if (filePath.empty()) return std::string(name);
+    const std::size_t slash = filePath.rfind('/');
+    if (slash != std::string_view::npos) filePath.remove_prefix(slash + 1);
+    return std::string(filePath) + ' ' + std::string(name);
+}
+
 namespace {
 
 // The comment, the guard and the size macros; the name stays out of the comment, since a name
 // holding "*/" would end it.
 std::string opening(SpriteKind kind, const SpriteGeometry& geometry, std::size_t size,
-                    std::string_view name, std::string_view what) {
-    const std::string guard = includeGuard(name);
+                    std::string_view name, std::string_view guardName, std::string_view what) {
+    const std::string guard = includeGuard(guardName.empty() ? name : guardName);
     std::string out = "/* ";
     out += kindName(kind);
     out += what;
@@ -98,8 +105,9 @@ void appendLayoutNote(std::string& out, SpriteKind kind) {
 }  // namespace
 
 std::string headerText(SpriteKind kind, const SpriteGeometry& geometry,
-                       std::span<const std::uint8_t> bytes, std::string_view name) {
-    std::string out = opening(kind, geometry, bytes.size(), name, " sprite of ");
+                       std::span<const std::uint8_t> bytes, std::string_view name,
+                       std::string_view guardName) {
+    std::string out = opening(kind, geometry, bytes.size(), name, guardName, " sprite of ");
     out.reserve(bytes.size() * 6 + 1024);
     appendArray(out, bytes, name);
     appendLayoutNote(out, kind);
@@ -159,9 +167,10 @@ void appendAnimations(std::string& out, const FrameTable& table, std::string_vie
 
 std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry,
                             std::span<const HeaderFrame> frames, std::string_view name,
-                            const FrameTable* table) {
+                            const FrameTable* table, std::string_view guardName) {
     const std::size_t size = frames.empty() ? 0 : frames.front().bytes.size();
-    std::string out = opening(kind, frameGeometry, size, name, " sprite sheet, each frame ");
+    std::string out =
+        opening(kind, frameGeometry, size, name, guardName, " sprite sheet, each frame ");
     out.reserve(frames.size() * (size * 6 + 256) + 1024);
     std::vector<std::string_view> entries;
     if (table) {

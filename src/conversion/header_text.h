@@ -16,10 +16,12 @@ namespace grivane {
 // header declares them as `static const unsigned char NAME[]`, with NAME_WIDTH (the picture's
 // own width in pixels, before the rows were padded), NAME_HEIGHT, NAME_SIZE and, for both Graphlib
 // kinds, NAME_light and NAME_dark pointing at the two sprites. Lines end in LF; the name is used
-// verbatim (the caller warns when it is no identifier), and the include guard is made from it.
-// docs/formats.md shows a whole header.
+// verbatim (the caller warns when it is no identifier). The include guard is made from guardName
+// (see headerGuardName), or from the name when guardName is empty. docs/formats.md shows a whole
+// header.
 std::string headerText(SpriteKind kind, const SpriteGeometry& geometry,
-                       std::span<const std::uint8_t> bytes, std::string_view name);
+                       std::span<const std::uint8_t> bytes, std::string_view name,
+                       std::string_view guardName = {});
 inline std::string headerText(const Sprite& sprite, std::string_view name) {
     return headerText(sprite.kind, sprite.geometry, sprite.bytes, name);
 }
@@ -36,10 +38,16 @@ struct HeaderFrame {
 };
 std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry,
                             std::span<const HeaderFrame> frames, std::string_view name,
-                            const FrameTable* table = nullptr);
+                            const FrameTable* table = nullptr, std::string_view guardName = {});
 
 // The include guard for a name: GRIVANE_, the name's letters and digits in upper case with
 // every other run of characters as one '_', then _H ("hero-walk" gives GRIVANE_HERO_WALK_H).
 std::string includeGuard(std::string_view name);
+
+// What the include guard of a header written to a file is made from: the file's own name (without
+// its folders) and the sprite name, so that two header files differ in their guards unless both
+// their names and their sprites' names are alike ("gfx/ship.h" and "sprite" give
+// GRIVANE_SHIP_H_SPRITE_H). A header with no file (standard output) has the name alone.
+std::string headerGuardName(std::string_view filePath, std::string_view name);
 
 }  // namespace grivane

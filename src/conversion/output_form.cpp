@@ -11,7 +11,8 @@ namespace {
 
 template <const TextDialect& dialect>
 std::string printInDialect(SpriteKind kind, const SpriteGeometry& geometry,
-                           std::span<const std::uint8_t> bytes, std::string_view name) {
+                           std::span<const std::uint8_t> bytes, std::string_view name,
+                           std::string_view /*guardName*/) {
     return printSpriteText(kind, geometry, bytes, dialect, name);
 }
 
@@ -44,19 +45,20 @@ const OutputForm* findOutputForm(std::string_view format, std::string_view synta
 }
 
 std::vector<std::uint8_t> formData(const OutputForm& form, const Sprite& sprite,
-                                   std::string_view name) {
+                                   std::string_view name, std::string_view guardName) {
     if (isBin(form)) return sprite.bytes;
-    const std::string text = form.print(sprite.kind, sprite.geometry, sprite.bytes, name);
+    const std::string text =
+        form.print(sprite.kind, sprite.geometry, sprite.bytes, name, guardName);
     return {text.begin(), text.end()};
 }
 
 std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
                                      const SpriteGeometry& geometry,
                                      std::span<const HeaderFrame> frames, std::string_view name,
-                                     const FrameTable* table) {
+                                     const FrameTable* table, std::string_view guardName) {
     std::vector<std::uint8_t> data;
     if (form.printFrames) {
-        const std::string text = form.printFrames(kind, geometry, frames, name, table);
+        const std::string text = form.printFrames(kind, geometry, frames, name, table, guardName);
         return {text.begin(), text.end()};
     }
     for (const HeaderFrame& frame : frames) {
@@ -65,7 +67,7 @@ std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
             continue;
         }
         if (!data.empty()) data.insert(data.end(), form.lineEnd.begin(), form.lineEnd.end());
-        const std::string text = form.print(kind, geometry, frame.bytes, frame.name);
+        const std::string text = form.print(kind, geometry, frame.bytes, frame.name, {});
         data.insert(data.end(), text.begin(), text.end());
     }
     if (table && form.table) {

@@ -16,14 +16,16 @@
 
 namespace grivane {
 
-// Prints a sprite of this kind and geometry from its BIN bytes, under a name.
+// Prints a sprite of this kind and geometry from its BIN bytes, under a name. guardName is what
+// an include guard is made from, for the forms that have one (headerGuardName); empty: the name.
 using FormPrinter = std::string (*)(SpriteKind kind, const SpriteGeometry& geometry,
-                                    std::span<const std::uint8_t> bytes, std::string_view name);
+                                    std::span<const std::uint8_t> bytes, std::string_view name,
+                                    std::string_view guardName);
 // Prints a sheet's frames (each with geometry and its own name) as one text under the sheet's
 // name, with the table's frame list and animations when there is a table.
 using FramesPrinter = std::string (*)(SpriteKind kind, const SpriteGeometry& geometry,
                                       std::span<const HeaderFrame> frames, std::string_view name,
-                                      const FrameTable* table);
+                                      const FrameTable* table, std::string_view guardName);
 
 // To add a form, add a row to the table in output_form.cpp with its printer and its reader.
 struct OutputForm {
@@ -56,7 +58,7 @@ inline bool isBin(const OutputForm& form) { return form.print == nullptr; }
 
 // What a file of this form holds for one sprite: its BIN bytes, or its text.
 std::vector<std::uint8_t> formData(const OutputForm& form, const Sprite& sprite,
-                                   std::string_view name);
+                                   std::string_view name, std::string_view guardName = {});
 
 // What one file of this form holds for a sheet's frames, all of one geometry: the BIN files back
 // to back, the form's sheet text, or each frame's text under its own name with one empty line
@@ -64,6 +66,7 @@ std::vector<std::uint8_t> formData(const OutputForm& form, const Sprite& sprite,
 std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
                                      const SpriteGeometry& geometry,
                                      std::span<const HeaderFrame> frames, std::string_view name,
-                                     const FrameTable* table = nullptr);
+                                     const FrameTable* table = nullptr,
+                                     std::string_view guardName = {});
 
 }  // namespace grivane

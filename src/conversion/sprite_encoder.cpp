@@ -8,7 +8,7 @@
 namespace grivane {
 
 Encoded encode(ConversionHost& host, SpriteKind kind, const OutputForm& form,
-               std::string_view spriteName, const std::string& path) {
+               std::string_view spriteName, const std::string& path, std::string_view guardName) {
     // Status replaced, creating text appended, events processed once, palette read once. The
     // layout then samples the picture as it stands after the events ran.
     setWidthStatus(host.picture().width(), groupSize(kind), widthText(kind, form.windowsForm),
@@ -24,7 +24,7 @@ Encoded encode(ConversionHost& host, SpriteKind kind, const OutputForm& form,
         if (encoded.writeError) host.setStatus(writeFailureText(*encoded.writeError));
         return encoded;
     }
-    std::string text = form.print(kind, sprite.geometry, sprite.bytes, spriteName);
+    std::string text = form.print(kind, sprite.geometry, sprite.bytes, spriteName, guardName);
     host.reportCoverage(sprite.coverage);
     host.setOutputText(std::move(text));
     return encoded;

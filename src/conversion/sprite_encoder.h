@@ -23,9 +23,10 @@ struct Encoded {
 // then the form's data: BIN bytes written with host.writeSpriteFile(path), where a failure
 // replaces the status line with the reason and is returned so that the caller does not report
 // success; a text printed once under spriteName and handed on with host.setOutputText. The status
-// texts are those of the windows' form the form stands for.
+// texts are those of the windows' form the form stands for; guardName is the printer's.
 Encoded encode(ConversionHost& host, SpriteKind kind, const OutputForm& form,
-               std::string_view spriteName, const std::string& path = {});
+               std::string_view spriteName, const std::string& path = {},
+               std::string_view guardName = {});
 
 // The BIN form alone.
 std::optional<FileError> encodeBin(ConversionHost& host, SpriteKind kind, const std::string& path);

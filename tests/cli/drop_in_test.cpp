@@ -257,6 +257,59 @@ int main(void)
     runAll(dir.path(), runs);
 }
 
+// Headers written to files take their guards from the files' names as well as the sprites', so
+// no header hides another: "Ship" and "SHIP" once had one guard, and the second array went
+// missing; two headers with the default name now clash aloud instead of one silently winning.
+class HeaderGuardTest : public DropInTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    void header(const QString& picture, const QStringList& options) const {
+        QProcess convert;
+        convert.setWorkingDirectory(dir.path());
+        convert.start(QStringLiteral(GRIVANE_CONVERT),
+                      QStringList{"-k", "genlib", "-f", "h"} + options + QStringList{picture});
+        ASSERT_TRUE(convert.waitForFinished(30000));
+        ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    }
+};
+
+TEST_F(HeaderGuardTest, HeadersOfTwoFilesNeverShadowEachOther) {
+    QImage small(16, 1, QImage::Format_RGB32);
+    small.fill(Qt::black);
+    ASSERT_TRUE(small.save(path("small.png")));
+    QImage large(16, 5, QImage::Format_RGB32);
+    large.fill(Qt::black);
+    ASSERT_TRUE(large.save(path("large.png")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("gfx"));
+    header("small.png", {"-n", "Ship", "-o", "gfx/ship.h"});
+    header("large.png", {"-n", "SHIP", "-o", "gfx/big.h"});
+    EXPECT_TRUE(readFile(path("gfx/ship.h")).contains("#ifndef GRIVANE_SHIP_H_SHIP_H\n"));
+    writeFile(
+        path("both.c"),
+        "#include \"gfx/ship.h\"\n#include \"gfx/big.h\"\n"
+        "int main(void)\n{\n    return !(sizeof Ship == Ship_SIZE && sizeof SHIP == SHIP_SIZE && "
+        "Ship_HEIGHT == 1 && SHIP_HEIGHT == 5 && sizeof SHIP > sizeof Ship);\n}\n");
+    const QString gcc = tool("gcc");
+    ASSERT_FALSE(gcc.isEmpty());
+    runAll(dir.path(),
+           {{gcc, "-std=c89", "-Wall", "-Wextra", "-pedantic", "-Werror", "both.c", "-o", "both"}});
+    runAll(dir.path(), {{path("both")}});
+
+    // Without -n both are "sprite": the second header is no longer dropped without a word.
+    header("small.png", {"-o", "a.h"});
+    header("large.png", {"-o", "b.h"});
+    writeFile(path("clash.c"),
+              "#include \"a.h\"\n#include \"b.h\"\nint main(void) { return 0; }\n");
+    QProcess compile;
+    compile.setWorkingDirectory(dir.path());
+    compile.setProcessChannelMode(QProcess::MergedChannels);
+    compile.start(gcc, {"-c", "clash.c", "-o", "clash.o"});
+    ASSERT_TRUE(compile.waitForFinished(60000));
+    EXPECT_NE(compile.exitCode(), 0);
+    EXPECT_TRUE(compile.readAll().contains("redefinition"));
+}
+
 // Each form's assembled section against the BIN bytes: the default under MRI mode, whose dc.w
 // aligns to an even address, the GNU syntax with plain as; so the dark Graphlib sprite follows
 // an odd light one after one zero byte. The GNU syntax's labels are global, and the dark one

@@ -282,6 +282,11 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
     writeFile(path("long.bin"), bytes("p.bin") + "x");
     writeFile(path("p.h"), output({"-f", "h", "p.png"}));
     writeFile(path("p.s"), output({"--syntax", "gnu", "p.png"}));
+    // Headers written as files, whose guards name the files: checked under their own names, and
+    // under another name the guard is the first difference.
+    ASSERT_EQ(run({"-f", "h", "-o", "filed.h", "p.png"}).exitCode, 0);
+    ASSERT_EQ(run({"-f", "h", "--frames", "8x2", "-o", "sheet.h", "p.png"}).exitCode, 0);
+    writeFile(path("moved.h"), bytes("filed.h"));
     // A sheet of two frames of 8 x 2: frame 1's text starts at line 11, its second row of the
     // light plane is line 14; its BIN file starts at byte 12.
     writeFile(path("sheet.asm"), output({"--frames", "8x2", "p.png"}));
@@ -315,6 +320,11 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
          2,
          "grivane-convert: gone.asm: No such file or directory\n"},
         {{"--check", "p.h", "-f", "h", "p.png"}, 0, ""},
+        {{"--check", "filed.h", "-f", "h", "p.png"}, 0, ""},
+        {{"--check", "sheet.h", "-f", "h", "--frames", "8x2", "p.png"}, 0, ""},
+        {{"--check", "moved.h", "-f", "h", "p.png"},
+         1,
+         "grivane-convert: moved.h: differs from p.png's conversion: line 2\n"},
         {{"--check", "p.asm", "-n", "walk", "p.png"},
          1,
          "grivane-convert: p.asm: differs from p.png's conversion: label sprite where p.png gives "
@@ -346,7 +356,7 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
         EXPECT_EQ(result.err.toStdString(), c.message);
         EXPECT_TRUE(result.out.isEmpty());
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 12);  // nothing written
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 15);  // nothing written
 }
 
 TEST_F(SheetsReverseTest, OutputFilesSkippedFramesPreviewAndSheetLimits) {

@@ -135,5 +135,16 @@ TEST(HeaderText, IncludeGuardIsAnUnreservedIdentifier) {
     for (const auto& [name, guard] : cases) EXPECT_EQ(includeGuard(name), guard) << name;
 }
 
+// A file's header: its guard from the file's name and the sprite's; standard output, the name's.
+TEST(HeaderText, FileGuardTakesTheFileNameAndTheSpriteName) {
+    EXPECT_EQ(includeGuard(headerGuardName("gfx/ship.h", "sprite")), "GRIVANE_SHIP_H_SPRITE_H");
+    EXPECT_EQ(includeGuard(headerGuardName("ship.h", "Ship")), "GRIVANE_SHIP_H_SHIP_H");
+    EXPECT_EQ(includeGuard(headerGuardName("", "sprite")), "GRIVANE_SPRITE_H");
+    const std::string text = headerText(SpriteKind::Genlib, {16, 1}, std::vector<std::uint8_t>(4),
+                                        "rock", "rock.h rock");
+    EXPECT_NE(text.find("#ifndef GRIVANE_ROCK_H_ROCK_H\n#define GRIVANE_ROCK_H_ROCK_H\n"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace grivane
