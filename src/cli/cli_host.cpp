@@ -73,16 +73,19 @@ std::vector<FileError> StagedOutputs::stage(const OutputTarget& target,
                                             std::span<const FileToWrite> companions,
                                             FileSystem& fileSystem) {
     standardOutput_.reset();
+    std::vector<FileToWrite> files{{target.path, bytes, target.keepWhenSame}};
+    for (const FileToWrite& companion : companions) {
+        files.push_back(
+            {companion.path, companion.bytes, companion.keepWhenSame || target.keepWhenSame});
+    }
     if (target.descriptor()) {
-        std::vector<FileError> errors = files_.stage(companions, fileSystem);
+        std::vector<FileError> errors = files_.stage(std::span(files).subspan(1), fileSystem);
         if (errors.empty()) {
             standardOutput_.emplace(bytes.begin(), bytes.end());
             inPlace_ = target;
         }
         return errors;
     }
-    std::vector<FileToWrite> files{{target.path, bytes}};
-    files.insert(files.end(), companions.begin(), companions.end());
     return files_.stage(files, fileSystem);
 }
 

@@ -19,6 +19,9 @@ namespace grivane {
 // open descriptor named by the kernel's own files.
 struct OutputTarget {
     std::string path;
+    // The output and its companions are kept where they hold their bytes already
+    // (FileToWrite::keepWhenSame).
+    bool keepWhenSame = false;
     bool isStandardOutput() const { return path.empty(); }
     // The descriptor the bytes go to in place, as they go to standard output: 1 for standard
     // output, N for /dev/stdout (1), /dev/stderr (2), /dev/fd/N and /proc/self/fd/N, whatever

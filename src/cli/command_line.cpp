@@ -187,6 +187,14 @@ constexpr OptionRow kOptions[] = {
          options.makeOutputDir = true;
          return std::nullopt;
      }},
+    {'\0', "if-changed", nullptr,
+     "leave every file that already holds exactly the\n"
+     "bytes to write as it is (its time kept, for ninja's\n"
+     "restat); the others are written as without it",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.ifChanged = true;
+         return std::nullopt;
+     }},
     {'\0', "preview", "PNG",
      "one picture: also write a PNG of the sprite as it\n"
      "will look; the output and the preview are written\n"
@@ -542,7 +550,7 @@ std::optional<std::string> checkReverse(const ConvertOptions& options, const Giv
     for (const char* other :
          {"format", "name", "autodetect", "output-dir", "preview", "preview-changes", "frames",
           "skip-empty", "check", "mkdir", "frame", "layer", "key", "write-palette", "table",
-          "index", "animation", "dedupe"}) {
+          "index", "animation", "dedupe", "if-changed"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";

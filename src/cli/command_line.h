@@ -37,6 +37,7 @@ struct ConvertOptions {
     bool standardOutputNamed = false;  // -o -: standard output even when it is a terminal
     std::string outputDir;             // -d; empty when not given
     bool makeOutputDir = false;        // --mkdir: -d's folder and its parents are created
+    bool ifChanged = false;            // --if-changed: files holding the bytes already are kept
     std::string preview;               // --preview; empty when not given
     std::string previewChanges;        // --preview-changes; empty when not given
     bool nearest = false;              // --nearest: every pixel takes the nearest slot colour

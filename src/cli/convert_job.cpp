@@ -34,8 +34,8 @@ std::string baseNameOf(const std::string& path) {
 // the status line waits for the outcome, or takes the failure now.
 void stageOutput(const ConvertJob& job, const CliHost& host, const PreviewFiles& previews,
                  StagedJob& staged, FileSystem& fileSystem) {
-    const std::vector<FileError> errors =
-        staged.outputs.stage({job.output}, host.output(), previews.files, fileSystem);
+    const std::vector<FileError> errors = staged.outputs.stage(
+        {job.output, job.ifChanged}, host.output(), previews.files, fileSystem);
     if (errors.empty()) {
         staged.status = host.status();
         staged.pending = true;
@@ -202,6 +202,7 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         job.check = options.check;
         if (options.frames && isBin(*options.form)) job.frameDir = options.outputDir;
         job.strict = options.strict;
+        job.ifChanged = options.ifChanged;
         const std::string baseName = baseNameOf(picture);
         if (options.outputDir.empty()) {
             job.output = options.output;

@@ -41,6 +41,7 @@ struct ConvertJob {
     std::vector<Animation> animations;    // each one's tables follow the frame table
     std::string check;                    // compare with this data file, write nothing
     bool strict = false;                  // a warning is an error, and nothing is written
+    bool ifChanged = false;               // files that hold their bytes already are left alone
     FallbackDecoder fallback;             // the formats the loader has no decoder of its own for
     // The run's pictures and planned files, which a sheet's frame files are checked against once
     // it is cut (see claimOutputs); nothing: the job's own picture and files only.

@@ -111,13 +111,16 @@ std::optional<PreviewImage> sheetPreview(const JobPicture& picture, const SheetG
 // The frames' files one after another: the sheet's preview first, then each frame, so that a
 // preview that cannot be written leaves every output as it was.
 bool writeFrameFiles(const std::vector<const Frame*>& kept, const std::vector<std::string>& paths,
-                     const PreviewFiles& previews, JobReport& report, FileSystem& fileSystem) {
-    if (auto errors = writeFilesTogether(previews.files, fileSystem); !errors.empty()) {
+                     const PreviewFiles& previews, bool keepWhenSame, JobReport& report,
+                     FileSystem& fileSystem) {
+    std::vector<FileToWrite> companions = previews.files;
+    for (FileToWrite& file : companions) file.keepWhenSame = keepWhenSame;
+    if (auto errors = writeFilesTogether(companions, fileSystem); !errors.empty()) {
         for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
         return false;
     }
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (auto error = writeOutput({paths[i]}, kept[i]->sprite.bytes, fileSystem)) {
+        if (auto error = writeOutput({paths[i], keepWhenSame}, kept[i]->sprite.bytes, fileSystem)) {
             report.statusLines.push_back(writeFailureText({paths[i], error->reason}));
             report.problems.push_back({paths[i], error->reason});
             return false;
@@ -130,7 +133,7 @@ bool writeFrameFiles(const std::vector<const Frame*>& kept, const std::vector<st
 bool writeSheetFile(const ConvertJob& job, std::span<const std::uint8_t> data,
                     const PreviewFiles& previews, JobReport& report, FileSystem& fileSystem) {
     const std::vector<FileError> errors =
-        writeOutputs({job.output}, data, previews.files, fileSystem);
+        writeOutputs({job.output, job.ifChanged}, data, previews.files, fileSystem);
     if (errors.empty()) return true;
     report.statusLines.push_back(writeFailureText(errors.front()));
     for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
@@ -290,7 +293,7 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
         job.index.empty() ? std::vector<std::uint8_t>{} : indexData(table, stored);
     if (!job.index.empty()) previews.files.push_back({job.index, index});
     const bool written =
-        perFrame ? writeFrameFiles(stored, *paths, previews, report, fileSystem)
+        perFrame ? writeFrameFiles(stored, *paths, previews, job.ifChanged, report, fileSystem)
                  : writeSheetFile(job, sheetData(job, grid, stored, table, job.guardName), previews,
                                   report, fileSystem);
     if (written) report.statusLines.emplace_back(kDoneText);

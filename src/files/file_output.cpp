@@ -312,6 +312,7 @@ struct StagedFiles::File {
     std::string target;  // where the links lead
     bool inPlace = false;
     bool existed = false;
+    bool unchanged = false;  // the file holds the bytes already: nothing to put in place
     std::vector<std::uint8_t> inPlaceBytes;  // a device's or pipe's, until commit() writes them
     std::string temporary;
     int temporarySlot = -1;
@@ -408,8 +409,26 @@ void discard(FileSystem& fileSystem, StagedFile& staged) {
     releaseOldFile(staged.oldFile);
 }
 
+// Whether the regular file at path holds exactly bytes; any trouble reading it is a no.
+bool holdsExactly(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat status {};
+    bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                static_cast<std::uint64_t>(status.st_size) == bytes.size();
+    std::uint8_t buffer[65536];
+    for (std::size_t at = 0; same && at < bytes.size();) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, bytes.size() - at));
+        if (got < 0 && errno == EINTR) continue;
+        same = got > 0 && std::equal(buffer, buffer + got, bytes.begin() + at);
+        at += got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+    ::close(fd);
+    return same;
+}
+
 std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8_t> bytes,
-                                  FileSystem& fileSystem) {
+                                  bool keepWhenSame, FileSystem& fileSystem) {
     const std::string& path = staged.path;
     const LinkTarget followed = followLinks(path);
     if (followed.reason) return FileError{path, followed.reason};
@@ -439,6 +458,10 @@ std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8
             return errorFor(path, error);
         }
         staged.existed = true;
+        if (keepWhenSame && holdsExactly(staged.target, bytes)) {
+            staged.unchanged = true;
+            return std::nullopt;
+        }
     }
     // A new file gets what open(2) would have given it; a replaced one keeps its permission
     // bits, but not setuid, setgid and sticky, which were given to the old contents.
@@ -641,7 +664,7 @@ std::vector<FileError> StagedFiles::stage(std::span<const FileToWrite> files,
     std::vector<FileError> errors;
     for (std::size_t i = 0; i < files.size(); ++i) {
         files_[i].path = files[i].path;
-        if (auto error = stageOne(files_[i], files[i].bytes, fileSystem)) {
+        if (auto error = stageOne(files_[i], files[i].bytes, files[i].keepWhenSame, fileSystem)) {
             errors.push_back(std::move(*error));
         }
     }
@@ -694,7 +717,7 @@ std::vector<FileError> StagedFiles::commit(FileSystem& fileSystem) {
     const bool canUndo = files_.size() > 1;
     std::vector<File*> renamed;
     for (File& file : files_) {
-        if (file.inPlace) continue;
+        if (file.inPlace || file.unchanged) continue;
         if (canUndo && file.existed) keepBackup(fileSystem, file);
         if (const int error = fileSystem.rename(file.temporary, file.target)) {
             errors.push_back(errorFor(file.path, error));

@@ -76,6 +76,9 @@ public:
 struct FileToWrite {
     std::string path;
     std::span<const std::uint8_t> bytes;
+    // A regular file that already holds exactly these bytes is left as it is (its inode and
+    // times kept), so that tools that look at times see nothing new; it still counts as written.
+    bool keepWhenSame = false;
 };
 
 // Several files written as one: all are written to temporary files first, and renamed, in the

@@ -326,6 +326,37 @@ TEST_F(GrivaneConvertTest, AFailureLeavesAnExistingOutputAsItWas) {
               "grivane-convert: standard output: No space left on device\n");
 }
 
+// --if-changed keeps every file that holds its bytes already, the preview and a sheet's frame
+// files too, and writes the others; without it each file is written anew.
+TEST_F(GrivaneConvertTest, IfChangedKeepsFilesThatHoldTheirBytes) {
+    save(QStringLiteral("good.png"), pictureOf(kBlack8));
+    const auto inode = [&](const char* name) {
+        struct stat status {};
+        EXPECT_EQ(::stat(path(name).toLocal8Bit().constData(), &status), 0) << name;
+        return status.st_ino;
+    };
+    const QStringList one{"-o", "s.asm", "--preview", "look.png", "good.png"};
+    const QStringList sheet{"-f", "bin", "--frames", "4x1", "-d", "frames", "--mkdir", "good.png"};
+    ASSERT_EQ(run(one).exitCode, 0);
+    ASSERT_EQ(run(sheet).exitCode, 0);
+    const auto asm0 = inode("s.asm"), look0 = inode("look.png"),
+               frame0 = inode("frames/good_0.bin");
+    ASSERT_EQ(run(QStringList{"--if-changed"} + one).exitCode, 0);
+    ASSERT_EQ(run(QStringList{"--if-changed"} + sheet).exitCode, 0);
+    EXPECT_EQ(inode("s.asm"), asm0);
+    EXPECT_EQ(inode("look.png"), look0);
+    EXPECT_EQ(inode("frames/good_0.bin"), frame0);
+
+    // Another name changes the text only: the preview is kept, the text replaced.
+    ASSERT_EQ(run(QStringList{"--if-changed", "-n", "other"} + one).exitCode, 0);
+    EXPECT_NE(inode("s.asm"), asm0);
+    EXPECT_TRUE(readFile(path("s.asm")).contains("other"));
+    EXPECT_EQ(inode("look.png"), look0);
+
+    ASSERT_EQ(run(one).exitCode, 0);
+    EXPECT_NE(inode("look.png"), look0);
+}
+
 // Random four-grey pictures (with stray colours for the mask) through the encoder and back:
 // the preview must show every pixel at its own grey, at the picture's own size.
 TEST_F(GrivaneConvertTest, PreviewShowsTheSpriteAsEncoded) {

@@ -601,6 +601,61 @@ TEST_F(FileOutput, FilesWrittenTogetherAreAllReplacedOrNone) {
                                         "sync folder " + dir.string()}));
 }
 
+// Asked to, the writer leaves a file that holds its bytes already as it is (inode and time),
+// replaces one whose bytes differ, even by content alone, and keeps all or none with the rest.
+TEST_F(FileOutput, FilesHoldingTheirBytesAlreadyAreKeptWhenAsked) {
+    const fs::path file = dir / "sprite.bin";
+    const timespec past[2] = {{1000, 0}, {1000, 0}};
+    const auto planted = [&](const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+        writePlainFile(path, bytes);
+        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+        return statusOf(path);
+    };
+    const struct {
+        bool keep;
+        std::vector<std::uint8_t> before;
+        bool kept;
+    } cases[] = {
+        {true, newBytes, true},
+        {false, newBytes, false},
+        {true, oldBytes, false},
+        {true, sequence(18, 101), false},  // the same size, other bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keep << " " << c.before.size());
+        const struct stat before = planted(file, c.before);
+        const FileToWrite files[] = {{file, newBytes, c.keep}};
+        EXPECT_TRUE(writeFilesTogether(files).empty());
+        const struct stat after = statusOf(file);
+        EXPECT_EQ(readFile(file), newBytes);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
+        EXPECT_EQ(after.st_mtim.tv_sec == 1000, c.kept);
+        EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
+    }
+
+    // One kept, one to replace whose rename fails: neither changes, nothing is left behind.
+    const fs::path changed = dir / "changed.bin";
+    const fs::path same = dir / "same.png";
+    const std::vector<std::uint8_t> picture = sequence(40, 9);
+    planted(changed, oldBytes);
+    const struct stat sameBefore = planted(same, picture);
+    const FileToWrite pair[] = {{changed, newBytes, true}, {same, picture, true}};
+    RecordingFileSystem failing;
+    failing.failRenameTo = "changed.bin";
+    EXPECT_EQ(writeFilesTogether(pair, failing).size(), 1u);
+    EXPECT_EQ(readFile(changed), oldBytes);
+    EXPECT_EQ(statusOf(same).st_ino, sameBefore.st_ino);
+    EXPECT_EQ(statusOf(same).st_mtim.tv_sec, 1000);
+    EXPECT_EQ(entries(), (std::set<std::string>{"sprite.bin", "changed.bin", "same.png"}));
+
+    RecordingFileSystem working;
+    EXPECT_TRUE(writeFilesTogether(pair, working).empty());
+    EXPECT_EQ(readFile(changed), newBytes);
+    EXPECT_EQ(statusOf(same).st_ino, sameBefore.st_ino);
+    EXPECT_EQ(working.calls, (std::vector<std::string>{"link changed.bin", "rename changed.bin",
+                                                       "sync folder " + dir.string()}));
+}
+
 // Staged files are whole in their temporary files and touch no target until committed; the
 // commit puts them in place as writeFilesTogether does, and staged files never committed are
 // taken away again, also after a move.
