@@ -200,14 +200,14 @@ std::string zshCompletion() {
         const std::string description = zshDescription(option.help);
         const std::string exclusive = names.size() > 1 ? "(" + joined(names, " ") + ")" : "";
         for (const std::string& name : names) {
-            std::string spec = exclusive + name;
-            if (option.valueName) spec += name.size() == 2 ? "+" : "=";
-            spec += "[" + description + "]";
+            std::string entry = exclusive + name;
+            if (option.valueName) entry += name.size() == 2 ? "+" : "=";
+            entry += "[" + description + "]";
             if (option.valueName) {
-                spec += ":" + std::string(option.valueName) + ":" +
-                        zshAction(valueKind(option.longName ? option.longName : ""));
+                entry += ":" + std::string(option.valueName) + ":" +
+                         zshAction(valueKind(option.longName ? option.longName : ""));
             }
-            text += "    '" + spec + "' \\\n";
+            text += "    '" + entry + "' \\\n";
         }
     }
     text += "    '*:picture or data:" + zshGlob(kPictureExtensions) + "'\n";

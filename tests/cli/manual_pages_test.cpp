@@ -177,7 +177,7 @@ TEST_P(ManualPage, GivesTheVersionOfTheProgram) {
 }
 
 // grivane-convert's completion scripts are written from its option table; each must offer every
-// option --help lists: bash among its words, zsh as an _arguments spec ("-k+[", "--kind=[").
+// option --help lists: bash among its words, zsh as an _arguments entry ("-k+[", "--kind=[").
 TEST(CompletionScripts, OfferEveryOptionOfHelp) {
     const std::set<std::string> help = helpOptions(standardOutput(GRIVANE_CONVERT " --help"));
     const std::string bash = fileText(GRIVANE_BASH_COMPLETION);
