@@ -1,5 +1,6 @@
 // Palette files and the transparency key through the built tool: the magenta ship in every
 // kind, each palette format from a small file, the written palette read back, and bad files.
+#include "support/letter_pictures.h"
 #include "support/test_files.h"
 #include "support/tool_test.h"
 
@@ -17,40 +18,17 @@ using grivane::test::readFile;
 using grivane::test::ToolRun;
 using grivane::test::writeFile;
 
-constexpr QRgb kMagenta = 0xFFFF00FF;
 constexpr QRgb kStray = 0xFF123456;
 
-// W L D B the default greys, M magenta, S a stray colour, '.' alpha 0.
+// A picture in letters (see letter_pictures.h).
 QImage draw(const std::vector<std::string>& rows) {
     QImage image(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()),
                  QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            QRgb color = 0;
-            switch (rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]) {
-                case 'W':
-                    color = 0xFFFFFFFF;
-                    break;
-                case 'L':
-                    color = 0xFFC0C0C0;
-                    break;
-                case 'D':
-                    color = 0xFF808080;
-                    break;
-                case 'B':
-                    color = 0xFF000000;
-                    break;
-                case 'M':
-                    color = kMagenta;
-                    break;
-                case 'S':
-                    color = kStray;
-                    break;
-                default:
-                    color = 0x00000000;
-                    break;
-            }
-            image.setPixel(x, y, color);
+            const grivane::test::LetterPixel pixel = grivane::test::letterPixel(
+                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+            image.setPixel(x, y, qRgba(pixel.red, pixel.green, pixel.blue, pixel.alpha));
         }
     }
     return image;

@@ -4,6 +4,7 @@
 
 #include "conversion/nearest_match.h"
 #include "conversion/sprite_layouts.h"
+#include "support/letter_pictures.h"
 
 #include <cstdint>
 #include <ostream>
@@ -16,8 +17,8 @@ namespace grivane {
 namespace {
 
 constexpr ColorValue kMagenta = colorFromRgb(255, 0, 255);
-constexpr ColorValue kStray = 0x00123456;
-constexpr ColorValue kShownTransparent = 0x00FFC0C0;  // the picture box's ground, C0C0FF
+constexpr ColorValue kStray = colorFromRgb(0x12, 0x34, 0x56);  // the letter S
+constexpr ColorValue kShownTransparent = 0x00FFC0C0;           // the picture box's ground, C0C0FF
 const PaletteSlots kGreys = PaletteSlots::defaults();
 
 // A picture as a loader gives it: the colours as stored, their alpha, and as shown.
@@ -27,40 +28,19 @@ struct Picture {
     PictureSurface shown;
 };
 
-// W L D B the default greys, M magenta, S a stray colour, '.' a pixel of alpha 0 (stored black).
+// A picture in letters (see letter_pictures.h), as a loader gives it.
 Picture draw(const std::vector<std::string>& rows) {
     const int width = static_cast<int>(rows.front().size());
     const int height = static_cast<int>(rows.size());
     Picture picture{PictureSurface(width, height), {}, PictureSurface(width, height)};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const char letter = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-            ColorValue color = 0;
-            switch (letter) {
-                case 'W':
-                    color = kGreys.white;
-                    break;
-                case 'L':
-                    color = kGreys.lightGray;
-                    break;
-                case 'D':
-                    color = kGreys.darkGray;
-                    break;
-                case 'B':
-                    color = kGreys.black;
-                    break;
-                case 'M':
-                    color = kMagenta;
-                    break;
-                case 'S':
-                    color = kStray;
-                    break;
-                default:
-                    break;
-            }
+            const test::LetterPixel pixel =
+                test::letterPixel(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
+            const ColorValue color = colorFromRgb(pixel.red, pixel.green, pixel.blue);
             picture.stored.setPixel(x, y, color);
-            picture.alpha.push_back(letter == '.' ? 0 : 255);
-            picture.shown.setPixel(x, y, letter == '.' ? kShownTransparent : color);
+            picture.alpha.push_back(static_cast<std::uint8_t>(pixel.alpha));
+            picture.shown.setPixel(x, y, pixel.alpha == 0 ? kShownTransparent : color);
         }
     }
     return picture;
