@@ -195,6 +195,24 @@ constexpr OptionRow kOptions[] = {
          options.ifChanged = true;
          return std::nullopt;
      }},
+    {'\0', "depfile", "FILE",
+     "also write FILE, a make rule: every file the run\n"
+     "writes depends on every file it reads (pictures,\n"
+     "palette file, response files); for make's -include\n"
+     "and ninja's or CMake's DEPFILE; kept when the same",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         if (value.empty()) return "--depfile needs a file name";
+         options.depfile = value;
+         return std::nullopt;
+     }},
+    {'\0', "list-outputs", nullptr,
+     "print the files the run would write, one a line,\n"
+     "and write nothing (for CMake's OUTPUT lists and\n"
+     "clean rules)",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.listOutputs = true;
+         return std::nullopt;
+     }},
     {'\0', "preview", "PNG",
      "one picture: also write a PNG of the sprite as it\n"
      "will look; the output and the preview are written\n"
@@ -548,9 +566,11 @@ using Given = std::function<bool(const char* longName)>;
 
 std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
     for (const char* other :
-         {"format", "name", "autodetect", "output-dir", "preview", "preview-changes", "frames",
-          "skip-empty", "check", "mkdir", "frame", "layer", "key", "write-palette", "table",
-          "index", "animation", "dedupe", "if-changed"}) {
+         {"format",          "name",      "autodetect", "output-dir",    "preview",
+          "preview-changes", "frames",    "skip-empty", "check",         "mkdir",
+          "frame",           "layer",     "key",        "write-palette", "table",
+          "index",           "animation", "dedupe",     "if-changed",    "depfile",
+          "list-outputs"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
@@ -576,8 +596,8 @@ std::optional<std::string> checkTables(const ConvertOptions& options, const Give
 }
 
 std::optional<std::string> checkCheck(const ConvertOptions& options, const Given& given) {
-    for (const char* other :
-         {"output", "output-dir", "preview", "preview-changes", "write-palette", "index"}) {
+    for (const char* other : {"output", "output-dir", "preview", "preview-changes", "write-palette",
+                              "index", "depfile", "list-outputs"}) {
         if (given(other))
             return "--check writes nothing: it cannot be combined with --" + std::string(other);
     }
@@ -609,10 +629,22 @@ std::optional<std::string> checkPalette(const ConvertOptions& options) {
     return std::nullopt;
 }
 
+// --depfile and --list-outputs name files: a run of standard output alone has none.
+std::optional<std::string> checkBuildFiles(const ConvertOptions& options, const Given& given) {
+    if (given("depfile") && given("list-outputs")) {
+        return "--list-outputs writes nothing: it cannot be combined with --depfile";
+    }
+    if (given("depfile") && options.output.empty() && options.outputDir.empty()) {
+        return "--depfile needs -o FILE or -d DIR: its rule is for files written";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> checkOutputs(const ConvertOptions& options, const Given& given) {
     if (given("output-dir") && given("output")) return "-o and -d cannot be combined";
     if (given("mkdir") && !given("output-dir")) return "--mkdir needs -d DIR";
     if (given("syntax") && options.form->format != "asm") return "--syntax applies to -f asm only";
+    if (auto error = checkBuildFiles(options, given)) return error;
     return checkPictures(options);
 }
 
@@ -674,7 +706,9 @@ constexpr const char* kHelpHead =
     "C initialiser, byte for byte what the Grivane windows produce. Pictures may be\n"
     "BMP, PNG, GIF, JPEG, layered .aseprite files or any other format Qt reads; a\n"
     "pixel that is not fully opaque is taken over the picture box's background,\n"
-    "C0C0FF. A PICTURE of '-' is standard input.\n"
+    "C0C0FF. A PICTURE of '-' is standard input. An argument @FILE stands for the\n"
+    "words of FILE, split as GCC splits its response files (blanks between words,\n"
+    "'...' and \"...\" quoted, a backslash taking the next character).\n"
     "\n"
     "Options:\n";
 constexpr const char* kHelpTail =

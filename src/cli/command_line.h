@@ -38,6 +38,8 @@ struct ConvertOptions {
     std::string outputDir;             // -d; empty when not given
     bool makeOutputDir = false;        // --mkdir: -d's folder and its parents are created
     bool ifChanged = false;            // --if-changed: files holding the bytes already are kept
+    std::string depfile;               // --depfile: the make rule of the run; empty when not given
+    bool listOutputs = false;          // --list-outputs: the files are named, none written
     std::string preview;               // --preview; empty when not given
     std::string previewChanges;        // --preview-changes; empty when not given
     bool nearest = false;              // --nearest: every pixel takes the nearest slot colour

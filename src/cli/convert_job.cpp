@@ -34,11 +34,17 @@ std::string baseNameOf(const std::string& path) {
 // the status line waits for the outcome, or takes the failure now.
 void stageOutput(const ConvertJob& job, const CliHost& host, const PreviewFiles& previews,
                  StagedJob& staged, FileSystem& fileSystem) {
+    std::vector<std::string> files = filesOf(job.output, previews.files);
+    if (job.listOnly) {
+        staged.report.files = std::move(files);
+        return;
+    }
     const std::vector<FileError> errors = staged.outputs.stage(
         {job.output, job.ifChanged}, host.output(), previews.files, fileSystem);
     if (errors.empty()) {
         staged.status = host.status();
         staged.pending = true;
+        staged.files = std::move(files);
         return;
     }
     staged.report.statusLines.push_back(writeFailureText(errors.front()));
@@ -175,6 +181,7 @@ JobReport commitJob(StagedJob& staged, FileSystem& fileSystem) {
     report.statusLines.push_back(errors.empty() ? staged.status + std::string(kDoneText)
                                                 : writeFailureText(errors.front()));
     for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
+    if (errors.empty()) report.files = std::move(staged.files);
     return report;
 }
 
@@ -203,6 +210,7 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         if (options.frames && isBin(*options.form)) job.frameDir = options.outputDir;
         job.strict = options.strict;
         job.ifChanged = options.ifChanged;
+        job.listOnly = options.listOutputs;
         const std::string baseName = baseNameOf(picture);
         if (options.outputDir.empty()) {
             job.output = options.output;

@@ -27,6 +27,7 @@ struct StagedJob {
     StagedOutputs outputs;
     std::string status;    // the last status line but for the outcome of the putting in place
     bool pending = false;  // whether commitJob has that status line to add
+    std::vector<std::string> files;  // the staged files, for the report once they are in place
 };
 
 // Everything of runJob up to the renames: the slow part, which a batch runs on every core. A

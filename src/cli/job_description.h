@@ -6,10 +6,12 @@
 #include "conversion/palette_slots.h"
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_sheet.h"
+#include "files/file_output.h"
 #include "picture/picture_loader.h"
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,9 @@ struct ConvertJob {
     std::string check;                    // compare with this data file, write nothing
     bool strict = false;                  // a warning is an error, and nothing is written
     bool ifChanged = false;               // files that hold their bytes already are left alone
-    FallbackDecoder fallback;             // the formats the loader has no decoder of its own for
+    // --list-outputs: the job goes as far as naming its files (JobReport::files), writes none.
+    bool listOnly = false;
+    FallbackDecoder fallback;  // the formats the loader has no decoder of its own for
     // The run's pictures and planned files, which a sheet's frame files are checked against once
     // it is cut (see claimOutputs); nothing: the job's own picture and files only.
     std::shared_ptr<OutputClaims> claims;
@@ -64,7 +68,17 @@ struct JobReport {
     std::vector<std::string> statusLines;  // what the main window's status line would show
     std::vector<std::string> warnings;     // words for "grivane-convert: PATH: warning: "
     std::vector<JobProblem> problems;      // empty exactly when everything asked was written
+    // The files put in place (those kept as they were too), in the order written; listing, the
+    // files the job would write. Standard output is no file and never among them.
+    std::vector<std::string> files;
 };
+
+// The paths of the files, in their order.
+std::vector<std::string> pathsOf(std::span<const FileToWrite> files);
+// The files an output (empty: standard output, no file) and its companions are written to, in
+// the order JobReport::files names them: the output first.
+std::vector<std::string> filesOf(const std::string& output,
+                                 std::span<const FileToWrite> companions);
 
 // NAME in the folder DIR, with one '/' between them.
 std::string pathIn(const std::string& directory, const std::string& name);

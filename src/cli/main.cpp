@@ -2,9 +2,12 @@
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "cli/convert_job.h"
+#include "cli/depfile.h"
 #include "cli/message_text.h"
+#include "cli/output_clashes.h"
 #include "cli/output_folder.h"
 #include "cli/palette_input.h"
+#include "cli/response_files.h"
 #include "cli/reverse_job.h"
 #include "cli/sprite_label.h"
 #include "conversion/output_form.h"
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <new>
@@ -21,6 +25,7 @@
 #include <string>
 #include <unistd.h>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -116,11 +121,14 @@ int reportJob(const grivane::ConvertOptions& options, const grivane::ConvertJob&
 // when it does not.
 std::optional<int> refusedBeforeWork(const grivane::ConvertOptions& options) {
     if (grivane::isBin(*options.form) && options.output.empty() && options.outputDir.empty() &&
-        options.check.empty() && !options.standardOutputNamed && ::isatty(STDOUT_FILENO)) {
+        options.check.empty() && !options.standardOutputNamed && !options.listOutputs &&
+        ::isatty(STDOUT_FILENO)) {
         tell("grivane-convert: not writing BIN data to a terminal; use -o FILE, or -o - to insist");
         return 2;
     }
-    if (options.outputDir.empty()) return std::nullopt;
+    // Listing makes no folder: the run that writes will.
+    if (options.outputDir.empty() || (options.listOutputs && options.makeOutputDir))
+        return std::nullopt;
     if (auto error = grivane::prepareOutputFolder(options.outputDir, options.makeOutputDir)) {
         tell("grivane-convert: " + error->path + ": " + error->reason);
         return 1;
@@ -128,11 +136,92 @@ std::optional<int> refusedBeforeWork(const grivane::ConvertOptions& options) {
     return std::nullopt;
 }
 
-int runConversions(grivane::ConvertOptions& options) {
+// The files a run reads, as its depfile names them: the response files, the pictures and the
+// palette file; standard input is none.
+std::vector<std::string> filesRead(const grivane::ConvertOptions& options,
+                                   const std::vector<std::string>& responseFiles) {
+    std::vector<std::string> files;
+    for (const auto* group : {&responseFiles, &options.pictures}) {
+        for (const std::string& file : *group) {
+            if (file != "-") files.push_back(file);
+        }
+    }
+    if (!options.paletteFile.empty()) files.push_back(options.paletteFile);
+    return files;
+}
+
+// The depfile is an output like the others: it may replace none of the files read or written.
+std::optional<grivane::UsageError> depfileClash(const std::string& depfile,
+                                                const std::vector<std::string>& read,
+                                                const std::vector<grivane::ConvertJob>& jobs) {
+    if (depfile.empty()) return std::nullopt;
+    for (const std::string& file : read) {
+        if (grivane::wouldOverwrite(depfile, file)) {
+            return grivane::UsageError{depfile + " would overwrite " + file + ", which is read"};
+        }
+    }
+    for (const grivane::ConvertJob& job : jobs) {
+        for (const std::string* file :
+             {&job.output, &job.preview, &job.previewChanges, &job.writePalette, &job.index}) {
+            if (!file->empty() && grivane::wouldOverwrite(depfile, *file)) {
+                return grivane::UsageError{depfile + " is also written as " + *file};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The files written, one a line, for --list-outputs; the exit status.
+int listFiles(const std::vector<std::string>& files, int status) {
+    for (const std::string& file : files) {
+        if (file.find('\n') != std::string::npos) {
+            tell("grivane-convert: " + file + ": a file name with a line end cannot be listed");
+            status = std::max(status, 1);
+            continue;
+        }
+        print(stdout, file + '\n');
+    }
+    return status;
+}
+
+// The rule of every file written on every file read, kept as it is when it holds that already.
+int writeDepfile(const std::string& depfile, const std::vector<std::string>& written,
+                 const std::vector<std::string>& read) {
+    for (const auto* group : {&written, &read}) {
+        if (const auto path = grivane::unnameableInRule(*group)) {
+            tell("grivane-convert: " + *path + ": a file name with a line end cannot be named in " +
+                 depfile);
+            return 1;
+        }
+    }
+    const std::string rule = grivane::dependencyRule(written, read);
+    const grivane::FileToWrite file{
+        depfile, {reinterpret_cast<const std::uint8_t*>(rule.data()), rule.size()}, true};
+    const std::vector<grivane::FileError> errors = grivane::writeFilesTogether(std::span(&file, 1));
+    for (const grivane::FileError& error : errors) {
+        tell("grivane-convert: " + error.path + ": " + error.reason);
+    }
+    return errors.empty() ? 0 : 1;
+}
+
+// After the jobs: the list of --list-outputs, or the rule of --depfile; the exit status.
+int tellTheBuild(const grivane::ConvertOptions& options, const std::vector<std::string>& written,
+                 const std::vector<std::string>& read, int status) {
+    if (options.listOutputs) return listFiles(written, status);
+    // A failed run leaves the rule of the last good one: the failed rule runs again anyway.
+    if (!options.depfile.empty() && status == 0)
+        return writeDepfile(options.depfile, written, read);
+    return status;
+}
+
+int runConversions(grivane::ConvertOptions& options,
+                   const std::vector<std::string>& responseFiles) {
     auto planned = grivane::planJobs(options);
     if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
-    if (const std::optional<int> status = refusedBeforeWork(options)) return *status;
     auto& jobs = std::get<std::vector<grivane::ConvertJob>>(planned);
+    const std::vector<std::string> read = filesRead(options, responseFiles);
+    if (auto clash = depfileClash(options.depfile, read, jobs)) return usageError(*clash);
+    if (const std::optional<int> status = refusedBeforeWork(options)) return *status;
     if (!takePaletteFile(options)) return 1;
     for (grivane::ConvertJob& job : jobs) {
         if (options.palette) job.palette = options.palette;
@@ -150,23 +239,33 @@ int runConversions(grivane::ConvertOptions& options) {
              "' is not a valid label in ASM or C");
     }
     int status = 0;
+    std::vector<std::string> written;
     const std::vector<grivane::FileError> notDurable = grivane::runBatch(
         jobs, [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
             status = reportJob(options, job, report, status);
+            written.insert(written.end(), report.files.begin(), report.files.end());
         });
     for (const grivane::FileError& folder : notDurable) {
         tell("grivane-convert: " + folder.path + ": " + folder.reason);
         if (status == 0) status = 1;
     }
-    return status;
+    return tellTheBuild(options, written, read, status);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     holdClosedStandardStreams();
-    const auto parsed = grivane::parseCommandLine(
+    const auto expanded = grivane::expandResponseFiles(
         std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+    if (const auto* error = std::get_if<grivane::ResponseFileError>(&expanded)) {
+        tell("grivane-convert: " + error->path + ": " + error->reason);
+        return 2;
+    }
+    const auto& arguments = std::get<grivane::ExpandedArguments>(expanded);
+    std::vector<const char*> words;
+    for (const std::string& argument : arguments.arguments) words.push_back(argument.c_str());
+    const auto parsed = grivane::parseCommandLine(words);
     if (const auto* error = std::get_if<grivane::UsageError>(&parsed)) return usageError(*error);
     auto options = std::get<grivane::ConvertOptions>(parsed);
     switch (options.request) {
@@ -184,7 +283,7 @@ int main(int argc, char* argv[]) {
     // removed on the way, and the words say what happened instead of an abort.
     try {
         if (options.reverse && !takePaletteFile(options)) return 1;
-        return options.reverse ? reverseData(options) : runConversions(options);
+        return options.reverse ? reverseData(options) : runConversions(options, arguments.files);
     } catch (const std::bad_alloc&) {
         tell("grivane-convert: out of memory");
         return 1;

@@ -110,21 +110,29 @@ std::optional<PreviewImage> sheetPreview(const JobPicture& picture, const SheetG
 
 // The frames' files one after another: the sheet's preview first, then each frame, so that a
 // preview that cannot be written leaves every output as it was.
-bool writeFrameFiles(const std::vector<const Frame*>& kept, const std::vector<std::string>& paths,
-                     const PreviewFiles& previews, bool keepWhenSame, JobReport& report,
-                     FileSystem& fileSystem) {
+bool writeFrameFiles(const ConvertJob& job, const std::vector<const Frame*>& kept,
+                     const std::vector<std::string>& paths, const PreviewFiles& previews,
+                     JobReport& report, FileSystem& fileSystem) {
+    if (job.listOnly) {
+        report.files = pathsOf(previews.files);
+        report.files.insert(report.files.end(), paths.begin(), paths.end());
+        return true;
+    }
+    const bool keepWhenSame = job.ifChanged;
     std::vector<FileToWrite> companions = previews.files;
     for (FileToWrite& file : companions) file.keepWhenSame = keepWhenSame;
     if (auto errors = writeFilesTogether(companions, fileSystem); !errors.empty()) {
         for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
         return false;
     }
+    report.files = pathsOf(companions);
     for (std::size_t i = 0; i < kept.size(); ++i) {
         if (auto error = writeOutput({paths[i], keepWhenSame}, kept[i]->sprite.bytes, fileSystem)) {
             report.statusLines.push_back(writeFailureText({paths[i], error->reason}));
             report.problems.push_back({paths[i], error->reason});
             return false;
         }
+        report.files.push_back(paths[i]);
     }
     return true;
 }
@@ -132,9 +140,16 @@ bool writeFrameFiles(const std::vector<const Frame*>& kept, const std::vector<st
 // The one file of the frames, with the previews, all or none.
 bool writeSheetFile(const ConvertJob& job, std::span<const std::uint8_t> data,
                     const PreviewFiles& previews, JobReport& report, FileSystem& fileSystem) {
+    if (job.listOnly) {
+        report.files = filesOf(job.output, previews.files);
+        return true;
+    }
     const std::vector<FileError> errors =
         writeOutputs({job.output, job.ifChanged}, data, previews.files, fileSystem);
-    if (errors.empty()) return true;
+    if (errors.empty()) {
+        report.files = filesOf(job.output, previews.files);
+        return true;
+    }
     report.statusLines.push_back(writeFailureText(errors.front()));
     for (const FileError& error : errors) report.problems.push_back({error.path, error.reason});
     return false;
@@ -293,7 +308,7 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
         job.index.empty() ? std::vector<std::uint8_t>{} : indexData(table, stored);
     if (!job.index.empty()) previews.files.push_back({job.index, index});
     const bool written =
-        perFrame ? writeFrameFiles(stored, *paths, previews, job.ifChanged, report, fileSystem)
+        perFrame ? writeFrameFiles(job, stored, *paths, previews, report, fileSystem)
                  : writeSheetFile(job, sheetData(job, grid, stored, table, job.guardName), previews,
                                   report, fileSystem);
     if (written) report.statusLines.emplace_back(kDoneText);

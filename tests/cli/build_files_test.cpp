@@ -1,0 +1,270 @@
+// What grivane-convert tells a build: response files read as words, the make rule of --depfile
+// and the list of --list-outputs, which must name exactly the files a run writes.
+#include "cli/depfile.h"
+#include "cli/response_files.h"
+#include "support/test_files.h"
+#include "support/tool_test.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <utime.h>
+#include <variant>
+#include <vector>
+
+#include <QByteArray>
+#include <QDir>
+#include <QImage>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using grivane::test::readFile;
+using grivane::test::ToolRun;
+using grivane::test::writeFile;
+using Words = std::vector<std::string>;
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+
+struct WordsCase {
+    const char* text;
+    Words words;
+};
+
+TEST(ResponseWordsTest, SplitsAsGccReadsThem) {
+    const WordsCase cases[] = {
+        {"", {}},
+        {"  -f h\n\t-o  out.h\r\n", {"-f", "h", "-o", "out.h"}},
+        {"'a b' \"c d\"", {"a b", "c d"}},
+        {"a\\ b x\\\\y", {"a b", "x\\y"}},
+        {"'' \"\"", {"", ""}},
+        {"x'y z'w", {"xy zw"}},
+        {"'a\\b' \"a\\\"b\" \"it's\"", {"a\\b", "a\"b", "it's"}},
+        {"'two\nlines'", {"two\nlines"}},
+        {"@more.rsp", {"@more.rsp"}},
+    };
+    for (const WordsCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto split = grivane::responseWords(c.text);
+        ASSERT_TRUE(std::holds_alternative<Words>(split)) << std::get<std::string>(split);
+        EXPECT_EQ(std::get<Words>(split), c.words);
+    }
+}
+
+TEST(ResponseWordsTest, RefusesWhatNoArgumentCanHold) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"'abc", "a quote opened on line 1 is not closed"},
+        {"a\nb \"c\nd", "a quote opened on line 2 is not closed"},
+        {"a\\", "a backslash ends the file"},
+        {std::string("a\nb\0c", 5), "a NUL byte on line 2"},
+    };
+    for (const auto& [text, reason] : cases) {
+        const auto split = grivane::responseWords(text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(split)) << text;
+        EXPECT_EQ(std::get<std::string>(split), reason);
+    }
+}
+
+TEST(DependencyRuleTest, EscapesAsMakeReadsAndNamesEachPrerequisiteOnce) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain/a.png", "plain/a.png"},
+        {"a b.png", "a\\ b.png"},
+        {"tab\there", "tab\\\there"},
+        {"#1.png", "\\#1.png"},
+        {"$x.png", "$$x.png"},
+        {"back\\ slash", "back\\\\\\ slash"},
+        {"end\\", "end\\"},
+        {"c:colon", "c:colon"},
+    };
+    for (const auto& [path, escaped] : cases)
+        EXPECT_EQ(grivane::makeEscaped(path), escaped) << path;
+
+    const std::vector<std::string> targets = {"out/a.h", "out/a b.png"};
+    const std::vector<std::string> read = {"a.png", "pal.gpl", "a.png"};
+    EXPECT_EQ(grivane::dependencyRule(targets, read),
+              "out/a.h out/a\\ b.png: \\\n  a.png \\\n  pal.gpl\n\na.png:\n\npal.gpl:\n");
+    const std::vector<std::string> named = {"a\nb"};
+    EXPECT_EQ(grivane::unnameableInRule(named), "a\nb");
+}
+
+class BuildFilesTest : public grivane::test::ToolTest {
+protected:
+    void SetUp() override {
+        // Two 16 x 16 frames side by side, the second all White: --skip-empty leaves it out.
+        QImage sheet(32, 16, QImage::Format_RGB32);
+        sheet.fill(kWhite);
+        for (int i = 0; i < 16; ++i) sheet.setPixel(i, i, kBlack);
+        save("walk.png", sheet);
+        save("ship.png", sheet.copy(0, 0, 8, 8));
+        save("rock one.png", sheet.copy(0, 0, 16, 4));
+        writeFile(path("grey.gpl"),
+                  "GIMP Palette\n255 255 255 w\n192 192 192 l\n128 128 128 d\n0 0 0 b\n");
+        QDir(dir.path()).mkdir("out");
+    }
+
+    // The files in the folder, with their folder below it ("out/a.h"), sorted.
+    std::vector<std::string> filesIn(const QString& folder = {}) const {
+        std::vector<std::string> files;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(path(folder).toStdString())) {
+            if (entry.is_regular_file()) {
+                files.push_back(
+                    std::filesystem::relative(entry.path(), dir.path().toStdString()).string());
+            }
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    // --list-outputs' lines.
+    std::vector<std::string> listed(QStringList arguments) const {
+        arguments << "--list-outputs";
+        const QByteArray out = output(arguments);
+        std::vector<std::string> lines;
+        for (const QByteArray& line : out.split('\n')) {
+            if (!line.isEmpty()) lines.push_back(line.toStdString());
+        }
+        return lines;
+    }
+};
+
+// Listing writes nothing and names, in order, exactly the files the run then writes, which is
+// also the order of the depfile's targets.
+TEST_F(BuildFilesTest, ListedOutputsAreExactlyTheFilesWritten) {
+    const QStringList cases[] = {
+        {"-f", "h", "-o", "out/ship.h", "ship.png"},
+        {"-o", "out/ship.asm", "--preview", "out/look.png", "--preview-changes", "out/changes.png",
+         "--write-palette", "out/ship.gpl", "ship.png"},
+        {"-f", "c", "-d", "out", "ship.png", "rock one.png"},
+        {"-f", "bin", "--frames", "16x16", "--skip-empty", "-d", "out", "walk.png"},
+        {"-f", "bin", "--frames", "16x16", "--index", "out/walk.idx", "-o", "out/walk.bin",
+         "walk.png"},
+        {"-f", "h", "--frames", "8x8", "--preview", "out/sheet.png", "-o", "out/walk.h",
+         "walk.png"},
+        {"-f", "h", "-d", "out/new/deeper", "--mkdir", "ship.png"},
+        {"-o", "-", "ship.png"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QDir(path("out")).removeRecursively();
+        QDir(dir.path()).mkdir("out");
+        const std::vector<std::string> list = listed(arguments);
+        EXPECT_EQ(filesIn("out"), std::vector<std::string>{}) << "listing wrote";
+        EXPECT_FALSE(exists("out/new")) << "listing made the folder";
+        const ToolRun run = this->run(QStringList(arguments) << "--depfile"
+                                                             << "rule.d");
+        if (arguments.contains("-")) {
+            EXPECT_EQ(run.exitCode, 2);  // standard output has no rule
+            EXPECT_EQ(list, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        std::vector<std::string> sorted = list;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, filesIn("out"));
+        const QByteArray rule = readFile(path("rule.d"));
+        const QByteArray targets = rule.left(rule.indexOf(':'));
+        std::string expected;
+        for (const std::string& file : list) {
+            expected += (expected.empty() ? "" : " ") + grivane::makeEscaped(file);
+        }
+        EXPECT_EQ(targets.toStdString(), expected);
+    }
+}
+
+TEST_F(BuildFilesTest, DepfileNamesEveryFileReadAndIsKeptWhenTheSame) {
+    writeFile(path("more.rsp"), "'rock one.png'\n");
+    writeFile(path("args.rsp"), "-f h -d out --palette-file grey.gpl\nship.png @more.rsp\n");
+    ASSERT_EQ(output({"@args.rsp", "--depfile", "out/sprites.d"}), QByteArray());
+    EXPECT_EQ(readFile(path("out/sprites.d")),
+              "out/ship.h out/rock\\ one.h: \\\n"
+              "  args.rsp \\\n  more.rsp \\\n  ship.png \\\n  rock\\ one.png \\\n  grey.gpl\n"
+              "\nargs.rsp:\n\nmore.rsp:\n\nship.png:\n\nrock\\ one.png:\n\ngrey.gpl:\n");
+
+    // The same rule again leaves the file as it was, so make sees nothing new.
+    const std::string rule = path("out/sprites.d").toStdString();
+    const utimbuf old{1000000000, 1000000000};
+    ASSERT_EQ(::utime(rule.c_str(), &old), 0);
+    ASSERT_EQ(output({"@args.rsp", "--depfile", "out/sprites.d"}), QByteArray());
+    struct stat info {};
+    ASSERT_EQ(::stat(rule.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, old.modtime);
+
+    // A sheet cut into BIN files: each frame file is a target; standard input is no file.
+    const QByteArray sheet = readFile(path("walk.png"));
+    writeFile(path("stdin.png"), sheet);
+    ASSERT_EQ(
+        run({"-f", "bin", "--frames", "16x16", "-n", "w", "-d", "out", "--depfile", "w.d", "-"}, {},
+            "stdin.png")
+            .exitCode,
+        0);
+    EXPECT_EQ(readFile(path("w.d")), "out/w_0.bin out/w_1.bin:\n");
+}
+
+// Each refusal is a usage error and writes nothing, the outputs and the rule alike.
+TEST_F(BuildFilesTest, RefusesRulesThatWouldDestroyOrNameNothing) {
+    writeFile(path("args.rsp"), "-f h -o out/ship.h ship.png\n");
+    const std::pair<QStringList, QByteArray> cases[] = {
+        {{"-o", "out/ship.h", "--depfile", "ship.png", "ship.png"},
+         "grivane-convert: ship.png would overwrite ship.png, which is read; try --help\n"},
+        {{"@args.rsp", "--depfile", "args.rsp"},
+         "grivane-convert: args.rsp would overwrite args.rsp, which is read; try --help\n"},
+        {{"-o", "out/ship.h", "--palette-file", "grey.gpl", "--depfile", "grey.gpl", "ship.png"},
+         "grivane-convert: grey.gpl would overwrite grey.gpl, which is read; try --help\n"},
+        {{"-o", "out/ship.h", "--preview", "out/p.png", "--depfile", "out/p.png", "ship.png"},
+         "grivane-convert: out/p.png is also written as out/p.png; try --help\n"},
+        {{"--depfile", "x.d", "ship.png"},
+         "grivane-convert: --depfile needs -o FILE or -d DIR: its rule is for files written; "
+         "try --help\n"},
+        {{"--check", "x.asm", "--depfile", "x.d", "ship.png"},
+         "grivane-convert: --check writes nothing: it cannot be combined with --depfile; try "
+         "--help\n"},
+        {{"-o", "a.h", "--list-outputs", "--depfile", "x.d", "ship.png"},
+         "grivane-convert: --list-outputs writes nothing: it cannot be combined with --depfile; "
+         "try --help\n"},
+    };
+    const QByteArray picture = readFile(path("ship.png"));
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ToolRun run = this->run(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, message);
+        EXPECT_EQ(filesIn("out"), std::vector<std::string>{});
+    }
+    EXPECT_EQ(readFile(path("ship.png")), picture);
+    EXPECT_EQ(readFile(path("args.rsp")), "-f h -o out/ship.h ship.png\n");
+}
+
+// A response file gives the bytes its words give on the command line; one that cannot be read
+// is named, before anything is done.
+TEST_F(BuildFilesTest, ResponseFilesStandForTheirWords) {
+    const QByteArray direct = output({"-f", "c", "-n", "a b", "rock one.png"});
+    writeFile(path("args.rsp"), "-f c\n-n 'a b'\n\"rock one.png\"\n");
+    EXPECT_EQ(output({"@args.rsp"}), direct);
+    writeFile(path("outer.rsp"), "-f c @inner.rsp");
+    writeFile(path("inner.rsp"), "-n \"a b\" rock\\ one.png");
+    EXPECT_EQ(output({"@outer.rsp"}), direct);
+
+    writeFile(path("self.rsp"), "-q @self.rsp");
+    writeFile(path("big.rsp"), QByteArray((1 << 20) + 1, ' '));
+    writeFile(path("open.rsp"), "-f c\n'rock one.png");
+    const std::pair<QString, QByteArray> refused[] = {
+        {"@none.rsp", "grivane-convert: none.rsp: No such file or directory\n"},
+        {"@self.rsp", "grivane-convert: self.rsp: response files nested more than 16 deep\n"},
+        {"@big.rsp", "grivane-convert: big.rsp: the file is larger than 1 MiB\n"},
+        {"@open.rsp", "grivane-convert: open.rsp: a quote opened on line 2 is not closed\n"},
+        {"@.", "grivane-convert: .: Is a directory\n"},
+    };
+    for (const auto& [argument, message] : refused) {
+        const ToolRun run = this->run({"-o", "out/x.c", argument, "ship.png"});
+        EXPECT_EQ(run.exitCode, 2) << argument.toStdString();
+        EXPECT_EQ(run.err, message);
+    }
+    EXPECT_EQ(filesIn("out"), std::vector<std::string>{});
+}
+
+}  // namespace
