@@ -1,6 +1,6 @@
 # Installs Grivane like a desktop program and packs it as a .deb: both executables, the desktop
 # entry, the icons in the hicolor theme, both man pages, grivane-convert's completion scripts,
-# the copyright file and the changelog.
+# the copyright file and the changelog, and the CMake package of grivane-convert.
 include(GNUInstallDirs)
 # The package's documents go to /usr/share/doc/grivane, as Debian's policy names it.
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/grivane)
@@ -39,6 +39,25 @@ install(FILES ${CMAKE_BINARY_DIR}/completion/grivane-convert
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${CMAKE_BINARY_DIR}/completion/_grivane-convert
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+
+# The CMake package: find_package(Grivane) gives Grivane::grivane-convert and
+# grivane_add_sprites(), from the library folder's cmake/Grivane, in Debian's multiarch form
+# (lib/x86_64-linux-gnu) as the decoder modules' folder, which find_package searches.
+include(CMakePackageConfigHelpers)
+set(GRIVANE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR})
+if(CMAKE_LIBRARY_ARCHITECTURE AND GRIVANE_CMAKE_DIR STREQUAL "lib")
+    set(GRIVANE_CMAKE_DIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+set(GRIVANE_CMAKE_DIR ${GRIVANE_CMAKE_DIR}/cmake/Grivane)
+configure_package_config_file(cmake/package/GrivaneConfig.cmake.in
+    ${CMAKE_BINARY_DIR}/package/GrivaneConfig.cmake
+    INSTALL_DESTINATION ${GRIVANE_CMAKE_DIR}
+    PATH_VARS CMAKE_INSTALL_BINDIR)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/GrivaneConfigVersion.cmake
+    COMPATIBILITY SameMinorVersion ARCH_INDEPENDENT)
+install(FILES ${CMAKE_BINARY_DIR}/package/GrivaneConfig.cmake
+              ${CMAKE_BINARY_DIR}/package/GrivaneConfigVersion.cmake
+        DESTINATION ${GRIVANE_CMAKE_DIR})
 
 set(CPACK_GENERATOR DEB)
 # The page (web/), built by scripts/build-web with clang for wasm32-wasi, npm and esbuild; not
