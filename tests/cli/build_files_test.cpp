@@ -1,6 +1,7 @@
 // What grivane-convert tells a build: response files read as words, the make rule of --depfile
 // and the list of --list-outputs, which must name exactly the files a run writes.
 #include "cli/depfile.h"
+#include "cli/output_record.h"
 #include "cli/response_files.h"
 #include "support/test_files.h"
 #include "support/tool_test.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 #include <variant>
 #include <vector>
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QImage>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +268,83 @@ TEST_F(BuildFilesTest, ResponseFilesStandForTheirWords) {
         EXPECT_EQ(run.err, message);
     }
     EXPECT_EQ(filesIn("out"), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+class OutputRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    std::string at(const char* name) const { return dir.filePath(name).toStdString(); }
+    void put(const char* name, const QByteArray& bytes) const {
+        writeFile(dir.filePath(name), bytes);
+    }
+    QTemporaryDir dir;
+};
+
+// The record read back names the same files, whatever their names hold, inside its folder or
+// not; one that is not a record is refused, not taken as an empty one.
+TEST_F(OutputRecordTest, ReadsBackWhatItWrote) {
+    QDir(dir.path()).mkdir("out");
+    const std::string record = grivane::recordPath(at("out"), "game/sprites.toml");
+    EXPECT_EQ(record, at("out") + "/.sprites.outputs");
+    const std::vector<grivane::RecordedFile> files = {
+        {at("out/a b.h"), 12, 0x0123456789abcdefu},
+        {at("out/line\nend\\x.bin"), 0, 1},
+        {at("elsewhere.h"), 7, 0xffffffffffffffffu},
+    };
+    const std::string text = grivane::recordText(files, record);
+    EXPECT_TRUE(text.starts_with("grivane-convert outputs 1\n12 0123456789abcdef a b.h\n")) << text;
+    writeFile(QString::fromStdString(record), QByteArray::fromStdString(text));
+    const auto read = grivane::readRecord(record);
+    ASSERT_TRUE(std::holds_alternative<std::vector<grivane::RecordedFile>>(read));
+    const auto& back = std::get<std::vector<grivane::RecordedFile>>(read);
+    ASSERT_EQ(back.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(back[i].path, files[i].path);
+        EXPECT_EQ(back[i].size, files[i].size);
+        EXPECT_EQ(back[i].hash, files[i].hash);
+    }
+    EXPECT_EQ(std::get<std::vector<grivane::RecordedFile>>(grivane::readRecord(at("none"))).size(),
+              0u);
+    const std::pair<QByteArray, std::string> bad[] = {
+        {"some notes\n", "not a record of grivane-convert"},
+        {"grivane-convert outputs 1\n12 zz a.h\n", "line 2: not SIZE HASH PATH"},
+        {"grivane-convert outputs 1\n1 1 a.h\n2 2 \n", "line 3: not SIZE HASH PATH"},
+        {"grivane-convert outputs 1\n1 1 a.h", "line 2: not ended"},
+    };
+    for (const auto& [bytes, reason] : bad) {
+        put("bad", bytes);
+        const auto refused = grivane::readRecord(at("bad"));
+        ASSERT_TRUE(std::holds_alternative<std::string>(refused)) << bytes.toStdString();
+        EXPECT_EQ(std::get<std::string>(refused), reason);
+    }
+}
+
+// Only a file that is still exactly the one written, and is neither written nor read now, goes.
+TEST_F(OutputRecordTest, RemovesOnlyTheFilesItWroteThatAreNoLongerWritten) {
+    for (const char* name : {"kept.bin", "stale.bin", "foreign.bin", "linked.bin", "input.png"})
+        put(name, QByteArray("bytes of ") + name);
+    put("target", "bytes of linked.bin");
+    std::vector<grivane::RecordedFile> before;
+    for (const char* name : {"kept.bin", "stale.bin", "foreign.bin", "linked.bin", "input.png"})
+        before.push_back(*grivane::recordedNow(at(name)));
+    before.push_back({at("gone.bin"), 1, 1});
+    put("foreign.bin", "bytes of the user's own");
+    ASSERT_EQ(::unlink(at("linked.bin").c_str()), 0);
+    ASSERT_EQ(::symlink("target", at("linked.bin").c_str()), 0);
+
+    const std::vector<std::string> written = {at("kept.bin")};
+    const std::vector<std::string> read = {at("./input.png")};
+    const grivane::StaleFiles stale = grivane::removeStaleFiles(before, written, read);
+    EXPECT_EQ(stale.removed, std::vector<std::string>{at("stale.bin")});
+    EXPECT_EQ(stale.left, std::vector<std::string>{at("foreign.bin")});
+    EXPECT_FALSE(QFile::exists(dir.filePath("stale.bin")));
+    for (const char* name : {"kept.bin", "foreign.bin", "linked.bin", "input.png", "target"})
+        EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name;
+    EXPECT_EQ(readFile(dir.filePath("foreign.bin")), "bytes of the user's own");
 }
 
 }  // namespace
