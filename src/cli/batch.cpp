@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <set>
 #include <string>
 #include <sys/syscall.h>
@@ -258,10 +259,24 @@ private:
 
 }  // namespace
 
+unsigned batchThreads(unsigned requested, std::size_t jobs) {
+    unsigned threads = requested;
+    if (threads == 0) {
+        // std::thread::hardware_concurrency() counts the machine's processors, not those this
+        // process may use: under taskset -c 0 a thread per core would share the one.
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        threads = ::sched_getaffinity(0, sizeof mask, &mask) == 0
+                      ? static_cast<unsigned>(CPU_COUNT(&mask))
+                      : std::thread::hardware_concurrency();
+    }
+    return static_cast<unsigned>(std::clamp<std::size_t>(jobs, 1, std::max(threads, 1u)));
+}
+
 std::vector<FileError> runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report,
                                 unsigned threads, FileSystem& fileSystem) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = static_cast<unsigned>(std::min<std::size_t>({threads, jobs.size(), kJobsAhead}));
+    threads = static_cast<unsigned>(
+        std::min<std::size_t>(batchThreads(threads, jobs.size()), kJobsAhead));
     if (threads <= 1) {
         for (const ConvertJob& job : jobs) {
             StagedJob staged = stageJob(job, fileSystem);

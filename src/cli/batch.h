@@ -3,6 +3,7 @@
 
 #include "cli/convert_job.h"
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -12,7 +13,12 @@ namespace grivane {
 // finished and its files are in place, before the next job's files take their places.
 using JobReporter = std::function<void(const ConvertJob& job, const JobReport& report)>;
 
-// Runs the jobs on `threads` threads (0: one per core), each taking the next job, and lands
+// The threads a batch of `jobs` runs on: `requested` (-j) when given, else one per CPU this
+// process may run on (its affinity mask, as taskset or a container's cpuset leave it), never
+// more than there are jobs.
+unsigned batchThreads(unsigned requested, std::size_t jobs);
+
+// Runs the jobs on batchThreads(threads, jobs) threads, each taking the next job, and lands
 // their results in the jobs' order: the threads decode, convert, write and fsync each job's
 // outputs to temporary files (stageJob), and the calling thread then puts each job's files in
 // place (commitJob), one job after the other, and reports it. So the fsyncs of the jobs in

@@ -67,6 +67,8 @@ std::optional<int> positiveCount(std::string_view text, int limit) {
 // --help and --version are answered before any other option's value is looked at, so that
 // "-h -k nonsense" still shows the help.
 constexpr const char* kHelpName = "help";
+// More than a machine's processors buys nothing; a batch takes at most 128 pictures ahead anyway.
+constexpr int kMaxJobs = 1024;
 constexpr const char* kVersionName = "version";
 
 constexpr OptionRow kOptions[] = {
@@ -185,6 +187,16 @@ constexpr OptionRow kOptions[] = {
     {'\0', "mkdir", nullptr, "with -d: create DIR and its missing parents first",
      [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
          options.makeOutputDir = true;
+         return std::nullopt;
+     }},
+    {'j', "jobs", "N",
+     "convert N pictures at once (default: one per CPU\n"
+     "this process may run on; 1: one after the other)",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         const std::optional<int> jobs = positiveCount(value, kMaxJobs);
+         if (!jobs)
+             return "bad job count " + quoted(value) + ": give 1 to " + std::to_string(kMaxJobs);
+         options.jobs = static_cast<unsigned>(*jobs);
          return std::nullopt;
      }},
     {'\0', "if-changed", nullptr,

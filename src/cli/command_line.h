@@ -40,6 +40,7 @@ struct ConvertOptions {
     bool ifChanged = false;            // --if-changed: files holding the bytes already are kept
     std::string depfile;               // --depfile: the make rule of the run; empty when not given
     bool listOutputs = false;          // --list-outputs: the files are named, none written
+    unsigned jobs = 0;                 // -j: pictures at once; 0: one per CPU it may run on
     std::string preview;               // --preview; empty when not given
     std::string previewChanges;        // --preview-changes; empty when not given
     bool nearest = false;              // --nearest: every pixel takes the nearest slot colour

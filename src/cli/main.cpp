@@ -241,10 +241,12 @@ int runConversions(grivane::ConvertOptions& options,
     int status = 0;
     std::vector<std::string> written;
     const std::vector<grivane::FileError> notDurable = grivane::runBatch(
-        jobs, [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
+        jobs,
+        [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
             status = reportJob(options, job, report, status);
             written.insert(written.end(), report.files.begin(), report.files.end());
-        });
+        },
+        options.jobs);
     for (const grivane::FileError& folder : notDurable) {
         tell("grivane-convert: " + folder.path + ": " + folder.reason);
         if (status == 0) status = 1;

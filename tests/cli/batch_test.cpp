@@ -11,8 +11,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <sched.h>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QDir>
@@ -104,6 +106,84 @@ TEST_F(BatchTest, ReportsAndFilesAreThoseOfOneThreadInTheJobsOrder) {
     EXPECT_FALSE(alone[3].problems.empty());
     EXPECT_EQ(aloneFiles[3], "old");
     EXPECT_TRUE(alone[4].problems.empty());
+}
+
+// The threads that stage the jobs, each seen where it makes a temporary file.
+class ThreadRecordingFileSystem : public FileSystem {
+public:
+    int createTemporary(const std::string& directory, int& fd, std::string& tempPath) override {
+        {
+            const std::lock_guard lock(mutex_);
+            threads.insert(std::this_thread::get_id());
+        }
+        return FileSystem::createTemporary(directory, fd, tempPath);
+    }
+    std::set<std::thread::id> threads;
+
+private:
+    std::mutex mutex_;
+};
+
+// The calling thread's CPUs for a while, as taskset would give them to the process: the
+// batch's threads take its mask.
+class AffinityHeld {
+public:
+    explicit AffinityHeld(int cpus) {
+        CPU_ZERO(&previous_);
+        held_ = ::sched_getaffinity(0, sizeof previous_, &previous_) == 0 &&
+                CPU_COUNT(&previous_) >= cpus;
+        if (!held_) return;
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cpus; ++cpu) {
+            if (!CPU_ISSET(cpu, &previous_)) continue;
+            CPU_SET(cpu, &fewer);
+            ++taken;
+        }
+        held_ = ::sched_setaffinity(0, sizeof fewer, &fewer) == 0;
+    }
+    ~AffinityHeld() {
+        if (held_) ::sched_setaffinity(0, sizeof previous_, &previous_);
+    }
+    AffinityHeld(const AffinityHeld&) = delete;
+    AffinityHeld& operator=(const AffinityHeld&) = delete;
+    bool held() const { return held_; }
+
+private:
+    cpu_set_t previous_;
+    bool held_ = false;
+};
+
+// The count the batch runs on: -j's when given, else the CPUs of the affinity mask rather than
+// the machine's, and never more than the jobs; the staging threads are that many.
+TEST_F(BatchTest, ThreadsAreTheAffinityMasksCpusOrTheCountAskedForAtMostOneAJob) {
+    struct Case {
+        int cpus;  // in the mask
+        unsigned requested;
+        std::size_t jobs;
+        unsigned threads;
+    };
+    const Case cases[] = {
+        {1, 0, 60, 1}, {2, 0, 60, 2}, {3, 0, 2, 2}, {2, 5, 60, 5},
+        {1, 4, 3, 3},  {2, 1, 60, 1}, {2, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.cpus << " CPUs, -j " << c.requested << ", " << c.jobs << " jobs");
+        const AffinityHeld mask(c.cpus);
+        if (!mask.held()) continue;  // a machine of fewer CPUs
+        EXPECT_EQ(batchThreads(c.requested, c.jobs), c.threads);
+        if (c.jobs == 0) continue;
+        std::vector<ConvertJob> some(jobs.begin(), jobs.begin() + static_cast<long>(c.jobs));
+        ThreadRecordingFileSystem recording;
+        runBatch(
+            some, [](const ConvertJob&, const JobReport&) {}, c.requested, recording);
+        // One thread runs the jobs on the calling thread; more stage them on threads of their
+        // own, each of which stages a job when there are as many jobs as threads or more.
+        const bool called = recording.threads.count(std::this_thread::get_id()) != 0;
+        EXPECT_EQ(called, c.threads == 1);
+        EXPECT_LE(recording.threads.size(), c.threads);
+    }
 }
 
 // The folder cannot be flushed once the files are in place: each file is there, whole, and

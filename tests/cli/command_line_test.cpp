@@ -158,7 +158,7 @@ TEST(CommandLine, OptionsGetoptLongWouldTakeOrWordItsOwnWay) {
         {{"a.png", "--kind"}, "missing value after '--kind'"},
         {{"-vk"}, "missing value after '-k'"},
         {{"--verbose=yes", "a.png"}, "unexpected value after '--verbose'"},
-        {{"-k", "x", "-j", "a.png", "-f"}, "unknown option '-j'"},
+        {{"-k", "x", "-J", "a.png", "-f"}, "unknown option '-J'"},
         {{"-k", "nonsense", "-f", "nonsense", "a.png"},
          "unknown kind 'nonsense' (genlib, graphlib or graphlib-masked)"},
     };
@@ -171,6 +171,21 @@ TEST(CommandLine, OptionsGetoptLongWouldTakeOrWordItsOwnWay) {
     // The last value given counts; parsing twice gives the same result.
     EXPECT_EQ(parsed({"-k", "nonsense", "-k", "genlib", "a.png"}).kind, SpriteKind::Genlib);
     EXPECT_EQ(parsed({"-k", "genlib", "a.png"}).kind, SpriteKind::Genlib);
+}
+
+// -j takes a plain count; without it the batch picks its own (0).
+TEST(CommandLine, JobsAreACountFromOneTo1024) {
+    EXPECT_EQ(parsed({"-d", "o", "a.png"}).jobs, 0u);
+    EXPECT_EQ(parsed({"-j", "1", "-d", "o", "a.png"}).jobs, 1u);
+    EXPECT_EQ(parsed({"--jobs=1024", "a.png"}).jobs, 1024u);
+    EXPECT_EQ(parsed({"-j7", "a.png"}).jobs, 7u);
+    for (const char* value : {"0", "1025", "-1", "+2", "2x", ""}) {
+        SCOPED_TRACE(value);
+        const auto result = parse({"-j", value, "a.png"});
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result));
+        EXPECT_EQ(std::get<UsageError>(result).message,
+                  "bad job count '" + std::string(value) + "': give 1 to 1024");
+    }
 }
 
 TEST(CommandLine, SheetsReverseAndCheckTakeTheirValuesAndRules) {
