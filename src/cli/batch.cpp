@@ -277,6 +277,7 @@ std::vector<FileError> runBatch(const std::vector<ConvertJob>& jobs, const JobRe
                                 unsigned threads, FileSystem& fileSystem) {
     threads = static_cast<unsigned>(
         std::min<std::size_t>(batchThreads(threads, jobs.size()), kJobsAhead));
+    const ProcessIdsFixed ids;  // no job changes them
     if (threads <= 1) {
         for (const ConvertJob& job : jobs) {
             StagedJob staged = stageJob(job, fileSystem);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <linux/magic.h>
 #include <map>
+#include <mutex>
 #include <pthread.h>
 #include <set>
 #include <sys/file.h>
@@ -114,11 +115,17 @@ void endBySignal(int signal) {
     ::kill(::getpid(), signal);
 }
 
+// How many EndingSignalsHeld this thread is inside: a batch's staging threads hold the signals
+// for good, and need not ask the kernel again for every file they make.
+thread_local int endingSignalsHeldHere = 0;
+
 class CreationStep {
 public:
-    CreationStep() {
-        const sigset_t set = endingSignalSet();
-        ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    CreationStep() : masked_(endingSignalsHeldHere == 0) {
+        if (masked_) {
+            const sigset_t set = endingSignalSet();
+            ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+        }
         creationsUnderWay.fetch_add(1);
         // The process is ending: a file made now could be made after the handler's clean-up.
         if (deferredSignal.load() != 0) {
@@ -137,9 +144,10 @@ private:
         if (creationsUnderWay.fetch_sub(1) == 1) {
             if (const int signal = deferredSignal.load()) endBySignal(signal);
         }
-        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+        if (masked_) ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
 
+    bool masked_;
     sigset_t previous_;
 };
 
@@ -159,16 +167,29 @@ struct LinkTarget {
     std::string path;
     int error = 0;                 // an errno value
     const char* reason = nullptr;  // or one of the writer's own refusals
+    // What the walk saw of the path, no link (lstat(2)): the file, when there is one, and its
+    // folder, when the walk met it as the path's last folder; the writer then need not ask again.
+    std::optional<struct stat> file = std::nullopt;
+    bool missing = false;  // no file there at all: lstat failed, and so would stat
+    std::optional<struct stat> folder = std::nullopt;
 };
 
 constexpr int kMaxLinks = 40;  // as the kernel, before ELOOP
+
+// This process's effective ids: those ProcessIdsFixed took while one lives, else the kernel's.
+constinit std::atomic<int> idsFixed{0};
+constinit std::atomic<uid_t> fixedUser{0};
+constinit std::atomic<gid_t> fixedGroup{0};
+
+uid_t effectiveUser() { return idsFixed.load() > 0 ? fixedUser.load() : ::geteuid(); }
+gid_t effectiveGroup() { return idsFixed.load() > 0 ? fixedGroup.load() : ::getegid(); }
 
 // Whether the kernel's protected-symlinks rule (fs.protected_symlinks = 1) forbids following
 // a link of this owner in this folder: a sticky folder anyone may write, the link owned by
 // neither the follower nor the folder's owner.
 bool sharedFolderForbids(const struct stat& folder, uid_t owner) {
     return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0 &&
-           owner != ::geteuid() && owner != folder.st_uid;
+           owner != effectiveUser() && owner != folder.st_uid;
 }
 
 // The text of a link met in `folder`, or why it is not followed: the rule, or readlink's error.
@@ -205,10 +226,12 @@ LinkTarget resolveFolders(const std::string& path, int& hops) {
     };
     push(path.substr(0, slash));
     std::string resolved = path.starts_with('/') ? "" : ".";
+    std::optional<struct stat> folder;  // what `resolved` is, when its last step saw it
     while (!rest.empty()) {
         const std::string part = rest.back();
         rest.pop_back();
         if (part == ".") continue;
+        folder.reset();
         if (part == ".." && resolved != "." && !resolved.ends_with("..")) {
             resolved = resolved.empty() ? "" : directoryOf(resolved);
             if (resolved == "/") resolved.clear();
@@ -216,8 +239,10 @@ LinkTarget resolveFolders(const std::string& path, int& hops) {
         }
         const std::string candidate = resolved + "/" + part;
         struct stat link {};
-        if (::lstat(candidate.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        const bool seen = ::lstat(candidate.c_str(), &link) == 0;
+        if (!seen || !S_ISLNK(link.st_mode)) {
             resolved = candidate;  // a folder, or what the writer meets again and reports
+            if (seen && S_ISDIR(link.st_mode)) folder = link;
             continue;
         }
         if (++hops > kMaxLinks) return {candidate, ELOOP};
@@ -229,25 +254,33 @@ LinkTarget resolveFolders(const std::string& path, int& hops) {
         if (text.starts_with('/')) resolved.clear();
         push(text);
     }
-    return {(resolved.empty() ? "" : resolved) + path.substr(slash)};
+    LinkTarget target{(resolved.empty() ? "" : resolved) + path.substr(slash)};
+    target.folder = folder;
+    return target;
 }
 
 LinkTarget followLinks(const std::string& path) {
     std::string current = path;
     int folderHops = 0;
     for (int hops = 0;; ++hops) {
-        const LinkTarget folders = resolveFolders(current, folderHops);
+        LinkTarget folders = resolveFolders(current, folderHops);
         if (folders.error || folders.reason) return folders;
         current = folders.path;
         struct stat link {};
         if (::lstat(current.c_str(), &link) != 0) {
             const int error = errno;
             // No link at all: a new file, or a failure the writer meets again and reports.
-            if (hops == 0) return {current};
+            if (hops == 0) {
+                folders.missing = true;
+                return folders;
+            }
             if (error == ENOENT) return {current, 0, kDanglingLinkReason};
             return {current, error};
         }
-        if (!S_ISLNK(link.st_mode)) return {current};
+        if (!S_ISLNK(link.st_mode)) {
+            folders.file = link;
+            return folders;
+        }
         if (hops == kMaxLinks) return {current, ELOOP};
         const std::string folder = directoryOf(current);
         std::string text;
@@ -268,11 +301,18 @@ bool isMemberOf(gid_t group) {
 }
 
 // The new file takes the old one's owner and group where this process may give them; where it
-// may not, it is this process's, as any file it makes.
-void keepOwnership(FileSystem& fileSystem, int fd, const struct stat& old) {
-    if (::geteuid() == 0) {
+// may not, it is this process's, as any file it makes. A new file is this process's user's,
+// its group the effective group or the folder's (a setgid folder, a file system mounted with
+// grpid): when the old file's owner and group are this process's and the folder's group is the
+// same, nothing would change.
+void keepOwnership(FileSystem& fileSystem, int fd, const struct stat& old,
+                   const std::optional<struct stat>& folder) {
+    const uid_t user = effectiveUser();
+    const gid_t group = effectiveGroup();
+    if (old.st_uid == user && old.st_gid == group && folder && folder->st_gid == group) return;
+    if (user == 0) {
         fileSystem.setOwner(fd, old.st_uid, old.st_gid);
-    } else if (old.st_gid != ::getegid() && isMemberOf(old.st_gid)) {
+    } else if (old.st_gid != group && isMemberOf(old.st_gid)) {
         fileSystem.setOwner(fd, static_cast<uid_t>(-1), old.st_gid);
     }
 }
@@ -378,19 +418,52 @@ bool freedAtLastClose(int fd) {
     }
 }
 
+// freedAtLastClose by device, asked once for each of the few a run writes to.
+class FreeingByDevice {
+public:
+    std::optional<bool> known(dev_t device) {
+        const std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (devices_[i] == device) return freed_[i];
+        }
+        return std::nullopt;
+    }
+    void note(dev_t device, bool freed) {
+        const std::lock_guard lock(mutex_);
+        if (count_ == kDevices) return;
+        devices_[count_] = device;
+        freed_[count_++] = freed;
+    }
+
+private:
+    static constexpr std::size_t kDevices = 8;
+    std::mutex mutex_;
+    dev_t devices_[kDevices] = {};
+    bool freed_[kDevices] = {};
+    std::size_t count_ = 0;
+};
+
+constinit FreeingByDevice freeingByDevice;
+
 // The file a rename is to replace, held by an O_PATH descriptor (which needs no permission
 // and reads nothing), so that the rename only takes its name away and the freeing of its
 // blocks waits for the descriptor's closing. -1 when too many are held or it is not held:
 // the rename then frees it.
-int holdOldFile(const std::string& target) {
+int holdOldFile(const std::string& target, dev_t device) {
+    const std::optional<bool> freed = freeingByDevice.known(device);
+    if (freed == false) return -1;
     if (oldFilesHeld.fetch_add(1) >= oldFilesAllowed()) {
         oldFilesHeld.fetch_sub(1);
         return -1;
     }
     int fd = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 && !freedAtLastClose(fd)) {
-        ::close(fd);
-        fd = -1;
+    if (fd >= 0 && !freed) {
+        const bool freedHere = freedAtLastClose(fd);
+        freeingByDevice.note(device, freedHere);
+        if (!freedHere) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0) oldFilesHeld.fetch_sub(1);
     return fd;
@@ -436,7 +509,11 @@ std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8
     staged.target = followed.path;
 
     struct stat existing {};
-    if (::stat(staged.target.c_str(), &existing) == 0) {
+    const bool exists = followed.file
+                            ? (existing = *followed.file, true)
+                            : !followed.missing && ::stat(staged.target.c_str(), &existing) == 0;
+    std::optional<struct stat> folder = followed.folder;
+    if (exists) {
         if (S_ISDIR(existing.st_mode)) return errorFor(path, EISDIR);
         if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)) {
             staged.inPlace = true;
@@ -449,8 +526,9 @@ std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8
         // neither this user nor the folder's owner, is not replaced. Root would otherwise give
         // the new file back to whoever planted the old one.
         struct stat folderInfo {};
-        if (::stat(directoryOf(staged.target).c_str(), &folderInfo) == 0 &&
-            sharedFolderForbids(folderInfo, existing.st_uid)) {
+        if (!folder && ::stat(directoryOf(staged.target).c_str(), &folderInfo) == 0)
+            folder = folderInfo;
+        if (folder && sharedFolderForbids(*folder, existing.st_uid)) {
             return FileError{path, kSharedFolderFileReason};
         }
         // The rename needs only the folder's permission; the file's own is honoured here.
@@ -484,13 +562,13 @@ std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8
         discard(fileSystem, staged);
         return errorFor(path, error);
     };
-    if (staged.existed) keepOwnership(fileSystem, fd, existing);
+    if (staged.existed) keepOwnership(fileSystem, fd, existing, folder);
     if (const int error = fileSystem.setMode(fd, mode)) return fail(error, false);
     if (const int error = writeAll(fileSystem, fd, bytes)) return fail(error, false);
     if (const int error = fileSystem.sync(fd)) return fail(error, false);
     // A failed close has still released the descriptor (Linux, and POSIX for most errors).
     if (const int error = fileSystem.close(fd)) return fail(error, true);
-    if (staged.existed) staged.oldFile = holdOldFile(staged.target);
+    if (staged.existed) staged.oldFile = holdOldFile(staged.target, existing.st_dev);
     return std::nullopt;
 }
 
@@ -785,12 +863,24 @@ void removeTemporaryFilesOnSignals() {
     }
 }
 
+ProcessIdsFixed::ProcessIdsFixed() {
+    fixedUser.store(::geteuid());
+    fixedGroup.store(::getegid());
+    idsFixed.fetch_add(1);
+}
+
+ProcessIdsFixed::~ProcessIdsFixed() { idsFixed.fetch_sub(1); }
+
 EndingSignalsHeld::EndingSignalsHeld() {
     const sigset_t set = endingSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    ++endingSignalsHeldHere;
 }
 
-EndingSignalsHeld::~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+EndingSignalsHeld::~EndingSignalsHeld() {
+    --endingSignalsHeldHere;
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 bool endingSignalCame() { return deferredSignal.load() != 0; }
 

@@ -145,6 +145,17 @@ void removeTemporaryFilesInProgress() noexcept;
 // the process as the signal would have. A signal ignored when this is called stays ignored.
 void removeTemporaryFilesOnSignals();
 
+// While one lives, the writer takes this process's effective user and group as they were when
+// it was made, instead of asking the kernel for every file: a batch, which changes neither,
+// holds one for its run. Without one each file asks.
+class ProcessIdsFixed {
+public:
+    ProcessIdsFixed();
+    ~ProcessIdsFixed();
+    ProcessIdsFixed(const ProcessIdsFixed&) = delete;
+    ProcessIdsFixed& operator=(const ProcessIdsFixed&) = delete;
+};
+
 // Holds those signals back on this thread while it lives. A batch's threads that stage files
 // hold them for good, so that the handler runs on the thread that puts the files in place and
 // never while it does: that thread holds them while it commits a job and reports it, so that a

@@ -54,10 +54,22 @@ private:
     bool owned_;
 };
 
+// Takes O_NONBLOCK off a descriptor the loader opened with it; false when it was not set.
+bool clearNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) != 0 &&
+           ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 // Appends up to `count` bytes; false with errno set on a read error. Stops early at the end.
 // Fills the room already reserved before it grows the buffer, so that a file of known size is
-// read without a larger buffer being zeroed and copied.
-bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t count) {
+// read without a larger buffer being zeroed and copied. A regular file is read with the
+// O_NONBLOCK it was opened with, which Linux ignores for it; should a file system honour it,
+// the flag is taken off at the first EAGAIN (`opened`: the loader's own descriptor, never one
+// it shares with the caller). A short read that leaves the buffer holding `size` bytes, the
+// size fstat gave (0: none known), is the end: no further read is needed to see it.
+bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t count, bool opened,
+              std::size_t size) {
     const std::size_t target = bytes.size() + count;
     while (bytes.size() < target) {
         const std::size_t room = bytes.capacity() - bytes.size();
@@ -68,11 +80,12 @@ bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t count) {
         const ssize_t got = ::read(fd, bytes.data() + at, want);
         if (got < 0) {
             bytes.resize(at);
-            if (errno == EINTR) continue;
+            if (errno == EINTR || (errno == EAGAIN && opened && clearNonBlocking(fd))) continue;
             return false;
         }
         bytes.resize(at + static_cast<std::size_t>(got));
         if (got == 0) break;
+        if (size > 0 && static_cast<std::size_t>(got) < want && bytes.size() >= size) break;
     }
     return true;
 }
@@ -142,9 +155,8 @@ PictureLoadResult loadPicture(const std::filesystem::path& path,
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
             if (fd < 0) return failure(path, Kind::Unreadable, systemReason(errno));
             file.reset(fd);
-        } else {
-            const int flags = ::fcntl(file.get(), F_GETFL);
-            if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+        } else if (!regular) {
+            clearNonBlocking(file.get());
         }
     }
 
@@ -155,13 +167,16 @@ PictureLoadResult loadPicture(const std::filesystem::path& path,
     // One byte more than the file has, to see its end without growing the buffer.
     if (regular && status.st_size > 0)
         bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size), bound) + 1);
-    if (!readUpTo(file.get(), bytes, kHeaderBytes))
+    // A regular file's size, where a short read ends it; /proc's files give 0 and are read on.
+    const std::size_t size = regular ? static_cast<std::size_t>(status.st_size) : 0;
+    if (!readUpTo(file.get(), bytes, kHeaderBytes, !standardInput, size))
         return failure(path, Kind::Unreadable, systemReason(errno));
     if (const auto size = announcedSize(bytes); size && !fitsLimit(*size, options.limit))
         return tooLarge(path, size->width, size->height, options.limit);
     if (regular && static_cast<std::size_t>(status.st_size) > bound)
         return failure(path, Kind::NotAPicture, tooBigAFileReason(options.limit));
-    if (bytes.size() == kHeaderBytes && !readUpTo(file.get(), bytes, bound + 1 - bytes.size()))
+    if (bytes.size() == kHeaderBytes &&
+        !readUpTo(file.get(), bytes, bound + 1 - bytes.size(), !standardInput, size))
         return failure(path, Kind::Unreadable, systemReason(errno));
     if (bytes.size() > bound)
         return failure(path, Kind::NotAPicture, tooBigAFileReason(options.limit));
