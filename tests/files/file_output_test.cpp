@@ -526,6 +526,46 @@ TEST_F(FileOutput, AReplacedFileKeepsItsOwnerButNoSpecialBitsAndSplitsHardLinks)
     EXPECT_EQ(statusOf(dir / "second").st_mode & 07777, 07755u);
 }
 
+// The owner and group a replaced file keeps, as root, whether or not the new file would have
+// had them anyway: a folder that is setgid gives new files its group, so this process's own
+// user and group on the old file are given back, and with the ids fixed (as a batch fixes
+// them) as without.
+TEST_F(FileOutput, AReplacedFileKeepsItsOwnerAndGroupInAnyFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    struct Case {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        bool setgidFolder;  // owned by kOtherUser's group
+        bool idsFixed;
+    };
+    const Case cases[] = {
+        {"root's", 0, 0, false, false},          {"root's, setgid folder", 0, 0, true, false},
+        {"root's, ids fixed", 0, 0, true, true}, {"nobody's", kNobody, kNobody, false, true},
+        {"the folder's group", 0, kOtherUser, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir / c.name;
+        fs::create_directory(folder);
+        if (c.setgidFolder) {
+            ASSERT_EQ(::chown(folder.c_str(), 0, kOtherUser), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), 02755), 0);
+        }
+        const fs::path target = folder / "sprite.bin";
+        writePlainFile(target, oldBytes);
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.group), 0);
+        {
+            std::optional<ProcessIdsFixed> ids;
+            if (c.idsFixed) ids.emplace();
+            ASSERT_EQ(writeFileAtomically(target, newBytes), std::nullopt);
+        }
+        EXPECT_EQ(statusOf(target).st_uid, c.owner);
+        EXPECT_EQ(statusOf(target).st_gid, c.group);
+        EXPECT_EQ(readFile(target), newBytes);
+    }
+}
+
 // Records the calls after the temporary file is made, so that their order shows.
 class RecordingFileSystem : public FileSystem {
 public:
