@@ -253,7 +253,7 @@ constexpr OptionRow kOptions[] = {
          options.previewChanges = value;
          return std::nullopt;
      }},
-    {'q', "quiet", nullptr, "print no warnings",
+    {'q', "quiet", nullptr, "print no warnings and no progress line",
      [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
          options.quiet = true;
          return std::nullopt;

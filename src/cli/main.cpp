@@ -7,6 +7,7 @@
 #include "cli/output_clashes.h"
 #include "cli/output_folder.h"
 #include "cli/palette_input.h"
+#include "cli/progress_line.h"
 #include "cli/response_files.h"
 #include "cli/reverse_job.h"
 #include "cli/sprite_label.h"
@@ -47,8 +48,34 @@ void holdClosedStandardStreams() {
     }
 }
 
+// The progress line of the run under way, which the lines told go above; none before the run.
+grivane::ProgressLine* progressShown = nullptr;
+
 // One line on stderr; the names in it cannot break it or reach the terminal as controls.
-void tell(const std::string& line) { print(stderr, grivane::escapedForMessage(line) + '\n'); }
+void tell(const std::string& line) {
+    const std::string text = grivane::escapedForMessage(line) + '\n';
+    if (progressShown) {
+        progressShown->tell(text);
+    } else {
+        print(stderr, text);
+    }
+}
+
+// Shows how far the run is on a terminal's stderr while it lives (not with -q).
+class RunProgress {
+public:
+    RunProgress(std::size_t total, bool quiet)
+        : line_(STDERR_FILENO, total, grivane::progressWanted(STDERR_FILENO, quiet)) {
+        progressShown = &line_;
+    }
+    ~RunProgress() { progressShown = nullptr; }
+    RunProgress(const RunProgress&) = delete;
+    RunProgress& operator=(const RunProgress&) = delete;
+    void advance(const std::string& current) { line_.advance(grivane::escapedForMessage(current)); }
+
+private:
+    grivane::ProgressLine line_;
+};
 
 int usageError(const grivane::UsageError& error) {
     tell("grivane-convert: " + error.message + "; try --help");
@@ -240,11 +267,13 @@ int runConversions(grivane::ConvertOptions& options,
     }
     int status = 0;
     std::vector<std::string> written;
+    RunProgress progress(jobs.size(), options.quiet);
     const std::vector<grivane::FileError> notDurable = grivane::runBatch(
         jobs,
         [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
             status = reportJob(options, job, report, status);
             written.insert(written.end(), report.files.begin(), report.files.end());
+            progress.advance(job.picture);
         },
         options.jobs);
     for (const grivane::FileError& folder : notDurable) {

@@ -540,8 +540,10 @@ TEST_F(FileOutput, AReplacedFileKeepsItsOwnerAndGroupInAnyFolder) {
         bool idsFixed;
     };
     const Case cases[] = {
-        {"root's", 0, 0, false, false},          {"root's, setgid folder", 0, 0, true, false},
-        {"root's, ids fixed", 0, 0, true, true}, {"nobody's", kNobody, kNobody, false, true},
+        {"root's", 0, 0, false, false},
+        {"root's, setgid folder", 0, 0, true, false},
+        {"root's, ids fixed", 0, 0, true, true},
+        {"nobody's", kNobody, kNobody, false, true},
         {"the folder's group", 0, kOtherUser, true, false},
     };
     for (const Case& c : cases) {
