@@ -1,5 +1,6 @@
 // Converting the largest picture in every kind and form; BIN builds the bytes without writing.
 #include "bench_picture.h"
+#include "conversion/output_form.h"
 #include "conversion/palette_coverage.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_sheet.h"
@@ -93,11 +94,19 @@ void convertSheet(benchmark::State& state, SpriteKind kind, OutputFormat format)
         return result;
     }();
     const auto grid = sheetGrid(sheet.width(), sheet.height(), {16, 16});
+    const std::vector<FrameCell> cells = frameCells(*grid);
+    const OutputForm& form = outputForm(format);
+    const SpriteGeometry geometry = spriteGeometry(kind, grid->frame.width, grid->frame.height);
     std::size_t size = 0;
     for (auto _ : state) {
-        const auto joined = joinFrames(
-            convertFrames(sheet, *grid, kind, format, PaletteSlots::defaults(), "frame", false),
-            format);
+        std::vector<std::uint8_t> joined;
+        FramesWriter writer(form, [&joined](std::span<const std::uint8_t> part) {
+            joined.insert(joined.end(), part.begin(), part.end());
+        });
+        convertSheet(sheet, cells, kind, PaletteSlots::defaults(), "frame",
+                     [&](SheetFrame&& frame) {
+                         writer.addFrame(kind, geometry, frame.sprite.bytes, frame.name);
+                     });
         size = joined.size();
         benchmark::DoNotOptimize(joined.data());
     }

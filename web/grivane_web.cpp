@@ -103,14 +103,19 @@ bool convertSheet(SpriteKind kind, const OutputForm& form, const PictureSurface&
         return false;
     }
     // Every form is printed from the frames' BIN bytes, as grivane-convert prints it.
-    const std::vector<FrameOutput> frames =
-        convertFrames(picture, *grid, kind, OutputFormat::Bin, palette, name, skipEmpty);
+    std::vector<SheetFrame> frames =
+        grivane::convertSheet(picture, frameCells(*grid), kind, palette, name);
+    if (skipEmpty) {
+        std::erase_if(frames, [kind](const SheetFrame& each) {
+            return drawsNothing(kind, each.sprite.coverage);
+        });
+    }
     std::vector<HeaderFrame> parts;
     parts.reserve(frames.size());
-    for (const FrameOutput& each : frames) {
-        parts.push_back({each.name, each.data});
-        frameList += std::to_string(each.index) + " " + each.name + " " +
-                     std::to_string(each.data.size()) + "\n";
+    for (const SheetFrame& each : frames) {
+        parts.push_back({each.name, each.sprite.bytes});
+        frameList += std::to_string(each.cell.index) + " " + each.name + " " +
+                     std::to_string(each.sprite.bytes.size()) + "\n";
     }
     output = framesData(form, kind, spriteGeometry(kind, frame.width, frame.height), parts, name);
     status = sheetStatusText(grid->count(), frame.width, frame.height, frames.size()) +
@@ -294,17 +299,13 @@ int grivane_preview(int kind, const std::int32_t* colors, int nearest, int frame
     if (frameWidth > 0 && frameHeight > 0) frame = {frameWidth, frameHeight};
     const std::optional<SheetGrid> grid = sheetGrid(width, height, frame);
     if (!grid) return -1;
-    PictureSurface part;
-    for (int index = 0; index < grid->count(); ++index) {
-        cutFrame(picture, *grid, index, part);
-        const std::optional<PreviewImage> decoded =
-            decodeSprite(spriteKind, spriteBytes(spriteKind, part, palette));
+    for (const FrameCell& cell : frameCells(*grid)) {
+        const std::optional<PreviewImage> decoded = decodeSprite(
+            spriteKind, buildSprite(spriteKind, frameView(picture, cell), palette).bytes);
         if (!decoded) return -1;
-        const int left = index % grid->columns * frame.width;
-        const int top = index / grid->columns * frame.height;
-        for (int y = 0; y < frame.height; ++y) {
-            for (int x = 0; x < frame.width; ++x) {
-                pixels[static_cast<std::size_t>(top + y) * width + left + x] =
+        for (int y = 0; y < cell.height; ++y) {
+            for (int x = 0; x < cell.width; ++x) {
+                pixels[static_cast<std::size_t>(cell.top + y) * width + cell.left + x] =
                     decoded->pixels[static_cast<std::size_t>(y) * decoded->width + x];
             }
         }

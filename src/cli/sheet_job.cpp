@@ -23,30 +23,11 @@ namespace grivane {
 
 namespace {
 
-struct Frame {
-    int index = 0;
-    std::string name;  // NAME_k
-    Sprite sprite;
-};
-
-// Every frame of the sheet, converted once, whether it is kept or not: the preview shows them
-// all.
-std::vector<Frame> buildFrames(const ConvertJob& job, const JobPicture& picture,
-                               const SheetGrid& grid) {
-    std::vector<Frame> frames;
-    frames.reserve(static_cast<std::size_t>(grid.count()));
-    PictureSurface cut;
-    for (int index = 0; index < grid.count(); ++index) {
-        cutFrame(picture.surface(), grid, index, cut);
-        frames.push_back({index, job.spriteName + "_" + std::to_string(index),
-                          buildSprite(job.kind, cut, picture.palette)});
-    }
-    return frames;
-}
+using Frame = SheetFrame;
 
 // The sheet's coverage from its frames': counts added, the first unmatched pixel in the sheet's
 // own row-major order, the colours merged.
-PaletteCoverage sheetCoverage(const std::vector<Frame>& frames, const SheetGrid& grid) {
+PaletteCoverage sheetCoverage(const std::vector<Frame>& frames) {
     PaletteCoverage sheet;
     for (const Frame& frame : frames) {
         const PaletteCoverage& part = frame.sprite.coverage;
@@ -57,8 +38,8 @@ PaletteCoverage sheetCoverage(const std::vector<Frame>& frames, const SheetGrid&
         sheet.unmatched += part.unmatched;
         if (part.firstUnmatched) {
             UnmatchedPixel first = *part.firstUnmatched;
-            first.x += frame.index % grid.columns * grid.frame.width;
-            first.y += frame.index / grid.columns * grid.frame.height;
+            first.x += frame.cell.left;
+            first.y += frame.cell.top;
             if (!sheet.firstUnmatched ||
                 std::pair(first.y, first.x) <
                     std::pair(sheet.firstUnmatched->y, sheet.firstUnmatched->x)) {
@@ -75,17 +56,9 @@ PaletteCoverage sheetCoverage(const std::vector<Frame>& frames, const SheetGrid&
     return sheet;
 }
 
-// True when the frame's sprite draws nothing: no mask bit in the masked kind, no plane bit (all
-// White or of no slot) in the others. A pixel counts for the first slot it equals, Black, Light
-// Gray and Dark Gray before White, so the counts tell it.
-bool drawsNothing(SpriteKind kind, const PaletteCoverage& coverage) {
-    const int drawn = coverage.black + coverage.lightGray + coverage.darkGray;
-    return kind == SpriteKind::GraphlibMasked ? drawn + coverage.white == 0 : drawn == 0;
-}
-
 // The frames' sprites decoded and put in their places, so that the preview shows what every
 // frame's data will look like.
-std::optional<PreviewImage> sheetPreview(const JobPicture& picture, const SheetGrid& grid,
+std::optional<PreviewImage> sheetPreview(const JobPicture& picture,
                                          const std::vector<Frame>& frames) {
     const PictureSurface& sheet = picture.surface();
     PreviewImage image{sheet.width(), sheet.height(),
@@ -95,14 +68,13 @@ std::optional<PreviewImage> sheetPreview(const JobPicture& picture, const SheetG
         const std::optional<PreviewImage> decoded =
             decodeSprite(frame.sprite.kind, frame.sprite.bytes);
         if (!decoded) return std::nullopt;
-        const int left = frame.index % grid.columns * grid.frame.width;
-        const int top = frame.index / grid.columns * grid.frame.height;
-        for (int y = 0; y < grid.frame.height; ++y) {
+        const FrameCell& cell = frame.cell;
+        for (int y = 0; y < cell.height; ++y) {
             const auto from =
                 decoded->pixels.begin() + static_cast<std::ptrdiff_t>(y) * decoded->width;
-            std::copy(
-                from, from + grid.frame.width,
-                image.pixels.begin() + static_cast<std::ptrdiff_t>(top + y) * image.width + left);
+            std::copy(from, from + cell.width,
+                      image.pixels.begin() +
+                          static_cast<std::ptrdiff_t>(cell.top + y) * image.width + cell.left);
         }
     }
     return image;
@@ -162,7 +134,7 @@ std::optional<std::vector<std::string>> claimFramePaths(const ConvertJob& job,
                                                         JobReport& report) {
     std::vector<std::string> paths;
     paths.reserve(kept.size());
-    for (const Frame* frame : kept) paths.push_back(frameFilePath(job, frame->index));
+    for (const Frame* frame : kept) paths.push_back(frameFilePath(job, frame->cell.index));
     if (auto clash = claimFrameFiles(job, paths)) {
         report.problems.push_back({job.picture, std::move(*clash), true});
         return std::nullopt;
@@ -176,7 +148,7 @@ FrameTable frameTable(const ConvertJob& job, const SheetGrid& grid,
     FrameTable table;
     table.storedAs.resize(static_cast<std::size_t>(grid.count()));
     for (const Frame* frame : kept)
-        table.storedAs[static_cast<std::size_t>(frame->index)] = frame->name;
+        table.storedAs[static_cast<std::size_t>(frame->cell.index)] = frame->name;
     table.frameWidth = grid.frame.width;
     table.frameHeight = grid.frame.height;
     table.animations = job.animations;
@@ -188,7 +160,7 @@ void mergeRepeats(FrameTable& table, const std::vector<const Frame*>& kept) {
     for (std::size_t i = 0; i < kept.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             if (kept[j]->sprite.bytes == kept[i]->sprite.bytes) {
-                table.storedAs[static_cast<std::size_t>(kept[i]->index)] = kept[j]->name;
+                table.storedAs[static_cast<std::size_t>(kept[i]->cell.index)] = kept[j]->name;
                 break;
             }
         }
@@ -200,7 +172,7 @@ std::vector<const Frame*> storedFrames(const FrameTable& table,
                                        const std::vector<const Frame*>& kept) {
     std::vector<const Frame*> stored;
     for (const Frame* frame : kept) {
-        if (table.storedAs[static_cast<std::size_t>(frame->index)] == frame->name) {
+        if (table.storedAs[static_cast<std::size_t>(frame->cell.index)] == frame->name) {
             stored.push_back(frame);
         }
     }
@@ -266,7 +238,7 @@ CheckedSprites checkedFrames(const ConvertJob& job, const std::vector<const Fram
         std::vector<CheckedSprite> sprites;
         for (const Frame* frame : kept) {
             sprites.push_back(
-                {frame->index, frame->name, formData(*job.form, frame->sprite, frame->name)});
+                {frame->cell.index, frame->name, formData(*job.form, frame->sprite, frame->name)});
         }
         return sprites;
     };
@@ -294,7 +266,7 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
     if (perFrame && !(paths = claimFramePaths(job, stored, report))) return false;
     PreviewFiles previews;
     if (!job.preview.empty() || !job.previewChanges.empty()) {
-        const std::optional<PreviewImage> preview = sheetPreview(picture, grid, frames);
+        const std::optional<PreviewImage> preview = sheetPreview(picture, frames);
         const PictureSurface& sheet = picture.surface();
         if (!makePreviewFiles(
                 job, preview, sheet.width(), sheet.height(),
@@ -330,8 +302,10 @@ void runSheet(const ConvertJob& job, const JobPicture& picture, JobReport& repor
         }
         return;
     }
-    const std::vector<Frame> frames = buildFrames(job, picture, *grid);
-    const PaletteCoverage coverage = sheetCoverage(frames, *grid);
+    // Every frame is converted once, whether it is kept or not: the preview shows them all.
+    const std::vector<Frame> frames = convertSheet(picture.surface(), frameCells(*grid), job.kind,
+                                                   picture.palette, job.spriteName);
+    const PaletteCoverage coverage = sheetCoverage(frames);
     if (refusedAsStrict(job, picture, coverage, report)) return;
     std::vector<const Frame*> kept;
     for (const Frame& frame : frames) {

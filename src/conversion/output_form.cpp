@@ -4,6 +4,7 @@
 #include "conversion/sprite_text.h"
 
 #include <array>
+#include <utility>
 
 namespace grivane {
 
@@ -52,29 +53,41 @@ std::vector<std::uint8_t> formData(const OutputForm& form, const Sprite& sprite,
     return {text.begin(), text.end()};
 }
 
+void FramesWriter::addData(std::span<const std::uint8_t> data) {
+    if (!isBin(form_) && std::exchange(started_, true)) {
+        sink_({reinterpret_cast<const std::uint8_t*>(form_.lineEnd.data()), form_.lineEnd.size()});
+    }
+    sink_(data);
+}
+
+void FramesWriter::addFrame(SpriteKind kind, const SpriteGeometry& geometry,
+                            std::span<const std::uint8_t> bytes, std::string_view name) {
+    if (isBin(form_)) return addData(bytes);
+    const std::string text = form_.print(kind, geometry, bytes, name, {});
+    addData({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+void FramesWriter::addTable(SpriteKind kind, const FrameTable& table, std::string_view name) {
+    if (!form_.table) return;
+    const std::string text = frameTableText(*form_.table, kind, table, name);
+    addData({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
 std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
                                      const SpriteGeometry& geometry,
                                      std::span<const HeaderFrame> frames, std::string_view name,
                                      const FrameTable* table, std::string_view guardName) {
-    std::vector<std::uint8_t> data;
     if (form.printFrames) {
         const std::string text = form.printFrames(kind, geometry, frames, name, table, guardName);
         return {text.begin(), text.end()};
     }
-    for (const HeaderFrame& frame : frames) {
-        if (isBin(form)) {
-            data.insert(data.end(), frame.bytes.begin(), frame.bytes.end());
-            continue;
-        }
-        if (!data.empty()) data.insert(data.end(), form.lineEnd.begin(), form.lineEnd.end());
-        const std::string text = form.print(kind, geometry, frame.bytes, frame.name, {});
-        data.insert(data.end(), text.begin(), text.end());
-    }
-    if (table && form.table) {
-        if (!data.empty()) data.insert(data.end(), form.lineEnd.begin(), form.lineEnd.end());
-        const std::string text = frameTableText(*form.table, kind, *table, name);
-        data.insert(data.end(), text.begin(), text.end());
-    }
+    std::vector<std::uint8_t> data;
+    FramesWriter writer(form, [&data](std::span<const std::uint8_t> part) {
+        data.insert(data.end(), part.begin(), part.end());
+    });
+    for (const HeaderFrame& frame : frames)
+        writer.addFrame(kind, geometry, frame.bytes, frame.name);
+    if (table) writer.addTable(kind, *table, name);
     return data;
 }
 

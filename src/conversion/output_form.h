@@ -9,6 +9,7 @@
 #include "conversion/sprite_reader.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,29 @@ inline bool isBin(const OutputForm& form) { return form.print == nullptr; }
 // What a file of this form holds for one sprite: its BIN bytes, or its text.
 std::vector<std::uint8_t> formData(const OutputForm& form, const Sprite& sprite,
                                    std::string_view name, std::string_view guardName = {});
+
+// A sheet's data in a form printed frame by frame (one without printFrames), put out as the
+// frames come, so that no frame's text need wait for the others: each frame's BIN bytes back to
+// back, or each text with one empty line before it but the first; then, given a table, one more
+// empty line and the table.
+class FramesWriter {
+public:
+    using Sink = std::function<void(std::span<const std::uint8_t>)>;
+    FramesWriter(const OutputForm& form, Sink sink) : form_(form), sink_(std::move(sink)) {}
+
+    // The next frame's data, already in the form.
+    void addData(std::span<const std::uint8_t> data);
+    // The next frame, printed from its BIN bytes under its own name.
+    void addFrame(SpriteKind kind, const SpriteGeometry& geometry,
+                  std::span<const std::uint8_t> bytes, std::string_view name);
+    // The table after the frames, for a form that has one.
+    void addTable(SpriteKind kind, const FrameTable& table, std::string_view name);
+
+private:
+    const OutputForm& form_;
+    Sink sink_;
+    bool started_ = false;
+};
 
 // What one file of this form holds for a sheet's frames, all of one geometry: the BIN files back
 // to back, the form's sheet text, or each frame's text under its own name with one empty line

@@ -13,10 +13,52 @@ namespace grivane {
 inline constexpr int kMaxPictureWidth = 240;
 inline constexpr int kMaxPictureHeight = 128;
 
+class PictureSurface;
+
+// A rectangle of a picture read in place: width x height colours, row y starting rowStride
+// colours after row y - 1. A sheet's frames are converted through views of the one decoded
+// picture, so no frame is copied out of it. The picture must outlive the view.
+class PictureView {
+public:
+    PictureView() = default;
+    PictureView(const ColorValue* origin, int width, int height, std::size_t rowStride)
+        : origin_(origin), width_(width), height_(height), rowStride_(rowStride) {}
+    // The whole picture.
+    PictureView(const PictureSurface& picture);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool isEmpty() const { return width_ == 0 || height_ == 0; }
+    std::size_t rowStride() const { return rowStride_; }
+    // True when the rows follow one another with no gap, so that the view is one run.
+    bool isContiguous() const { return rowStride_ == static_cast<std::size_t>(width_); }
+
+    // Row y's width() colours from the left; y must be within the view.
+    std::span<const ColorValue> row(int y) const {
+        return {origin_ + static_cast<std::size_t>(y) * rowStride_,
+                static_cast<std::size_t>(width_)};
+    }
+
+    // The part of width x height at (left, top) of this view, which must lie within it.
+    PictureView part(int left, int top, int width, int height) const {
+        return {
+            origin_ + static_cast<std::size_t>(top) * rowStride_ + static_cast<std::size_t>(left),
+            width, height, rowStride_};
+    }
+
+private:
+    const ColorValue* origin_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    std::size_t rowStride_ = 0;
+};
+
 class PictureSurface {
 public:
     PictureSurface() = default;
     PictureSurface(int width, int height, ColorValue fill = 0);
+    // A copy of the view's pixels, row by row.
+    explicit PictureSurface(const PictureView& view);
 
     int width() const { return width_; }
     int height() const { return height_; }

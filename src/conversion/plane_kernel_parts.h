@@ -124,7 +124,7 @@ struct GroupStore {
 
 // Groups first to groupsPerRow - 1 of row y through classifyGroup: the reference path's whole
 // row, and the vector paths' partial and padding groups (kept out of their loops).
-__attribute__((noinline)) inline void scalarGroups(const PictureSurface& picture,
+__attribute__((noinline)) inline void scalarGroups(const PictureView& picture,
                                                    const PaletteSlots& palette,
                                                    const PlaneTarget& target, int y, int first,
                                                    CoverageTally& tally) {
@@ -140,9 +140,9 @@ __attribute__((noinline)) inline void scalarGroups(const PictureSurface& picture
     }
 }
 
-void buildPlanesSse2(const PictureSurface& picture, const PaletteSlots& palette,
+void buildPlanesSse2(const PictureView& picture, const PaletteSlots& palette,
                      const PlaneTarget& target, CoverageTally& tally);
-void buildPlanesAvx2(const PictureSurface& picture, const PaletteSlots& palette,
+void buildPlanesAvx2(const PictureView& picture, const PaletteSlots& palette,
                      const PlaneTarget& target, CoverageTally& tally);
 
 }  // namespace grivane::planes

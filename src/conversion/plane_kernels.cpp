@@ -30,7 +30,7 @@ PaletteCoverage CoverageTally::finish(int pixels) {
 
 }  // namespace planes
 
-PaletteCoverage buildPlanes(const PictureSurface& picture, const PaletteSlots& palette,
+PaletteCoverage buildPlanes(const PictureView& picture, const PaletteSlots& palette,
                             const PlaneTarget& target, PlanePath path) {
     planes::CoverageTally tally(palette);
     switch (path) {

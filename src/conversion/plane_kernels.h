@@ -34,7 +34,7 @@ enum class PlanePath { Scalar, Sse2, Avx2 };
 // Walks the picture padded on the right with kNoColor columns up to target.groupsPerRow * 8,
 // classifying each pixel in the test order Black, Light Gray, Dark Gray, White: dark = Black or
 // Dark Gray, light = Black or Light Gray, mask = any slot. path must be supported.
-PaletteCoverage buildPlanes(const PictureSurface& picture, const PaletteSlots& palette,
+PaletteCoverage buildPlanes(const PictureView& picture, const PaletteSlots& palette,
                             const PlaneTarget& target, PlanePath path);
 
 // Scalar first, then every vector path this processor runs, the fastest last.

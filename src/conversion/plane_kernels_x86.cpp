@@ -23,7 +23,7 @@ namespace {
 // What a step's rare call needs, behind one pointer so that the loop keeps few registers
 // across it: the picture, in which a step's place follows from its pixels, and the tally.
 struct StepPlace {
-    const PictureSurface& picture;
+    const PictureView& picture;
     CoverageTally& tally;
 };
 
@@ -31,9 +31,10 @@ struct StepPlace {
 // order); a step lies within one row.
 __attribute__((noinline)) void lostPixels(const StepPlace& place, const ColorValue* at,
                                           std::uint32_t bits) {
-    const PictureSurface& picture = place.picture;
-    const auto index = static_cast<int>(at - picture.row(0).data());
-    const int x = index % picture.width(), y = index / picture.width();
+    const PictureView& picture = place.picture;
+    const auto index = static_cast<std::size_t>(at - picture.row(0).data());
+    const auto x = static_cast<int>(index % picture.rowStride());
+    const auto y = static_cast<int>(index / picture.rowStride());
     for (int i = 0; i < 16; ++i) {
         if ((bits >> (i / 8 * 8 + 7 - i % 8) & 1u) == 0) place.tally.lost(x + i, y, at[i]);
     }
@@ -128,15 +129,15 @@ __attribute__((target("avx2"))) inline std::uint32_t layoutBits(__m256i packed) 
 // summed before a lane could overflow, and the scalar groups left at the end of each row, after
 // which the kernel's copy of the last unmatched colour is renewed (tallyChanged).
 template <typename Kernel>
-inline void walkSteps(const PictureSurface& picture, const PaletteSlots& palette,
+inline void walkSteps(const PictureView& picture, const PaletteSlots& palette,
                       const PlaneTarget& target, CoverageTally& tally, Kernel& kernel) {
     const int pairs = std::min(picture.width() / 16, target.groupsPerRow / 2);
     const bool partial = 2 * pairs < target.groupsPerRow;
     // Rows that follow one another with no gap, in the picture and in the layout, and leave
     // nothing to the scalar groups are walked as one.
-    const bool joined =
-        !partial && target.rowStride ==
-                        static_cast<std::size_t>(target.groupsPerRow * (target.wordPairs ? 2 : 1));
+    const bool joined = !partial && picture.isContiguous() &&
+                        target.rowStride == static_cast<std::size_t>(target.groupsPerRow *
+                                                                     (target.wordPairs ? 2 : 1));
     const int rows = joined ? std::min(picture.height(), 1) : picture.height();
     const int rowPairs = joined ? pairs * picture.height() : pairs;
     int room = kByteLaneSteps;  // steps the lanes can still count
@@ -286,7 +287,7 @@ void withStore(const PlaneTarget& target, Run&& run) {
 }
 
 template <typename Store, bool aligned>
-__attribute__((target("sse2"), flatten)) void runSse2(const PictureSurface& picture,
+__attribute__((target("sse2"), flatten)) void runSse2(const PictureView& picture,
                                                       const PaletteSlots& palette,
                                                       const PlaneTarget& target,
                                                       CoverageTally& tally, Store store) {
@@ -297,7 +298,7 @@ __attribute__((target("sse2"), flatten)) void runSse2(const PictureSurface& pict
 }
 
 template <typename Store>
-__attribute__((target("avx2"), flatten)) void runAvx2(const PictureSurface& picture,
+__attribute__((target("avx2"), flatten)) void runAvx2(const PictureView& picture,
                                                       const PaletteSlots& palette,
                                                       const PlaneTarget& target,
                                                       CoverageTally& tally, Store store) {
@@ -306,13 +307,13 @@ __attribute__((target("avx2"), flatten)) void runAvx2(const PictureSurface& pict
     walkSteps(picture, palette, target, tally, kernel);
 }
 
-void buildPlanesSse2(const PictureSurface& picture, const PaletteSlots& palette,
+void buildPlanesSse2(const PictureView& picture, const PaletteSlots& palette,
                      const PlaneTarget& target, CoverageTally& tally) {
-    // Rows that all start on a 16-byte boundary (as the picture's own storage does, for widths
+    // Rows that all start on a 16-byte boundary (as the picture's own storage does, for strides
     // of whole quarters) have every step's colours there too.
     const bool aligned = !picture.isEmpty() &&
                          reinterpret_cast<std::uintptr_t>(picture.row(0).data()) % 16 == 0 &&
-                         picture.width() % 4 == 0;
+                         picture.rowStride() % 4 == 0;
     withStore(target, [&](auto store) {
         if (aligned) {
             runSse2<decltype(store), true>(picture, palette, target, tally, store);
@@ -322,7 +323,7 @@ void buildPlanesSse2(const PictureSurface& picture, const PaletteSlots& palette,
     });
 }
 
-void buildPlanesAvx2(const PictureSurface& picture, const PaletteSlots& palette,
+void buildPlanesAvx2(const PictureView& picture, const PaletteSlots& palette,
                      const PlaneTarget& target, CoverageTally& tally) {
     withStore(target, [&](auto store) { runAvx2(picture, palette, target, tally, store); });
 }
@@ -330,11 +331,11 @@ void buildPlanesAvx2(const PictureSurface& picture, const PaletteSlots& palette,
 #else
 
 // Elsewhere only the scalar path is offered; these are never chosen.
-void buildPlanesSse2(const PictureSurface& picture, const PaletteSlots& palette,
+void buildPlanesSse2(const PictureView& picture, const PaletteSlots& palette,
                      const PlaneTarget& target, CoverageTally& tally) {
     for (int y = 0; y < picture.height(); ++y) scalarGroups(picture, palette, target, y, 0, tally);
 }
-void buildPlanesAvx2(const PictureSurface& picture, const PaletteSlots& palette,
+void buildPlanesAvx2(const PictureView& picture, const PaletteSlots& palette,
                      const PlaneTarget& target, CoverageTally& tally) {
     buildPlanesSse2(picture, palette, target, tally);
 }

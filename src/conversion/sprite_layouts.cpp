@@ -13,7 +13,7 @@ SpriteGeometry spriteGeometry(SpriteKind kind, int width, int height) {
     return {width, height, padded, padded / group};
 }
 
-Sprite buildSprite(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,
+Sprite buildSprite(SpriteKind kind, const PictureView& picture, const PaletteSlots& palette,
                    PlanePath path) {
     Sprite sprite;
     sprite.kind = kind;

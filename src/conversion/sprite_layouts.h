@@ -39,7 +39,7 @@ struct Sprite {
 
 // The single walk of a layout: the planes go straight into the BIN bytes. Every path gives the
 // same sprite; the default is the fastest this processor runs.
-Sprite buildSprite(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette,
+Sprite buildSprite(SpriteKind kind, const PictureView& picture, const PaletteSlots& palette,
                    PlanePath path = fastestPlanePath());
 
 // The BIN bytes of a kind (the text printed from them is spriteText, conversion/sprite_text.h).

@@ -1,11 +1,7 @@
-// Cutting a sheet into frames, converting each, and joining their outputs.
+// A sheet's grid, its frames' cells, and each frame converted where it lies.
 #include "conversion/sprite_sheet.h"
 
-#include "conversion/plane_set.h"
-#include "conversion/sprite_layouts.h"
-#include "conversion/sprite_text.h"
-
-#include <algorithm>
+#include <string>
 
 namespace grivane {
 
@@ -38,65 +34,44 @@ std::optional<SheetGrid> sheetGrid(int sheetWidth, int sheetHeight, FrameSize fr
     return SheetGrid{frame, sheetWidth / frame.width, sheetHeight / frame.height};
 }
 
-void cutFrame(const PictureSurface& sheet, const SheetGrid& grid, int index,
-              PictureSurface& frame) {
-    if (frame.width() != grid.frame.width || frame.height() != grid.frame.height) {
-        frame = PictureSurface(grid.frame.width, grid.frame.height);
-    }
-    const int left = index % grid.columns * grid.frame.width;
-    const int top = index / grid.columns * grid.frame.height;
-    for (int y = 0; y < grid.frame.height; ++y) {
-        const auto row = sheet.row(top + y).subspan(static_cast<std::size_t>(left),
-                                                    static_cast<std::size_t>(grid.frame.width));
-        for (int x = 0; x < grid.frame.width; ++x)
-            frame.setPixel(x, y, row[static_cast<std::size_t>(x)]);
-    }
-}
-
-bool drawsNothing(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette) {
-    const PlaneSet set = planeSetFor(kind);
-    for (int y = 0; y < picture.height(); ++y) {
-        for (const ColorValue color : picture.row(y)) {
-            const PlaneBits bits = classify(color, palette, set);
-            if (set == PlaneSet::Masked ? bits.mask : bits.dark || bits.light) return false;
-        }
-    }
-    return true;
-}
-
-std::vector<FrameOutput> convertFrames(const PictureSurface& sheet, const SheetGrid& grid,
-                                       SpriteKind kind, OutputFormat format,
-                                       const PaletteSlots& palette, std::string_view baseName,
-                                       bool skipEmpty) {
-    std::vector<FrameOutput> frames;
-    frames.reserve(static_cast<std::size_t>(grid.count()));
-    PictureSurface frame;
+std::vector<FrameCell> frameCells(const SheetGrid& grid) {
+    std::vector<FrameCell> cells;
+    cells.reserve(static_cast<std::size_t>(grid.count()));
     for (int index = 0; index < grid.count(); ++index) {
-        cutFrame(sheet, grid, index, frame);
-        if (skipEmpty && drawsNothing(kind, frame, palette)) continue;
-        FrameOutput output{index, std::string(baseName) + "_" + std::to_string(index), {}};
-        if (format == OutputFormat::Bin) {
-            output.data = spriteBytes(kind, frame, palette);
-        } else {
-            const std::string text = spriteText(kind, frame, palette, format, output.name);
-            output.data.assign(text.begin(), text.end());
-        }
-        frames.push_back(std::move(output));
+        cells.push_back({index, index % grid.columns * grid.frame.width,
+                         index / grid.columns * grid.frame.height, grid.frame.width,
+                         grid.frame.height});
     }
-    return frames;
+    return cells;
 }
 
-std::vector<std::uint8_t> joinFrames(const std::vector<FrameOutput>& frames, OutputFormat format) {
-    const bool text = format != OutputFormat::Bin;
-    std::size_t size = 0;
-    for (const FrameOutput& frame : frames) size += frame.data.size() + (text ? 2 : 0);
-    std::vector<std::uint8_t> joined;
-    joined.reserve(size);
-    for (const FrameOutput& frame : frames) {
-        if (text && !joined.empty()) joined.insert(joined.end(), {'\r', '\n'});
-        joined.insert(joined.end(), frame.data.begin(), frame.data.end());
+PictureView frameView(const PictureSurface& sheet, const FrameCell& cell) {
+    return PictureView(sheet).part(cell.left, cell.top, cell.width, cell.height);
+}
+
+bool drawsNothing(SpriteKind kind, const PaletteCoverage& coverage) {
+    const int drawn = coverage.black + coverage.lightGray + coverage.darkGray;
+    return kind == SpriteKind::GraphlibMasked ? drawn + coverage.white == 0 : drawn == 0;
+}
+
+void convertSheet(const PictureSurface& sheet, std::span<const FrameCell> cells, SpriteKind kind,
+                  const PaletteSlots& palette, std::string_view baseName,
+                  const std::function<void(SheetFrame&&)>& take) {
+    const std::string prefix = std::string(baseName) + "_";
+    for (const FrameCell& cell : cells) {
+        take({cell, prefix + std::to_string(cell.index),
+              buildSprite(kind, frameView(sheet, cell), palette)});
     }
-    return joined;
+}
+
+std::vector<SheetFrame> convertSheet(const PictureSurface& sheet, std::span<const FrameCell> cells,
+                                     SpriteKind kind, const PaletteSlots& palette,
+                                     std::string_view baseName) {
+    std::vector<SheetFrame> frames;
+    frames.reserve(cells.size());
+    convertSheet(sheet, cells, kind, palette, baseName,
+                 [&frames](SheetFrame&& frame) { frames.push_back(std::move(frame)); });
+    return frames;
 }
 
 }  // namespace grivane

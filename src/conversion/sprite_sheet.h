@@ -1,12 +1,16 @@
-// Sprite sheets: a picture cut into frames of one size, each converted as a picture of its own.
+// Sprite sheets: a picture cut into frames of one size, each converted in place as a picture of
+// its own.
 #pragma once
 
+#include "conversion/coverage_report.h"
 #include "conversion/palette_slots.h"
 #include "conversion/picture_surface.h"
 #include "conversion/sprite_kind.h"
+#include "conversion/sprite_layouts.h"
 
-#include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,30 +40,44 @@ struct SheetGrid {
 std::optional<SheetGrid> sheetGrid(int sheetWidth, int sheetHeight, FrameSize frame,
                                    std::string* reason = nullptr);
 
-// Frame index of the grid as a picture of its own; into a surface of the frame's size, so that
-// a loop over all frames allocates once.
-void cutFrame(const PictureSurface& sheet, const SheetGrid& grid, int index, PictureSurface& frame);
-
-// True when the sprite of the picture would draw nothing: every mask bit 0 in the masked kind,
-// every plane bit 0 (all White or of no slot) in the others.
-bool drawsNothing(SpriteKind kind, const PictureSurface& picture, const PaletteSlots& palette);
-
-// One frame's sprite file or text.
-struct FrameOutput {
-    int index = 0;
-    std::string name;  // NAME_k
-    std::vector<std::uint8_t> data;
+// Where one frame lies: its number and its cell of the sheet. What is done to a frame before it
+// is converted is said here, so that it travels with the frame through the sheet path.
+struct FrameCell {
+    int index = 0;  // frames are numbered from 0, row by row from the top left
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const FrameCell&) const = default;
 };
 
-// Every frame of the sheet converted alone, frame k named baseName_k; frames that draw nothing
-// are left out with skipEmpty, and the others keep their numbers.
-std::vector<FrameOutput> convertFrames(const PictureSurface& sheet, const SheetGrid& grid,
-                                       SpriteKind kind, OutputFormat format,
-                                       const PaletteSlots& palette, std::string_view baseName,
-                                       bool skipEmpty);
+// Every cell of the grid, in frame order.
+std::vector<FrameCell> frameCells(const SheetGrid& grid);
 
-// The frames in one file: BIN sprite files back to back, each whole with its headers; texts
-// one after another with one empty line (CR LF) between them.
-std::vector<std::uint8_t> joinFrames(const std::vector<FrameOutput>& frames, OutputFormat format);
+// The frame's pixels in place in the sheet; the cell must lie within it.
+PictureView frameView(const PictureSurface& sheet, const FrameCell& cell);
+
+// True when the sprite draws nothing: no mask bit in the masked kind, no plane bit (all White
+// or of no slot) in the others. A pixel counts for the first slot it equals, Black, Light Gray
+// and Dark Gray before White, so the coverage tells it.
+bool drawsNothing(SpriteKind kind, const PaletteCoverage& coverage);
+
+// One frame converted: where it lies, its name (NAME_k) and its sprite.
+struct SheetFrame {
+    FrameCell cell;
+    std::string name;
+    Sprite sprite;
+};
+
+// The sheet path: each cell's pixels converted where they lie in the sheet, in the order of the
+// cells, frame k named baseName_k, and each frame handed to take as soon as it is built.
+void convertSheet(const PictureSurface& sheet, std::span<const FrameCell> cells, SpriteKind kind,
+                  const PaletteSlots& palette, std::string_view baseName,
+                  const std::function<void(SheetFrame&&)>& take);
+
+// The same, every frame kept.
+std::vector<SheetFrame> convertSheet(const PictureSurface& sheet, std::span<const FrameCell> cells,
+                                     SpriteKind kind, const PaletteSlots& palette,
+                                     std::string_view baseName);
 
 }  // namespace grivane

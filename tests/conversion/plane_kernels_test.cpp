@@ -111,6 +111,37 @@ TEST(PlanePaths, AnotherUnmatchedColorWithinAStep) {
     }
 }
 
+// Parts of a larger picture read in place: the rows of a view are not one run, and its steps
+// start where the part does (on or off a 16-byte boundary); every path gives the sprite of the
+// part copied out, with the unmatched pixels placed within the part.
+TEST(PlanePaths, PartsOfALargerPictureReadInPlace) {
+    std::mt19937 random(29);
+    const PictureSurface sheet = test::randomPicture(random, 300, 140);
+    struct Part {
+        int left, top, width, height;
+    };
+    const Part parts[] = {{0, 0, 16, 16},   {16, 8, 16, 16},  {1, 3, 17, 5},   {4, 2, 32, 8},
+                          {3, 1, 240, 128}, {299, 139, 1, 1}, {60, 12, 200, 7}};
+    for (const Part& part : parts) {
+        const PictureView view =
+            PictureView(sheet).part(part.left, part.top, part.width, part.height);
+        const PictureSurface copy(view);
+        for (const SpriteKind kind : kKinds) {
+            const Sprite reference =
+                buildSprite(kind, copy, PaletteSlots::defaults(), PlanePath::Scalar);
+            for (const PlanePath path : supportedPlanePaths()) {
+                SCOPED_TRACE(testing::Message()
+                             << planePathName(path) << " kind " << static_cast<int>(kind) << " at "
+                             << part.left << "," << part.top << " " << part.width << " x "
+                             << part.height);
+                const Sprite sprite = buildSprite(kind, view, PaletteSlots::defaults(), path);
+                EXPECT_EQ(sprite.bytes, reference.bytes);
+                EXPECT_EQ(sprite.coverage, reference.coverage);
+            }
+        }
+    }
+}
+
 // Pictures far beyond the sprite limit, as a caller of the report alone may pass: the counts
 // held in the kernels' lanes are summed before they could overflow, also where every pixel adds
 // to every count (Black) in every step, in rows of more than 255 steps and in rows walked as one.

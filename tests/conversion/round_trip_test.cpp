@@ -1,5 +1,6 @@
 // The guarantee: data -> picture -> data gives the same bytes, for single sprites and sheets.
 #include "conversion/header_text.h"
+#include "conversion/output_form.h"
 #include "conversion/plane_set.h"
 #include "conversion/reverse_picture.h"
 #include "conversion/sprite_layouts.h"
@@ -53,8 +54,18 @@ std::vector<std::uint8_t> convert(SpriteKind kind, Form form, const PictureSurfa
 // A sheet's frames in one output, as grivane-convert --frames writes them.
 std::vector<std::uint8_t> convertSheet(const PictureSurface& sheet, const SheetGrid& grid,
                                        SpriteKind kind, Form form, const PaletteSlots& palette) {
-    const auto frames =
-        convertFrames(sheet, grid, kind, outputFormatOf(form), palette, "frame", false);
+    struct FrameOutput {
+        std::string name;
+        std::vector<std::uint8_t> data;
+    };
+    std::vector<FrameOutput> frames;
+    for (const SheetFrame& frame : convertSheet(sheet, frameCells(grid), kind, palette, "frame")) {
+        frames.push_back(
+            {frame.name,
+             form == Form::Bin || form == Form::GnuAsm || form == Form::Header
+                 ? frame.sprite.bytes
+                 : formData(outputForm(outputFormatOf(form)), frame.sprite, frame.name)});
+    }
     const SpriteGeometry geometry = spriteGeometry(kind, grid.frame.width, grid.frame.height);
     if (form == Form::Header) {
         std::vector<HeaderFrame> parts;
@@ -69,7 +80,13 @@ std::vector<std::uint8_t> convertSheet(const PictureSurface& sheet, const SheetG
         }
         return bytesOfText(text);
     }
-    return joinFrames(frames, outputFormatOf(form));
+    std::vector<std::uint8_t> joined;
+    FramesWriter writer(outputForm(outputFormatOf(form)),
+                        [&joined](std::span<const std::uint8_t> part) {
+                            joined.insert(joined.end(), part.begin(), part.end());
+                        });
+    for (const FrameOutput& frame : frames) writer.addData(frame.data);
+    return joined;
 }
 
 // Four different colours, none of them -1 (the colour outside a picture).

@@ -1,5 +1,6 @@
 // Sheets, the reverse reader's refusals and forms, and the first difference --check reports.
 #include "conversion/data_compare.h"
+#include "conversion/output_form.h"
 #include "conversion/reverse_picture.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_reader.h"
@@ -257,23 +258,23 @@ TEST(SpriteSheet, FramesRowByRowNamedAndEmptyOnesSkipped) {
     const PictureSurface sheet = test::drawPicture({"BLWW", "..DB"});
     const auto grid = sheetGrid(sheet.width(), sheet.height(), {2, 1});
     ASSERT_TRUE(grid.has_value());
-    PictureSurface frame;
-    cutFrame(sheet, *grid, 3, frame);
-    EXPECT_EQ(frame, test::drawPicture({"DB"}));
+    const std::vector<FrameCell> cells = frameCells(*grid);
+    EXPECT_EQ(PictureSurface(frameView(sheet, cells[3])), test::drawPicture({"DB"}));
 
     const PaletteSlots palette = PaletteSlots::defaults();
     auto indices = [&](SpriteKind kind, bool skip) {
         std::vector<int> kept;
-        for (const FrameOutput& output :
-             convertFrames(sheet, *grid, kind, OutputFormat::Asm, palette, "walk", skip)) {
-            kept.push_back(output.index);
-            EXPECT_EQ(output.name, "walk_" + std::to_string(output.index));
+        for (const SheetFrame& output : convertSheet(sheet, cells, kind, palette, "walk")) {
+            if (skip && drawsNothing(kind, output.sprite.coverage)) continue;
+            kept.push_back(output.cell.index);
+            EXPECT_EQ(output.name, "walk_" + std::to_string(output.cell.index));
             const std::string expectedText = [&] {
-                PictureSurface alone;
-                cutFrame(sheet, *grid, output.index, alone);
+                const PictureSurface alone(frameView(sheet, output.cell));
                 return spriteText(kind, alone, palette, OutputFormat::Asm, output.name);
             }();
-            EXPECT_EQ(std::string(output.data.begin(), output.data.end()), expectedText);
+            const std::vector<std::uint8_t> data =
+                formData(outputForm(OutputFormat::Asm), output.sprite, output.name);
+            EXPECT_EQ(std::string(data.begin(), data.end()), expectedText);
         }
         return kept;
     };
@@ -284,10 +285,18 @@ TEST(SpriteSheet, FramesRowByRowNamedAndEmptyOnesSkipped) {
 }
 
 TEST(SpriteSheet, JoinedTextsHaveOneEmptyLineBetweenFrames) {
-    const std::vector<FrameOutput> frames = {{0, "a_0", bytesOfText("a\r\n")},
-                                             {2, "a_2", bytesOfText("b\r\n")}};
-    EXPECT_EQ(joinFrames(frames, OutputFormat::C), bytesOfText("a\r\n\r\nb\r\n"));
-    EXPECT_EQ(joinFrames(frames, OutputFormat::Bin), bytesOfText("a\r\nb\r\n"));
+    const std::vector<std::vector<std::uint8_t>> frames = {bytesOfText("a\r\n"),
+                                                           bytesOfText("b\r\n")};
+    auto joinFrames = [&frames](OutputFormat format) {
+        std::vector<std::uint8_t> joined;
+        FramesWriter writer(outputForm(format), [&joined](std::span<const std::uint8_t> part) {
+            joined.insert(joined.end(), part.begin(), part.end());
+        });
+        for (const std::vector<std::uint8_t>& frame : frames) writer.addData(frame);
+        return joined;
+    };
+    EXPECT_EQ(joinFrames(OutputFormat::C), bytesOfText("a\r\n\r\nb\r\n"));
+    EXPECT_EQ(joinFrames(OutputFormat::Bin), bytesOfText("a\r\nb\r\n"));
 }
 
 TEST(DataCompare, FirstDifferingByteOrLine) {
