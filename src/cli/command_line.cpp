@@ -338,7 +338,8 @@ constexpr OptionRow kOptions[] = {
      }},
     {'\0', "index", "FILE",
      "with --frames and -f bin: also write FILE, the\n"
-     "offset and size of each frame in the BIN file",
+     "offset and size of each frame in the BIN file (with\n"
+     "--check compare it, with --reverse read it)",
      [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
          if (value.empty()) return "--index needs a file name";
          options.index = value;
@@ -578,11 +579,10 @@ using Given = std::function<bool(const char* longName)>;
 
 std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
     for (const char* other :
-         {"format",          "name",      "autodetect", "output-dir",    "preview",
-          "preview-changes", "frames",    "skip-empty", "check",         "mkdir",
-          "frame",           "layer",     "key",        "write-palette", "table",
-          "index",           "animation", "dedupe",     "if-changed",    "depfile",
-          "list-outputs"}) {
+         {"format",          "name",   "autodetect", "output-dir",    "preview",
+          "preview-changes", "frames", "skip-empty", "check",         "mkdir",
+          "frame",           "layer",  "key",        "write-palette", "table",
+          "animation",       "dedupe", "if-changed", "depfile",       "list-outputs"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
@@ -609,7 +609,7 @@ std::optional<std::string> checkTables(const ConvertOptions& options, const Give
 
 std::optional<std::string> checkCheck(const ConvertOptions& options, const Given& given) {
     for (const char* other : {"output", "output-dir", "preview", "preview-changes", "write-palette",
-                              "index", "depfile", "list-outputs"}) {
+                              "depfile", "list-outputs"}) {
         if (given(other))
             return "--check writes nothing: it cannot be combined with --" + std::string(other);
     }

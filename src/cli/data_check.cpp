@@ -136,4 +136,22 @@ void checkData(const ConvertJob& job, std::span<const std::uint8_t> expected,
     report.problems.push_back(std::move(problem));
 }
 
+void checkIndex(const ConvertJob& job, std::span<const std::uint8_t> expected, JobReport& report) {
+    auto read = readDataFile(job.index);
+    if (auto* reason = std::get_if<std::string>(&read)) {
+        report.problems.push_back({job.index, *reason});
+        return;
+    }
+    const auto difference =
+        firstDifference(std::get<std::vector<std::uint8_t>>(read), expected, OutputFormat::Bin);
+    if (!difference) return;
+    if (!report.statusLines.empty() && report.statusLines.back() == kDoneText) {
+        report.statusLines.pop_back();
+    }
+    JobProblem problem{job.index,
+                       "differs from " + job.picture + "'s index: " + describe(*difference)};
+    problem.difference = true;
+    report.problems.push_back(std::move(problem));
+}
+
 }  // namespace grivane

@@ -34,4 +34,8 @@ void checkData(const ConvertJob& job, std::span<const std::uint8_t> expected,
                const CheckedSprites& sprites, JobReport& report,
                std::span<const std::uint8_t> alsoAccepted = {});
 
+// --check with --index: reads job.index and compares it with the index the conversion gives,
+// byte for byte. A difference is a problem as checkData's (and takes back its " Done!").
+void checkIndex(const ConvertJob& job, std::span<const std::uint8_t> expected, JobReport& report);
+
 }  // namespace grivane

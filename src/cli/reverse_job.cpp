@@ -5,6 +5,7 @@
 #include "cli/command_line.h"
 #include "cli/data_file.h"
 #include "cli/output_clashes.h"
+#include "conversion/sheet_table_reader.h"
 #include "conversion/sprite_reader.h"
 #include "conversion/status_texts.h"
 #include "picture/picture_loader.h"
@@ -55,6 +56,7 @@ std::string kindHint(SpriteKind given, std::span<const std::uint8_t> bytes) {
 std::variant<ReverseJob, UsageError> planReverse(const ConvertOptions& options) {
     ReverseJob job;
     job.data = options.pictures.front();
+    job.index = options.index;
     job.kind = options.kind;
     job.palette = options.palette.value_or(PaletteSlots::defaults());
     job.layout = {options.width, options.columns};
@@ -69,28 +71,85 @@ std::variant<ReverseJob, UsageError> planReverse(const ConvertOptions& options) 
     return job;
 }
 
-JobReport runReverse(const ReverseJob& job, FileSystem& fileSystem) {
-    JobReport report;
+namespace {
+
+// What a table of the data (or the index) says, or the problem that stops it.
+std::optional<std::optional<SheetTable>> tableOf(const ReverseJob& job,
+                                                 std::span<const std::uint8_t> bytes,
+                                                 const std::vector<SpriteImage>& sprites,
+                                                 JobReport& report) {
+    if (job.index.empty()) {
+        auto read = readTextTable(job.kind, bytes, sprites.size());
+        if (auto* error = std::get_if<SpriteDataError>(&read)) {
+            report.problems.push_back({job.data, describe(*error)});
+            return std::nullopt;
+        }
+        return std::get<std::optional<SheetTable>>(read);
+    }
+    std::size_t size = 0;
+    for (const SpriteImage& sprite : sprites) size += binSpriteSize(job.kind, sprite);
+    if (size != bytes.size()) {
+        report.problems.push_back({job.data, "--index indexes BIN data, which this is not"});
+        return std::nullopt;
+    }
+    auto index = readDataFile(job.index);
+    if (auto* reason = std::get_if<std::string>(&index)) {
+        report.problems.push_back({job.index, *reason});
+        return std::nullopt;
+    }
+    auto read = readBinIndex(job.kind, std::get<std::vector<std::uint8_t>>(index), sprites);
+    if (auto* error = std::get_if<SpriteDataError>(&read)) {
+        report.problems.push_back({job.index, describe(*error)});
+        return std::nullopt;
+    }
+    return std::optional<SheetTable>(std::get<SheetTable>(std::move(read)));
+}
+
+// The sprites to lay out: the data's own, or with a table its frames in their cells.
+std::optional<std::vector<SpriteImage>> spritesOf(const ReverseJob& job, JobReport& report) {
     auto data = readDataFile(job.data);
     if (auto* reason = std::get_if<std::string>(&data)) {
         report.problems.push_back({job.data, *reason});
-        return report;
+        return std::nullopt;
     }
     const auto& bytes = std::get<std::vector<std::uint8_t>>(data);
     auto read = readSprites(job.kind, bytes);
     if (auto* error = std::get_if<SpriteDataError>(&read)) {
         report.problems.push_back({job.data, describe(*error) + kindHint(job.kind, bytes)});
-        return report;
+        return std::nullopt;
     }
-    const auto& sprites = std::get<std::vector<SpriteImage>>(read);
-    auto laid = layOutSprites(sprites, job.kind, job.palette, job.layout);
+    auto& sprites = std::get<std::vector<SpriteImage>>(read);
+    const std::optional<std::optional<SheetTable>> table = tableOf(job, bytes, sprites, report);
+    if (!table) return std::nullopt;
+    if (!*table) return std::move(sprites);
+    if (job.layout.width != 0 && job.layout.width != (*table)->frameWidth) {
+        report.problems.push_back(
+            {job.data, "-w " + std::to_string(job.layout.width) + " is not the frames' width " +
+                           std::to_string((*table)->frameWidth) + " that the table gives"});
+        return std::nullopt;
+    }
+    auto frames = framesInCells(job.kind, **table, sprites);
+    if (auto* reason = std::get_if<std::string>(&frames)) {
+        report.problems.push_back({job.data, *reason});
+        return std::nullopt;
+    }
+    return std::get<std::vector<SpriteImage>>(std::move(frames));
+}
+
+}  // namespace
+
+JobReport runReverse(const ReverseJob& job, FileSystem& fileSystem) {
+    JobReport report;
+    const std::optional<std::vector<SpriteImage>> sprites = spritesOf(job, report);
+    if (!sprites) return report;
+    auto laid = layOutSprites(*sprites, job.kind, job.palette, job.layout);
     if (auto* reason = std::get_if<std::string>(&laid)) {
         report.problems.push_back({job.data, *reason});
         return report;
     }
     const PictureSurface& picture = std::get<PictureSurface>(laid);
-    report.statusLines.push_back(" " + std::to_string(sprites.size()) +
-                                 (sprites.size() == 1 ? " sprite" : " sprites") +
+    report.statusLines.push_back(" " + std::to_string(sprites->size()) +
+                                 (sprites->size() == 1 ? " sprite" : " sprites") +
                                  " read into a picture of " + std::to_string(picture.width()) +
                                  "x" + std::to_string(picture.height()) + " (pixels).");
     // libpng writes no row or column of more than a million pixels; the sprites in rows of

@@ -14,7 +14,8 @@
 namespace grivane {
 
 struct ReverseJob {
-    std::string data;  // the data file; "-" for standard input
+    std::string data;   // the data file; "-" for standard input
+    std::string index;  // --index: the BIN sheet's index file; empty: none
     SpriteKind kind = SpriteKind::Graphlib;
     PaletteSlots palette;
     SpriteLayout layout;
@@ -26,7 +27,9 @@ struct ReverseJob {
 std::variant<ReverseJob, UsageError> planReverse(const ConvertOptions& options);
 
 // Reads the data, lays its sprites out and writes the PNG whole; bad data writes nothing and
-// is reported with the byte or line where it goes wrong.
+// is reported with the byte or line where it goes wrong. A sheet with a frame table (a text's,
+// or the BIN index) comes back as its frames in order, each in a cell of the table's size with
+// its stored sprite at its offset, so that frames stored once show wherever they are shown.
 JobReport runReverse(const ReverseJob& job, FileSystem& fileSystem = FileSystem::system());
 
 }  // namespace grivane

@@ -260,6 +260,7 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
     if (!job.check.empty()) {
         checkData(job, sheetData(job, grid, stored, table, job.guardName),
                   checkedFrames(job, stored), report, sheetData(job, grid, stored, table, {}));
+        if (!job.index.empty()) checkIndex(job, indexData(table, stored), report);
         return report.problems.empty();
     }
     std::optional<std::vector<std::string>> paths;

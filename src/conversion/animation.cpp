@@ -1,6 +1,8 @@
 // Animations: their checks and their command-line spelling.
 #include "conversion/animation.h"
 
+#include "conversion/text_lines.h"
+
 #include <algorithm>
 
 namespace grivane {
@@ -14,18 +16,6 @@ bool isIdentifier(std::string_view name) {
     if (name.empty() || !letter(name.front())) return false;
     return std::all_of(name.begin(), name.end(),
                        [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
-}
-
-// Plain decimal digits, no sign, at most limit.
-std::optional<int> number(std::string_view text, int limit) {
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value > limit) return std::nullopt;
-    return value;
 }
 
 }  // namespace
@@ -63,7 +53,7 @@ std::variant<Animation, std::string> parseAnimation(std::string_view text) {
     std::string_view list = text.substr(equals + 1);
     int duration = kDefaultFrameDuration;
     if (const std::size_t at = list.find('@'); at != std::string_view::npos) {
-        const auto parsed = number(list.substr(at + 1), kMaxFrameDuration);
+        const auto parsed = plainDecimal(list.substr(at + 1), kMaxFrameDuration);
         if (!parsed || *parsed == 0) {
             return "bad duration '" + std::string(list.substr(at + 1)) + "': give 1 to " +
                    std::to_string(kMaxFrameDuration) + " ms";
@@ -73,7 +63,7 @@ std::variant<Animation, std::string> parseAnimation(std::string_view text) {
     }
     for (;;) {
         const std::size_t comma = list.find(',');
-        const auto frame = number(list.substr(0, comma), 1 << 24);
+        const auto frame = plainDecimal(list.substr(0, comma), 1 << 24);
         if (!frame) return "bad frame number '" + std::string(list.substr(0, comma)) + "'";
         animation.frames.push_back(*frame);
         animation.durations.push_back(duration);

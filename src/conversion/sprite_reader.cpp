@@ -3,6 +3,7 @@
 
 #include "conversion/output_form.h"
 #include "conversion/picture_surface.h"
+#include "conversion/text_lines.h"
 
 #include <algorithm>
 #include <optional>
@@ -332,17 +333,6 @@ bool looksLikeText(std::span<const std::uint8_t> data) {
     return std::none_of(data.begin(), data.end(), [](std::uint8_t c) {
         return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F;
     });
-}
-
-// The next line of text, counted from 1, without its LF or CR LF; false at the end.
-bool nextLine(std::string_view& text, std::string_view& line, std::size_t& number) {
-    if (text.empty()) return false;
-    const std::size_t newline = text.find('\n');
-    line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-    ++number;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return true;
 }
 
 int digitValue(char c, bool hex) {

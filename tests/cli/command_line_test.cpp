@@ -229,8 +229,8 @@ TEST(CommandLine, SheetsReverseAndCheckTakeTheirValuesAndRules) {
          "bad animation 'walk=0@0': bad duration '0': give 1 to 65535 ms"},
         {{"--frames", "8x8", "--animation", "w=0", "--animation", "w=1", "a.png"},
          "two animations are named 'w'"},
-        {{"--check", "a.bin", "-f", "bin", "--frames", "8x8", "--index", "i", "a.png"},
-         "--check writes nothing: it cannot be combined with --index"},
+        // With --check the index is compared, and it is still a BIN sheet's.
+        {{"--check", "a.asm", "--frames", "8x8", "--index", "i", "a.png"}, "--index needs -f bin"},
         {{"--reverse", "-k", "genlib", "--table", "a.bin"},
          "--reverse cannot be combined with --table"},
         {{"--reverse", "a.bin"}, "--reverse needs -k KIND, the kind of the data"},

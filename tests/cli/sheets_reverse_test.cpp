@@ -510,4 +510,127 @@ TEST_F(SheetsReverseTest, TablesComeBackAndAreChecked) {
     }
 }
 
+// A walk cycle of 8 frames of 10 x 4 in 4 columns, drawn with 3 distinct ones.
+QImage walkCycle(std::mt19937& random) {
+    const QImage distinct = randomPicture(random, 3 * 10, 4);
+    QImage walk(4 * 10, 2 * 4, QImage::Format_RGB32);
+    const int drawn[] = {0, 1, 2, 1, 0, 1, 2, 1};
+    for (int k = 0; k < 8; ++k) {
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 10; ++x)
+                walk.setPixel(k % 4 * 10 + x, k / 4 * 4 + y, distinct.pixel(drawn[k] * 10 + x, y));
+        }
+    }
+    return walk;
+}
+
+// A deduplicated sheet comes back with every frame in its place, from the text's table or the
+// BIN sheet's index (no -w needed: the table gives the cell), and converts again to the same
+// bytes; --check compares the index as well as the data.
+TEST_F(SheetsReverseTest, DedupedSheetsComeBackWithEveryFrameInPlace) {
+    std::mt19937 random(27);
+    save("walk.png", walkCycle(random));
+    const QStringList forms[] = {{"-f", "bin", "--index", "walk.idx"},
+                                 {"-f", "asm", "--table"},
+                                 {"-f", "asm", "--syntax", "gnu", "--table"},
+                                 {"-f", "c", "--table"},
+                                 {"-f", "h"}};
+    for (const char* kind : kKinds) {
+        const QStringList plain{"--frames", "10x4", "-k", kind, "-f", "bin"};
+        const QByteArray frames = output(plain + QStringList{"walk.png"});
+        for (const QStringList& form : forms) {
+            SCOPED_TRACE(std::string(kind) + " " + form.join(' ').toStdString());
+            const bool bin = form.contains("bin");
+            const QStringList sheet =
+                QStringList{"--frames",    "10x4",           "-k", kind, "--dedupe",
+                            "--animation", "walk=0,1,2,1@80"} +
+                form;
+            ASSERT_EQ(run(sheet + QStringList{"-o", "walk.data", "walk.png"}).exitCode, 0);
+            const QByteArray data = bytes("walk.data");
+            const QByteArray index = bin ? bytes("walk.idx") : QByteArray();
+            QStringList reverse{"--reverse", "-k", kind, "--columns", "4", "-o", "back.png"};
+            if (bin)
+                reverse << "--index"
+                        << "walk.idx";
+            const ToolRun reversed = run(reverse + QStringList{"walk.data"});
+            ASSERT_EQ(reversed.exitCode, 0) << reversed.err.toStdString();
+            EXPECT_EQ(QImage(path("back.png")).size(), QSize(40, 8));
+            EXPECT_EQ(output(plain + QStringList{"back.png"}), frames);
+            ASSERT_EQ(run(sheet + QStringList{"-o", "walk.data", "back.png"}).exitCode, 0);
+            EXPECT_EQ(bytes("walk.data"), data);
+            EXPECT_EQ(bin ? bytes("walk.idx") : QByteArray(), index);
+
+            const ToolRun same =
+                run(QStringList{"--check", "walk.data"} + sheet + QStringList{"back.png"});
+            EXPECT_EQ(same.exitCode, 0) << same.err.toStdString();
+            QStringList other = sheet;
+            other.replace(other.indexOf("walk=0,1,2,1@80"), "walk=0,1,2,1@90");
+            const ToolRun differs =
+                run(QStringList{"--check", "walk.data"} + other + QStringList{"back.png"});
+            EXPECT_EQ(differs.exitCode, 1);
+            // The BIN data is the same; the index holds the durations.
+            if (bin) {
+                EXPECT_EQ(differs.err.toStdString(),
+                          "grivane-convert: walk.idx: differs from back.png's index: byte 77\n");
+            }
+        }
+    }
+}
+
+// Tables and indexes that do not fit their data are refused at their place, and nothing is
+// written.
+TEST_F(SheetsReverseTest, TablesThatDoNotFitTheirDataAreRefused) {
+    std::mt19937 random(28);
+    save("walk.png", walkCycle(random));
+    const QStringList sheet{"--frames", "10x4", "-k", "genlib", "-n", "walk", "--dedupe"};
+    ASSERT_EQ(
+        run(sheet + QStringList{"-f", "bin", "--index", "walk.idx", "-o", "walk.bin", "walk.png"})
+            .exitCode,
+        0);
+    ASSERT_EQ(run(sheet + QStringList{"--table", "-o", "walk.asm", "walk.png"}).exitCode, 0);
+    const QByteArray index = bytes("walk.idx");
+    writeFile(path("short.idx"), index.left(20));
+    QByteArray moved = index;
+    moved[8 + 3] = 1;  // entry 0 one byte into the first sprite
+    writeFile(path("moved.idx"), moved);
+    writeFile(path("extra.idx"), index + QByteArray(3, '\0'));
+    QByteArray text = bytes("walk.asm");
+    text.replace(" dc.l\twalk_0,", " dc.l\twalk_9,");
+    writeFile(path("unknown.asm"), text);
+    text = bytes("walk.asm");
+    text.replace("walk_HEIGHT equ 4", "walk_HEIGHT equ 2");
+    writeFile(path("low.asm"), text);
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } cases[] = {
+        {{"--index", "short.idx", "walk.bin"},
+         "grivane-convert: short.idx: byte 20: the index ends in its entries, 8 of them\n"},
+        {{"--index", "moved.idx", "walk.bin"},
+         "grivane-convert: moved.idx: byte 8: entry 0 points at byte 1, where no sprite of the "
+         "data starts\n"},
+        {{"--index", "extra.idx", "walk.bin"},
+         "grivane-convert: extra.idx: byte 72: 3 bytes after the animations, not an x and a y "
+         "for each of the 8 entries\n"},
+        {{"--index", "walk.idx", "walk.asm"},
+         "grivane-convert: walk.asm: --index indexes BIN data, which this is not\n"},
+        {{"unknown.asm"},
+         "grivane-convert: unknown.asm: line 27: the frame table names walk_9, the first label "
+         "of no sprite of the text\n"},
+        {{"-w", "12", "walk.asm"},
+         "grivane-convert: walk.asm: -w 12 is not the frames' width 10 that the table gives\n"},
+        {{"low.asm"},
+         "grivane-convert: low.asm: frame 0's sprite of 16x4 pixels at 0,0 does not fit its cell "
+         "of 10x2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ToolRun result =
+            run(QStringList{"--reverse", "-k", "genlib", "-o", "out.png"} + c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.toStdString(), c.message);
+        EXPECT_FALSE(exists("out.png"));
+    }
+}
+
 }  // namespace
