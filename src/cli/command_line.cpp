@@ -349,7 +349,8 @@ constexpr OptionRow kOptions[] = {
      "with --frames: an animation of the frames K in this\n"
      "order, each shown MS milliseconds (default 100),\n"
      "as NAME_NAME_frames, _durations and _LENGTH after\n"
-     "the frame table; repeatable",
+     "the frame table, and with --preview PNG an animated\n"
+     "PNG_NAME.png; repeatable",
      [](ConvertOptions& options, const std::string& values) -> std::optional<std::string> {
          for (std::size_t at = 0;;) {
              const std::size_t end = values.find('\0', at);

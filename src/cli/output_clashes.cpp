@@ -293,7 +293,7 @@ std::optional<std::string> claimOutputs(std::span<ConvertJob> jobs) {
 }
 
 std::optional<std::string> claimFrameFiles(const ConvertJob& job,
-                                           std::span<const std::string> paths) {
+                                           std::span<const std::string> paths, const char* role) {
     std::shared_ptr<OutputClaims> claims = job.claims;
     if (!claims) {
         auto planned = OutputClaims::plan(std::span(&job, 1));
@@ -302,7 +302,7 @@ std::optional<std::string> claimFrameFiles(const ConvertJob& job,
     }
     std::vector<PlannedFile> files;
     files.reserve(paths.size());
-    for (const std::string& path : paths) files.push_back({path, "frame"});
+    for (const std::string& path : paths) files.push_back({path, role});
     return claims->claim(job.picture, files);
 }
 

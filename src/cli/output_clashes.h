@@ -55,11 +55,13 @@ private:
 // checked once it is cut. The words of the first clash otherwise.
 std::optional<std::string> claimOutputs(std::span<ConvertJob> jobs);
 
-// The files a sheet's frames will be written to, checked before any of them (or the sheet's
-// preview) is written: against the run's claims, or without them against the job's own
-// picture and files. The words of a clash; otherwise the files are claimed.
+// The files a sheet's frames (or, as role says, its animations' previews) will be written to,
+// checked before any of them (or the sheet's preview) is written: against the run's claims, or
+// without them against the job's own picture and files. The words of a clash; otherwise the files
+// are claimed.
 std::optional<std::string> claimFrameFiles(const ConvertJob& job,
-                                           std::span<const std::string> paths);
+                                           std::span<const std::string> paths,
+                                           const char* role = "frame");
 
 // Whether writing output (empty: standard output) would replace input ("-": standard input),
 // by the same identities.

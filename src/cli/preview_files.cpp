@@ -5,6 +5,7 @@
 #include "conversion/palette_file.h"
 #include "picture/png_writer.h"
 
+#include <algorithm>
 #include <string>
 
 namespace grivane {
@@ -47,6 +48,56 @@ bool makePreviewFiles(const ConvertJob& job, const std::optional<PreviewImage>& 
         changes = pngOf(job.kind, image, width, height);
     }
     return add(job.previewChanges, std::move(changes), changesFailure);
+}
+
+std::string animationPreviewPath(std::string_view preview, std::string_view name) {
+    std::string base(preview);
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (base.size() >= 4) {
+        std::string extension = base.substr(base.size() - 4);
+        std::transform(extension.begin(), extension.end(), extension.begin(), lower);
+        if (extension == ".png") base.resize(base.size() - 4);
+    }
+    return base + "_" + std::string(name) + ".png";
+}
+
+bool addAnimationPreviews(const ConvertJob& job, const PreviewImage& sheet, const SheetGrid& grid,
+                          PreviewFiles& out, JobReport& report) {
+    if (job.preview.empty() || job.animations.empty()) return true;
+    const int width = grid.frame.width;
+    const int height = grid.frame.height;
+    // Each frame's cell once, whatever the animations show of it.
+    std::vector<std::vector<std::uint32_t>> cells(static_cast<std::size_t>(grid.count()));
+    for (int k = 0; k < grid.count(); ++k) {
+        const int left = k % grid.columns * width;
+        const int top = k / grid.columns * height;
+        auto& cell = cells[static_cast<std::size_t>(k)];
+        cell.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            const auto row =
+                sheet.pixels.begin() + static_cast<std::ptrdiff_t>(top + y) * sheet.width + left;
+            cell.insert(cell.end(), row, row + width);
+        }
+    }
+    out.pictures.reserve(out.pictures.size() + job.animations.size() + 1);
+    for (const Animation& animation : job.animations) {
+        std::vector<AnimatedPngFrame> frames;
+        for (std::size_t i = 0; i < animation.frames.size(); ++i) {
+            frames.push_back(
+                {cells[static_cast<std::size_t>(animation.frames[i])], animation.durations[i]});
+        }
+        const std::string path = animationPreviewPath(job.preview, animation.name);
+        auto png = encodeAnimatedPng(width, height, frames, job.kind == SpriteKind::GraphlibMasked);
+        if (!png) {
+            report.problems.push_back({path, "the animation's preview could not be made"});
+            return false;
+        }
+        out.pictures.push_back(std::move(*png));
+        out.files.push_back({path, out.pictures.back()});
+    }
+    return true;
 }
 
 void addPaletteFile(const ConvertJob& job, const PaletteSlots& palette, PreviewFiles& out) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,16 @@ struct PreviewFiles {
 bool makePreviewFiles(const ConvertJob& job, const std::optional<PreviewImage>& sprite, int width,
                       int height, const std::function<std::vector<bool>()>& changed,
                       std::string_view changesFailure, PreviewFiles& out, JobReport& report);
+
+// Where --preview PREVIEW puts a sheet's animation NAME: PREVIEW without a last ".png" (in any
+// case), then "_NAME.png" ("look.png" and "walk" give "look_walk.png").
+std::string animationPreviewPath(std::string_view preview, std::string_view name);
+
+// With job.preview, one animated PNG for each of the job's animations, beside the preview: the
+// cells of the sheet's preview (frames of grid's size, row by row) in the animation's order,
+// each for its duration. False, with the problem in the report, when one cannot be made.
+bool addAnimationPreviews(const ConvertJob& job, const PreviewImage& sheet, const SheetGrid& grid,
+                          PreviewFiles& out, JobReport& report);
 
 // The palette file of --write-palette (job.writePalette), when asked for: the palette used and,
 // for the masked kind, the key, in the format of the file's extension.

@@ -142,6 +142,21 @@ std::optional<std::vector<std::string>> claimFramePaths(const ConvertJob& job,
     return paths;
 }
 
+// The animations' previews are named only now, by their animations: each is checked against
+// the run's pictures and other files before anything of the sheet is written.
+bool claimAnimationPreviews(const ConvertJob& job, JobReport& report) {
+    if (job.preview.empty() || job.animations.empty()) return true;
+    std::vector<std::string> paths;
+    for (const Animation& animation : job.animations) {
+        paths.push_back(animationPreviewPath(job.preview, animation.name));
+    }
+    if (auto clash = claimFrameFiles(job, paths, "animation preview")) {
+        report.problems.push_back({job.picture, std::move(*clash), true});
+        return false;
+    }
+    return true;
+}
+
 // The frame table of the kept frames, each stored under its own name, and the job's animations.
 FrameTable frameTable(const ConvertJob& job, const SheetGrid& grid,
                       const std::vector<const Frame*>& kept) {
@@ -244,6 +259,23 @@ CheckedSprites checkedFrames(const ConvertJob& job, const std::vector<const Fram
     };
 }
 
+// The sheet's preview, its changes picture and its animations' previews, as the job asks.
+bool sheetPreviews(const ConvertJob& job, const JobPicture& picture, const SheetGrid& grid,
+                   const std::vector<Frame>& frames, const PaletteCoverage& coverage,
+                   PreviewFiles& previews, JobReport& report) {
+    if (job.preview.empty() && job.previewChanges.empty()) return true;
+    const std::optional<PreviewImage> preview = sheetPreview(picture, frames);
+    const PictureSurface& sheet = picture.surface();
+    if (!makePreviewFiles(
+            job, preview, sheet.width(), sheet.height(),
+            [&] { return picture.changedPixels(coverage); }, "the preview could not be made",
+            previews, report)) {
+        return false;
+    }
+    if (preview && !addAnimationPreviews(job, *preview, grid, previews, report)) return false;
+    return claimAnimationPreviews(job, report);
+}
+
 // Everything after the frames are built: the check, or the files.
 bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGrid& grid,
                  const std::vector<Frame>& frames, const std::vector<const Frame*>& kept,
@@ -266,16 +298,7 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
     std::optional<std::vector<std::string>> paths;
     if (perFrame && !(paths = claimFramePaths(job, stored, report))) return false;
     PreviewFiles previews;
-    if (!job.preview.empty() || !job.previewChanges.empty()) {
-        const std::optional<PreviewImage> preview = sheetPreview(picture, frames);
-        const PictureSurface& sheet = picture.surface();
-        if (!makePreviewFiles(
-                job, preview, sheet.width(), sheet.height(),
-                [&] { return picture.changedPixels(coverage); }, "the preview could not be made",
-                previews, report)) {
-            return false;
-        }
-    }
+    if (!sheetPreviews(job, picture, grid, frames, coverage, previews, report)) return false;
     addPaletteFile(job, picture.palette, previews);
     const std::vector<std::uint8_t> index =
         job.index.empty() ? std::vector<std::uint8_t>{} : indexData(table, stored);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <png.h>
+#include <string_view>
+#include <zlib.h>
 
 namespace grivane {
 
@@ -226,6 +228,106 @@ std::optional<std::vector<std::uint8_t>> encodeArgbPng(int width, int height,
         }
     }
     return encodePng(width, height, withAlpha ? PngChannels::Rgba : PngChannels::Rgb, samples);
+}
+
+namespace {
+
+void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+// A chunk: its data's length, its type, the data, and the CRC of type and data.
+void appendChunk(std::vector<std::uint8_t>& out, std::string_view type,
+                 std::span<const std::uint8_t> data) {
+    appendBigEndian(out, static_cast<std::uint32_t>(data.size()), 4);
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt));
+    appendBigEndian(out, static_cast<std::uint32_t>(crc), 4);
+}
+
+// A frame's rows, each behind filter type 0 (none), deflated as one zlib stream.
+std::optional<std::vector<std::uint8_t>> deflateFrame(int width, int height,
+                                                      std::span<const std::uint32_t> pixels,
+                                                      bool withAlpha) {
+    std::vector<std::uint8_t> raw;
+    raw.reserve(static_cast<std::size_t>(height) *
+                (1 + static_cast<std::size_t>(width) * (withAlpha ? 4 : 3)));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel =
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x)];
+            raw.push_back(static_cast<std::uint8_t>(pixel >> 16));
+            raw.push_back(static_cast<std::uint8_t>(pixel >> 8));
+            raw.push_back(static_cast<std::uint8_t>(pixel));
+            if (withAlpha) raw.push_back(static_cast<std::uint8_t>(pixel >> 24));
+        }
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> packed(size);
+    if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        return std::nullopt;
+    }
+    packed.resize(size);
+    return packed;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> encodeAnimatedPng(int width, int height,
+                                                           std::span<const AnimatedPngFrame> frames,
+                                                           bool withAlpha) {
+    const std::size_t pixelCount =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (width <= 0 || height <= 0 || frames.empty() ||
+        std::any_of(frames.begin(), frames.end(), [&](const AnimatedPngFrame& frame) {
+            return frame.pixels.size() != pixelCount || frame.milliseconds < 1 ||
+                   frame.milliseconds > 0xFFFF;
+        })) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> data;
+    appendBigEndian(data, static_cast<std::uint32_t>(width), 4);
+    appendBigEndian(data, static_cast<std::uint32_t>(height), 4);
+    data.insert(data.end(), {8, static_cast<std::uint8_t>(withAlpha ? 6 : 2), 0, 0, 0});
+    appendChunk(out, "IHDR", data);
+    data.clear();
+    appendBigEndian(data, static_cast<std::uint32_t>(frames.size()), 4);
+    appendBigEndian(data, 0, 4);  // played without end
+    appendChunk(out, "acTL", data);
+    // fcTL and fdAT chunks count one sequence from 0; IDAT has no number.
+    std::uint32_t sequence = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        data.clear();
+        appendBigEndian(data, sequence++, 4);
+        appendBigEndian(data, static_cast<std::uint32_t>(width), 4);
+        appendBigEndian(data, static_cast<std::uint32_t>(height), 4);
+        appendBigEndian(data, 0, 4);  // x offset
+        appendBigEndian(data, 0, 4);  // y offset
+        appendBigEndian(data, static_cast<std::uint32_t>(frames[i].milliseconds), 2);
+        appendBigEndian(data, 1000, 2);   // the delay in thousandths of a second
+        data.insert(data.end(), {0, 0});  // kept, and written over (APNG_BLEND_OP_SOURCE)
+        appendChunk(out, "fcTL", data);
+        const auto packed = deflateFrame(width, height, frames[i].pixels, withAlpha);
+        if (!packed) return std::nullopt;
+        if (i == 0) {
+            appendChunk(out, "IDAT", *packed);
+            continue;
+        }
+        data.clear();
+        appendBigEndian(data, sequence++, 4);
+        data.insert(data.end(), packed->begin(), packed->end());
+        appendChunk(out, "fdAT", data);
+    }
+    appendChunk(out, "IEND", {});
+    return out;
 }
 
 }  // namespace grivane

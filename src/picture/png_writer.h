@@ -29,4 +29,21 @@ std::optional<std::vector<std::uint8_t>> encodeArgbPng(int width, int height,
                                                        std::span<const std::uint32_t> pixels,
                                                        int pixelsPerRow, bool withAlpha);
 
+// One frame of an animated PNG: width x height pixels as 0xAARRGGBB, row by row from the top,
+// and how long it is shown.
+struct AnimatedPngFrame {
+    std::span<const std::uint32_t> pixels;
+    int milliseconds = 0;  // 1 to 65535
+};
+
+// An animated PNG (APNG) of the frames, all width x height, played in a loop; opaque RGB or,
+// withAlpha, RGBA. Each frame replaces the whole picture (no disposal, no blending), and frame
+// 0 is also the still picture every PNG reader shows. Debian's libpng writes no APNG, so the
+// chunks are written here: IHDR, acTL, then each frame's fcTL and its rows deflated by zlib (an
+// IDAT for frame 0, an fdAT for the others), IEND. Nothing for no frames, a size of zero or a
+// duration out of range.
+std::optional<std::vector<std::uint8_t>> encodeAnimatedPng(int width, int height,
+                                                           std::span<const AnimatedPngFrame> frames,
+                                                           bool withAlpha);
+
 }  // namespace grivane

@@ -1,5 +1,6 @@
 // grivane-convert --frames, --reverse and --check end to end: the built tool on pictures and
 // data made here, every output read back and converted again.
+#include "support/apng_frames.h"
 #include "support/test_files.h"
 #include "support/tool_test.h"
 
@@ -631,6 +632,61 @@ TEST_F(SheetsReverseTest, TablesThatDoNotFitTheirDataAreRefused) {
         EXPECT_EQ(result.err.toStdString(), c.message);
         EXPECT_FALSE(exists("out.png"));
     }
+}
+
+// Each animation's preview beside the sheet's: look_NAME.png, an animated PNG of the preview's
+// cells in the animation's order at its durations, looping. A sheet without animations writes
+// the preview alone; a preview that would be another file of the run is refused first.
+TEST_F(SheetsReverseTest, ThePreviewPlaysEachAnimation) {
+    std::mt19937 random(29);
+    save("walk.png", walkCycle(random));
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        const QStringList sheet{"--frames", "10x4", "-k", kind, "-o", "walk.asm"};
+        ASSERT_EQ(run(sheet + QStringList{"--preview", "still.png", "walk.png"}).exitCode, 0);
+        EXPECT_EQ(QDir(dir.path()).entryList({"still_*"}), QStringList{});
+        const ToolRun made =
+            run(sheet + QStringList{"--animation", "walk=0,1,6,1@80", "--animation", "idle=3@500",
+                                    "--preview", "look.PNG", "walk.png"});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        const QImage look = QImage(path("look.PNG")).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(look.size(), QSize(40, 8));
+        const struct {
+            const char* file;
+            std::vector<int> frames;
+            int milliseconds;
+        } animations[] = {{"look_walk.png", {0, 1, 6, 1}, 80}, {"look_idle.png", {3}, 500}};
+        for (const auto& animation : animations) {
+            SCOPED_TRACE(animation.file);
+            const QByteArray file = bytes(animation.file);
+            const grivane::test::ApngFrames read =
+                grivane::test::readApng(std::vector<std::uint8_t>(file.begin(), file.end()));
+            ASSERT_EQ(read.error, "");
+            EXPECT_EQ(read.width, 10);
+            EXPECT_EQ(read.height, 4);
+            EXPECT_EQ(read.plays, 0);
+            ASSERT_EQ(read.frames.size(), animation.frames.size());
+            for (std::size_t i = 0; i < read.frames.size(); ++i) {
+                const int k = animation.frames[i];
+                std::vector<std::uint32_t> cell;
+                for (int y = 0; y < 4; ++y) {
+                    for (int x = 0; x < 10; ++x) {
+                        const QRgb pixel = look.pixel(k % 4 * 10 + x, k / 4 * 4 + y);
+                        cell.push_back(qAlpha(pixel) == 0 ? 0u : pixel);
+                    }
+                }
+                EXPECT_EQ(read.frames[i].pixels, cell) << i;
+                EXPECT_EQ(read.frames[i].delayNumerator, animation.milliseconds);
+                EXPECT_EQ(read.frames[i].delayDenominator, 1000);
+            }
+        }
+    }
+    const ToolRun clash = run({"--frames", "10x4", "--animation", "walk=0,1", "--preview",
+                               "look.png", "-o", "look_walk.png", "walk.png"});
+    EXPECT_EQ(clash.exitCode, 2);
+    EXPECT_EQ(clash.err.toStdString(),
+              "grivane-convert: the animation preview look_walk.png and the output look_walk.png "
+              "are one file; try --help\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "picture/png_writer.h"
 
 #include "picture/png_decoder.h"
+#include "support/apng_frames.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -115,6 +116,66 @@ TEST(PngWriterTest, RowsAreReadThroughTheirStride) {
     const std::vector<std::uint8_t> expected = {0,   0,   0,   255, 255, 255, 255, 255,
                                                 255, 255, 255, 255, 0,   0,   0,   255};
     EXPECT_EQ(decoded.pixels->bytes, expected);
+}
+
+// Frames of their own pixels and durations, with and without alpha: each decodes to exactly what
+// was given, in a loop, each replacing the whole picture; an ordinary PNG reader sees frame 0.
+TEST(PngWriterTest, AnAnimatedPngHoldsEveryFrameAndItsDuration) {
+    for (const bool withAlpha : {false, true}) {
+        SCOPED_TRACE(withAlpha ? "RGBA" : "RGB");
+        const int width = 19;
+        const int height = 7;
+        std::mt19937 random(withAlpha ? 5 : 6);
+        std::vector<std::vector<std::uint32_t>> pixels(4);
+        const int durations[] = {80, 1, 65535, 250};
+        std::vector<AnimatedPngFrame> frames;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            for (int p = 0; p < width * height; ++p) {
+                const std::uint32_t rgb = random() & 0xFFFFFFu;
+                pixels[i].push_back((withAlpha && p % 3 == 0 ? 0u : 0xFF000000u) | rgb);
+            }
+            frames.push_back({pixels[i], durations[i]});
+        }
+        const auto png = encodeAnimatedPng(width, height, frames, withAlpha);
+        ASSERT_TRUE(png.has_value());
+        const test::ApngFrames read = test::readApng(*png);
+        ASSERT_EQ(read.error, "");
+        EXPECT_EQ(read.width, width);
+        EXPECT_EQ(read.height, height);
+        EXPECT_EQ(read.plays, 0);
+        ASSERT_EQ(read.frames.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const test::ApngFrame& frame = read.frames[i];
+            EXPECT_EQ(frame.pixels, pixels[i]) << i;
+            EXPECT_EQ(frame.delayNumerator, durations[i]);
+            EXPECT_EQ(frame.delayDenominator, 1000);
+            EXPECT_EQ(frame.xOffset + frame.yOffset + frame.dispose + frame.blend, 0);
+        }
+        const DecodeOutcome first = decodePng(*png, PictureSizeLimit{});
+        ASSERT_TRUE(first.pixels.has_value()) << first.reason;
+        WriterCase asWritten{"frame 0", width, height, 0, withAlpha, false, 8, 2};
+        EXPECT_EQ(first.pixels->bytes, expectedRgba(asWritten, pixels[0]));
+        EXPECT_EQ(magickRgba(*png), expectedRgba(asWritten, pixels[0]));
+    }
+}
+
+TEST(PngWriterTest, AnAnimatedPngRefusesWhatItCannotHold) {
+    const std::vector<std::uint32_t> pixels(6, 0xFF000000u);
+    const AnimatedPngFrame frame{pixels, 100};
+    const struct {
+        const char* name;
+        int width;
+        std::vector<AnimatedPngFrame> frames;
+    } cases[] = {
+        {"no frames", 3, {}},
+        {"a frame of another size", 2, {frame}},
+        {"a duration of 0", 3, {frame, {pixels, 0}}},
+        {"a duration past 16 bits", 3, {{pixels, 65536}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(encodeAnimatedPng(c.width, 2, c.frames, false).has_value()) << c.name;
+    }
+    EXPECT_TRUE(encodeAnimatedPng(3, 2, std::vector<AnimatedPngFrame>{frame}, false).has_value());
 }
 
 }  // namespace
