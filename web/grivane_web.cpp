@@ -18,6 +18,7 @@
 #include "conversion/transparency_key.h"
 #include "picture/picture_bytes.h"
 #include "picture/picture_decoders.h"
+#include "picture/plugin_formats.h"
 
 #include <cstdlib>
 #include <optional>
@@ -123,6 +124,30 @@ bool convertSheet(SpriteKind kind, const OutputForm& form, const PictureSurface&
     return true;
 }
 
+// The fallback of the page's loader. What only Qt's image-format plug-ins read on the desktop
+// (WebP, TGA, TIFF, ...) is refused by name, saying where it is read; the page has no exact
+// decoder of its own for those formats.
+DecodeOutcome refuseInPage(std::span<const std::uint8_t>, const std::string& formatHint,
+                           PictureSizeLimit) {
+    const std::string_view format = pluginFormatName(formatHint);
+    if (format.empty()) return failedOutcome("not a picture of a format this program reads");
+    return failedOutcome(std::string(format) +
+                         " pictures are not read in the page; the desktop program reads them "
+                         "through Qt's image-format plug-ins (" +
+                         std::string(kPluginPackage) + ")");
+}
+
+// The file name's extension in lower case, as the desktop loader hints its fallback.
+std::string extensionOf(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    std::string extension(dot == std::string_view::npos ? std::string_view{}
+                                                        : name.substr(dot + 1));
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension;
+}
+
 }  // namespace
 }  // namespace grivane
 
@@ -167,11 +192,12 @@ int grivane_open(const std::uint8_t* bytes, std::size_t size, const char* name,
         status = kInvalidPictureText;
         return 0;
     }
-    DecodeOutcome outcome = decodeBytes(file, limit);
+    const std::string_view fileName{name, nameSize};
+    DecodeOutcome outcome = decodeBytes(file, limit, refuseInPage, extensionOf(fileName));
     if (!outcome.pixels) {
         status = outcome.kind == PictureErrorKind::TooLarge
                      ? std::string(kInvalidPictureText)
-                     : loadFailureText({name, nameSize}, outcome.reason);
+                     : loadFailureText(fileName, outcome.reason);
         return 0;
     }
     const RgbaPixels& pixels = *outcome.pixels;

@@ -1,15 +1,15 @@
 // The page: the windows' workflow over the conversion core compiled to WebAssembly
-// (grivane_web.h). Pictures are decoded to straight RGBA by the core's own loader steps; PNG
-// samples come from pngjs, never from the browser's decoders, which premultiply and may
-// colour-manage.
+// (grivane_web.h). Pictures are decoded to straight RGBA by the desktop loader's own steps and
+// decoders compiled in (BMP, GIF, and JPEG on libjpeg-turbo); PNG samples come from pngjs. The
+// browser's decoders are never used: they premultiply, may colour-manage, and differ between
+// browsers.
 import { Buffer } from "buffer";
 import { PNG } from "pngjs/browser";
 
 const kSlotNames = ["White", "Light Gray", "Dark Gray", "Black"];
 const kDefaults = [0xffffff, 0xc0c0c0, 0x808080, 0x000000];
-// The loader's PictureFormat: Png, Gif, Jpeg, Bmp, Other.
+// The loader's PictureFormat: Png, Gif, Jpeg, Bmp, Ase, Other; only PNG is decoded here.
 const kPng = 0;
-const kJpeg = 2;
 const kForms = [
   { name: "BIN", extension: "bin", binary: true },
   { name: "ASM", extension: "asm" },
@@ -92,9 +92,6 @@ function answerReason(reason) {
 }
 
 function decodeInPage(format, pointer, size, maxWidth, maxHeight) {
-  if (format === kJpeg) {
-    return answerReason("JPEG pictures are not read in the page; save it as PNG first");
-  }
   if (format !== kPng) return answerReason("not a picture of a format this program reads");
   const bytes = Buffer.from(bytesAt(pointer, size));
   let png;
@@ -136,9 +133,37 @@ function restoreTransparentColor(png) {
   }
 }
 
+// DecodeGuard (web/decode_guard_page.cpp): the module has no setjmp, so a decode that must stop
+// at once (libjpeg's error exit) throws kLeft through the module's frames to here. Nothing in
+// them is unwound; the stack pointer is set back to the guard's, as a longjmp would, so that
+// the frames below go on from where they were.
+const kLeft = Symbol("left the guarded decode");
+
+function runGuarded(steps, context) {
+  const stack = core.grivane_stack_get();
+  try {
+    core.grivane_guarded_steps(steps, context);
+    return 1;
+  } catch (error) {
+    if (error !== kLeft) throw error;
+    core.grivane_stack_set(stack);
+    return 0;
+  }
+}
+
+function leaveGuarded() {
+  throw kLeft;
+}
+
 async function startCore() {
   let module;
-  const imports = { page: { decode: decodeInPage } };
+  // The module has no files: snprintf's way to stderr, kept by the linker for the one text it
+  // would print there (a long double, which nothing formats), finds none.
+  const noFiles = () => 8; // WASI's EBADF
+  const imports = {
+    page: { decode: decodeInPage, guard: runGuarded, leave: leaveGuarded },
+    wasi_snapshot_preview1: { fd_write: noFiles, fd_seek: noFiles, fd_close: noFiles },
+  };
   if (window.grivaneWasm) {
     const binary = Uint8Array.from(atob(window.grivaneWasm), (c) => c.charCodeAt(0));
     module = await WebAssembly.instantiate(binary, imports);

@@ -1,8 +1,8 @@
-// The page's decoders behind the loader's names: GIF read here, PNG and JPEG by the page's
-// script, called back through the import page.decode.
+// The page's decoders behind the loader's names: GIF read here, PNG by the page's script,
+// called back through the import page.decode. JPEG is the desktop's own decoder on libjpeg-turbo
+// (picture/jpeg_decoder.cpp), compiled in.
 #include "picture/ase_decoder.h"
 #include "picture/gif_decoder.h"
-#include "picture/jpeg_decoder.h"
 #include "picture/picture_decoders.h"
 #include "picture/png_decoder.h"
 
@@ -261,10 +261,6 @@ private:
 
 DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit limit) {
     return decodeInPage(PictureFormat::Png, bytes, limit);
-}
-
-DecodeOutcome decodeJpeg(std::span<const std::uint8_t> bytes, PictureSizeLimit limit) {
-    return decodeInPage(PictureFormat::Jpeg, bytes, limit);
 }
 
 DecodeOutcome decodeGif(std::span<const std::uint8_t> bytes, PictureSizeLimit limit) {

@@ -1,12 +1,13 @@
 // decodeJpeg: libjpeg-turbo from memory, with a source that notices the end of the data.
 #include "picture/jpeg_decoder.h"
 
+#include "picture/decode_guard.h"
 #include "picture/picture_decoders.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // jerror.h names the warnings by what jpeglib.h's configuration says is built in.
 // clang-format off
@@ -26,7 +27,7 @@ struct Session {
     jpeg_error_mgr errors{};
     jpeg_source_mgr source{};
     jpeg_progress_mgr progress{};
-    std::jmp_buf jump{};
+    DecodeGuard guard;
     std::span<const std::uint8_t> bytes;
     bool ranOut = false;
     bool tooManyScans = false;
@@ -40,7 +41,7 @@ Session& sessionOf(j_common_ptr info) { return *static_cast<Session*>(info->clie
     char message[JMSG_LENGTH_MAX] = {};
     (*info->err->format_message)(info, message);
     session.error = message;
-    std::longjmp(session.jump, 1);
+    session.guard.leave();
 }
 
 // Warnings that mean the coefficients are wrong or missing: the library fills the blocks it
@@ -67,7 +68,7 @@ void onMessage(j_common_ptr info, int level) {
     session.error = text;
     if (!session.error.empty() && session.error[0] >= 'A' && session.error[0] <= 'Z')
         session.error[0] = char(session.error[0] - 'A' + 'a');
-    std::longjmp(session.jump, 1);
+    session.guard.leave();
 }
 
 void initSource(j_decompress_ptr) {}
@@ -99,83 +100,99 @@ void onProgress(j_common_ptr info) {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     if (decompress->input_scan_number > kMostScans) {
         sessionOf(info).tooManyScans = true;
-        std::longjmp(sessionOf(info).jump, 1);
+        sessionOf(info).guard.leave();
     }
 }
 
-}  // namespace
-
-DecodeOutcome decodeJpeg(std::span<const std::uint8_t> bytes, PictureSizeLimit limit) {
+// One decode: what the library's errors leave through the guard to find as it was.
+struct Decode {
     Session session;
-    session.bytes = bytes;
     jpeg_decompress_struct info{};
-    info.err = jpeg_std_error(&session.errors);
-    session.errors.error_exit = onError;
-    session.errors.emit_message = onMessage;
-    info.client_data = &session;
-    // Declared before setjmp, so that a jump back finds them as they were.
+    PictureSizeLimit limit;
     RgbaPixels pixels;
     std::vector<JSAMPLE> cmykRow;
     PictureSize size;
     bool sizeRefused = false;
+};
 
-    if (setjmp(session.jump)) {
-        jpeg_destroy_decompress(&info);
-        if (sizeRefused) return tooLargeOutcome(size, limit);
-        if (session.tooManyScans) {
-            return failedOutcome("the JPEG has more than " + std::to_string(kMostScans) + " scans");
-        }
-        if (session.ranOut) return failedOutcome("the file ends before the picture does");
-        return failedOutcome("damaged JPEG data: " + session.error);
-    }
+// The library's steps, run inside the guard: every error leaves them at once.
+void decodeSteps(void* context) {
+    Decode& decode = *static_cast<Decode*>(context);
+    Session& session = decode.session;
+    jpeg_decompress_struct& info = decode.info;
     jpeg_create_decompress(&info);
-    info.mem->max_memory_to_use = static_cast<long>(pictureFileBound(limit) * 4);
+    info.mem->max_memory_to_use = static_cast<long>(pictureFileBound(decode.limit) * 4);
     session.source.init_source = initSource;
     session.source.fill_input_buffer = fillInput;
     session.source.skip_input_data = skipInput;
     session.source.resync_to_restart = jpeg_resync_to_restart;
     session.source.term_source = termSource;
-    session.source.next_input_byte = bytes.data();
-    session.source.bytes_in_buffer = bytes.size();
+    session.source.next_input_byte = session.bytes.data();
+    session.source.bytes_in_buffer = session.bytes.size();
     info.src = &session.source;
     session.progress.progress_monitor = onProgress;
     info.progress = &session.progress;
 
     jpeg_read_header(&info, TRUE);
-    size = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
-    if (!fitsLimit(size, limit)) {
-        sizeRefused = true;
-        std::longjmp(session.jump, 1);
+    decode.size = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+    if (!fitsLimit(decode.size, decode.limit)) {
+        decode.sizeRefused = true;
+        session.guard.leave();
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
 
+    RgbaPixels& pixels = decode.pixels;
     pixels.width = static_cast<int>(info.output_width);
     pixels.height = static_cast<int>(info.output_height);
     pixels.bytes.resize(static_cast<std::size_t>(pixels.width) * pixels.height * 4);
-    if (cmyk) cmykRow.resize(static_cast<std::size_t>(pixels.width) * 4);
+    if (cmyk) decode.cmykRow.resize(static_cast<std::size_t>(pixels.width) * 4);
     while (info.output_scanline < info.output_height) {
         std::uint8_t* out =
             pixels.bytes.data() + static_cast<std::size_t>(info.output_scanline) * pixels.width * 4;
-        JSAMPROW row = cmyk ? cmykRow.data() : out;
+        JSAMPROW row = cmyk ? decode.cmykRow.data() : out;
         jpeg_read_scanlines(&info, &row, 1);
         if (!cmyk) continue;
         // Stored inverted, as the programs that write CMYK JPEGs store it; each ink scaled by
         // the black, as Qt converts it.
         for (int x = 0; x < pixels.width; ++x) {
-            const JSAMPLE* ink = cmykRow.data() + static_cast<std::size_t>(x) * 4;
+            const JSAMPLE* ink = decode.cmykRow.data() + static_cast<std::size_t>(x) * 4;
             out[4 * x] = static_cast<std::uint8_t>(ink[3] * ink[0] / 255);
             out[4 * x + 1] = static_cast<std::uint8_t>(ink[3] * ink[1] / 255);
             out[4 * x + 2] = static_cast<std::uint8_t>(ink[3] * ink[2] / 255);
             out[4 * x + 3] = 0xFF;
         }
     }
-    // The rows are all there; what follows them (more scans' markers, the end) is not read.
+}
+
+}  // namespace
+
+DecodeOutcome decodeJpeg(std::span<const std::uint8_t> bytes, PictureSizeLimit limit) {
+    Decode decode;
+    Session& session = decode.session;
+    session.bytes = bytes;
+    decode.limit = limit;
+    jpeg_decompress_struct& info = decode.info;
+    info.err = jpeg_std_error(&session.errors);
+    session.errors.error_exit = onError;
+    session.errors.emit_message = onMessage;
+    info.client_data = &session;
+
+    const bool finished = session.guard.run(decodeSteps, &decode);
+    // Finished or left: what follows the last row (more scans' markers, the end) is not read.
     jpeg_destroy_decompress(&info);
+    if (!finished) {
+        if (decode.sizeRefused) return tooLargeOutcome(decode.size, limit);
+        if (session.tooManyScans) {
+            return failedOutcome("the JPEG has more than " + std::to_string(kMostScans) + " scans");
+        }
+        if (session.ranOut) return failedOutcome("the file ends before the picture does");
+        return failedOutcome("damaged JPEG data: " + session.error);
+    }
     if (session.ranOut) return failedOutcome("the file ends before the picture does");
     DecodeOutcome outcome;
-    outcome.pixels = std::move(pixels);
+    outcome.pixels = std::move(decode.pixels);
     return outcome;
 }
 

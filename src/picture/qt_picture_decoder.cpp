@@ -2,11 +2,13 @@
 #include "picture/qt_picture_decoder.h"
 
 #include "picture/picture_decoders.h"
+#include "picture/plugin_formats.h"
 
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -86,21 +88,11 @@ RgbaPixels straightPixels(const QImage& decoded) {
 }  // namespace
 
 std::optional<std::string> missingReaderReason(const std::string& formatHint) {
-    static constexpr struct {
-        const char* extension;
-        const char* name;
-    } kPluginFormats[] = {
-        {"tga", "TGA"},   {"webp", "WebP"},     {"tif", "TIFF"}, {"tiff", "TIFF"},
-        {"icns", "ICNS"}, {"jp2", "JPEG 2000"}, {"mng", "MNG"},  {"wbmp", "WBMP"},
-    };
     QByteArray hint = QByteArray::fromStdString(formatHint).toLower();
-    for (const auto& format : kPluginFormats) {
-        if (hint != format.extension) continue;
-        if (QImageReader::supportedImageFormats().contains(hint)) return std::nullopt;
-        return std::string("no reader for ") + format.name +
-               " pictures here; the Debian package qt6-image-formats-plugins reads them";
-    }
-    return std::nullopt;
+    const std::string_view name = pluginFormatName(hint.toStdString());
+    if (name.empty() || QImageReader::supportedImageFormats().contains(hint)) return std::nullopt;
+    return "no reader for " + std::string(name) + " pictures here; the Debian package " +
+           std::string(kPluginPackage) + " reads them";
 }
 
 DecodeOutcome decodeWithQt(std::span<const std::uint8_t> bytes, const std::string& formatHint,

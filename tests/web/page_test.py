@@ -5,7 +5,7 @@ Usage: page_test.py BUILD_DIR WEB_DIR
 
 Serves WEB_DIR on 127.0.0.1, drives Debian's chromium through chromedriver and checks: the
 straight pixels and the output of every form, byte for byte, for every golden folder and a
-random corpus of PNG, GIF and BMP pictures; the status texts; picking; autodetect; the preview's
+random corpus of PNG, GIF, BMP and JPEG pictures; the status texts; picking; autodetect; the preview's
 colours on screen; sheet mode; the error texts; the single file opened from disk; and that no
 request leaves for anywhere but the page's own files, with no cookie or storage written.
 """
@@ -37,6 +37,7 @@ BUILD = Path(sys.argv[1]).resolve()
 WEB = Path(sys.argv[2]).resolve()
 CONVERT = BUILD / "src/cli/grivane-convert"
 DUMP = BUILD / "src/cli/pixel_dump"
+JPEGS = BUILD / "src/cli/jpeg_corpus"
 FORMS = [("BIN", ["-f", "bin"]), ("ASM", ["-f", "asm"]), ("GNU ASM", ["-f", "asm", "--syntax", "gnu"]),
          ("C", ["-f", "c"]), ("header", ["-f", "h"])]
 KIND_CONTROLS = {"genlib": ("genlib", False), "graphlib": ("graphlib", False),
@@ -138,10 +139,16 @@ def last_status(stderr, picture):
     return lines[-1] if lines else None
 
 
-def dump_pixels(paths, sheet=False):
+def dump_pixels(paths, sheet=False, env=None):
     done = subprocess.run([str(DUMP), *(["--sheet"] if sheet else []), *map(str, paths)],
-                          capture_output=True, text=True, check=True)
+                          capture_output=True, text=True, check=True, env=env)
     return done.stdout.splitlines()
+
+
+def refusal_text(dumped, file_name):
+    """The main window's status for a picture the desktop loader refused ("error KIND REASON")."""
+    _, kind, reason = dumped.split(" ", 2)
+    return " Invalid picture" if kind == "2" else f" Could not load {file_name}: {reason}."
 
 
 # --- the page's side --------------------------------------------------------------------------
@@ -251,6 +258,72 @@ def corpus_cases(driver, work):
             check(page["detectStatus"] == expected,
                   f"{picture.name}: autodetect said {page['detectStatus']!r}, the windows {expected!r}")
     print(f"page: corpus of {len(pictures)} pictures, {len(FORMS)} forms each", flush=True)
+
+
+PIXELS = """
+const opened = window.grivane.open(new Uint8Array(arguments[0]), arguments[1]);
+if (!opened) return window.grivane.status();
+const pixels = window.grivane.pixels();
+return pixels.width + " " + pixels.height + " " +
+  Array.from(pixels.data, (b) => b.toString(16).padStart(2, "0")).join("");
+"""
+
+
+def jpeg_cases(driver, work):
+    """JPEG through the desktop's own decoder compiled in: each picture of a random corpus gives
+    the loader's pixels, every tenth goes through every form; cut, damaged, oversized and
+    endlessly progressive files get the loader's words and leave no memory taken."""
+    folder = work / "jpeg"
+    folder.mkdir()
+    count = int(os.environ.get("GRIVANE_WEB_CORPUS", "100"))
+    names = subprocess.run([str(JPEGS), str(folder), str(count)], capture_output=True, text=True,
+                           check=True).stdout.split()
+    pictures = [folder / name for name in names]
+    rng = random.Random(31)
+    for index, (picture, expected) in enumerate(zip(pictures, dump_pixels(pictures))):
+        if index % 10 == 0:
+            kind, name = corpus.options_for(index, rng)
+            compare_case(driver, work, picture, kind, ["FFFFFF", "C0C0C0", "808080", "000000"],
+                         name, picture.name, detect=index % 20 == 0)
+            continue
+        got = driver.execute_script(PIXELS, list(picture.read_bytes()), picture.name)
+        check(got == expected, f"{picture.name}: straight pixels differ from the desktop loader's")
+
+    refused = []
+    for picture in pictures[:12]:
+        data = picture.read_bytes()
+        cut = folder / ("cut_" + picture.name)
+        cut.write_bytes(data[:len(data) * 2 // 3])
+        damaged = bytearray(data)
+        for _ in range(6):
+            damaged[rng.randrange(len(data) // 2, len(data) - 2)] = rng.randrange(256)
+        (folder / ("damaged_" + picture.name)).write_bytes(bytes(damaged))
+        refused += [cut, folder / ("damaged_" + picture.name)]
+    # The header says 241 pixels wide; a progressive picture of 140 scans.
+    wide = bytearray(pictures[1].read_bytes())
+    frame = wide.index(b"\xff\xc0")
+    wide[frame + 7:frame + 9] = (241).to_bytes(2, "big")
+    (folder / "wide.jpg").write_bytes(bytes(wide))
+    subprocess.run([str(JPEGS), "--scans", "140", str(folder / "scans.jpg")], check=True)
+    refused += [folder / "wide.jpg", folder / "scans.jpg"]
+    # Data damaged so that the library reads through it is where the desktop's vector IDCT and
+    # the page's scalar one (the library's reference) may part; the page equals the reference.
+    scalar = dict(os.environ, JSIMD_FORCENONE="1")
+    for picture, expected in zip(refused, dump_pixels(refused, env=scalar)):
+        got = driver.execute_script(PIXELS, list(picture.read_bytes()), picture.name)
+        want = refusal_text(expected, picture.name) if expected.startswith("error") else expected
+        check(got == want, f"{picture.name}: {got[:90]!r}, not {want[:90]!r}")
+    check(any(p.name.startswith("damaged_") and dump_pixels([p])[0].startswith("error")
+              for p in refused), "jpeg: no damaged picture was refused")
+    # A decode left halfway frees what it took: rounds of refusals do not grow the memory.
+    memory = "return window.grivane.core().memory.buffer.byteLength"
+    before = driver.execute_script(memory)
+    for _ in range(3):
+        for picture in refused:
+            driver.execute_script(PIXELS, list(picture.read_bytes()), picture.name)
+    after = driver.execute_script(memory)
+    check(after == before, f"jpeg: refusals grew the module's memory from {before} to {after}")
+    print(f"page: {len(pictures)} JPEGs, {len(refused)} refused or damaged", flush=True)
 
 
 def golden_cases(driver, work):
@@ -451,7 +524,6 @@ def error_texts(driver, work):
         "cut.gif": corpus.gif(8, 8, [(0, 0, 0), (255, 255, 255)], [0] * 64)[:-20],
         "cut.png": corpus.png(8, 8, 0, 8, [[(i * 30,) for i in range(8)]] * 8)[:-30],
         "text.png": b"hello, this is no picture",
-        "picture.webp": b"RIFF\x10\x00\x00\x00WEBPVP8 ",
     }
     for file_name, data in cases.items():
         path = work / file_name
@@ -460,8 +532,16 @@ def error_texts(driver, work):
         page = run_case(driver, data, file_name, "graphlib", ["FFFFFF", "C0C0C0", "808080",
                                                               "000000"], "sprite")
         check(not page["opened"], f"{file_name}: the page took it")
-        _, kind, reason = expected.split(" ", 2)
-        want = " Invalid picture" if kind == "2" else f" Could not load {file_name}: {reason}."
+        want = refusal_text(expected, file_name)
+        check(page["openStatus"] == want, f"{file_name}: {page['openStatus']!r}, not {want!r}")
+    # What the desktop reads only through Qt's image-format plug-ins is refused by its name.
+    for file_name, data, format_name in (("picture.WebP", b"RIFF\x10\x00\x00\x00WEBPVP8 ", "WebP"),
+                                         ("old.tga", bytes(18), "TGA")):
+        page = run_case(driver, data, file_name, "graphlib",
+                        ["FFFFFF", "C0C0C0", "808080", "000000"], "sprite")
+        want = (f" Could not load {file_name}: {format_name} pictures are not read in the page; "
+                "the desktop program reads them through Qt's image-format plug-ins "
+                "(qt6-image-formats-plugins).")
         check(page["openStatus"] == want, f"{file_name}: {page['openStatus']!r}, not {want!r}")
     # Damaged PNG data: the loader's words before the decoder's own, which are pngjs's here.
     damaged = bytearray(corpus.png(8, 8, 0, 8, [[(i * 30,) for i in range(8)]] * 8))
@@ -570,6 +650,7 @@ def main():
         check(not unlabelled, f"controls without a label for a screen reader: {unlabelled}")
         golden_cases(driver, work)
         corpus_cases(driver, work)
+        jpeg_cases(driver, work)
         file_picker_and_download(driver, work, downloads)
         picking(driver)
         preview_colours(driver, work)
