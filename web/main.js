@@ -508,6 +508,9 @@ function download() {
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
 }
 
+// Copy puts the text shown (a BIN's hex listing), CR LF kept where the form has it. Where the
+// clipboard API is missing or refused (a page served over plain HTTP from another machine), the
+// copy command is given the text itself: copying the selection would lose the last line end.
 async function copy() {
   if (!state.output) return;
   const text = kForms[state.output.form].binary ? $("output").textContent
@@ -515,12 +518,16 @@ async function copy() {
   try {
     await navigator.clipboard.writeText(text);
   } catch {
-    const range = document.createRange();
-    range.selectNodeContents($("output"));
-    const selection = window.getSelection();
-    selection.removeAllRanges();
-    selection.addRange(range);
-    document.execCommand("copy");
+    const put = (event) => {
+      event.clipboardData.setData("text/plain", text);
+      event.preventDefault();
+    };
+    document.addEventListener("copy", put);
+    try {
+      document.execCommand("copy");
+    } finally {
+      document.removeEventListener("copy", put);
+    }
   }
 }
 

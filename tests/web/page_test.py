@@ -382,6 +382,47 @@ def file_picker_and_download(driver, work, downloads):
               f"download of {form_name}: the file differs from grivane-convert's")
 
 
+COPIED = """
+const done = arguments[arguments.length - 1];
+(window.clipboardForTest || navigator.clipboard).readText().then(done, (e) => done("refused: " + e));
+"""
+
+
+def copying(driver, work, base):
+    """Copy puts the text shown on the clipboard, CR LF kept where the form has it, also where
+    the page has no clipboard API (served over plain HTTP from another machine)."""
+    driver.execute_cdp_cmd("Browser.grantPermissions", {
+        "origin": base.rstrip("/"), "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    case = ROOT / "tests/data/golden/graphlib_black8"
+    driver.execute_script("window.grivane.open(arguments[0], 'picture.png');"
+                          "document.querySelector('input[name=library][value=graphlib]').click();"
+                          "if (document.getElementById('mask').checked) document.getElementById('mask').click();"
+                          "document.getElementById('defaults').click();"
+                          "document.getElementById('name').value = 'sprite';",
+                          list((case / "picture.png").read_bytes()))
+    for without_api in (False, True):
+        if without_api:
+            driver.execute_script("window.clipboardForTest = navigator.clipboard;"
+                                  "Object.defineProperty(navigator, 'clipboard', {value: undefined});")
+        for index, (form_name, form_flags) in enumerate(FORMS):
+            driver.find_element(By.CSS_SELECTOR, f'input[name=form][value="{index}"]').click()
+            driver.find_element(By.ID, "create").click()
+            driver.execute_script("return (window.clipboardForTest || navigator.clipboard).writeText('')")
+            driver.find_element(By.ID, "copy").click()
+            copied = driver.execute_async_script(COPIED)
+            shown = driver.find_element(By.ID, "output").get_attribute("textContent")
+            what = f"Copy of {form_name}{' without the clipboard API' if without_api else ''}"
+            if form_name == "BIN":
+                check(copied == shown and hex_listing_bytes(copied) == (case / "expected.bin").read_bytes(),
+                      f"{what}: the clipboard holds {copied[:60]!r}")
+                continue
+            expected, _, _ = convert(case / "picture.png", "graphlib",
+                                     ["FFFFFF", "C0C0C0", "808080", "000000"], "sprite",
+                                     form_flags, cwd=work)
+            check(copied == shown and copied.encode() == expected,
+                  f"{what}: the clipboard holds {copied[-40:]!r}, not {expected.decode()[-40:]!r}")
+
+
 def picking(driver):
     """Pick Light Gray: the slot follows the pointer over the picture, a click ends picking."""
     # A 4x1 picture of four colours, shown at the picture box's zoom.
@@ -652,6 +693,7 @@ def main():
         corpus_cases(driver, work)
         jpeg_cases(driver, work)
         file_picker_and_download(driver, work, downloads)
+        copying(driver, work, base)
         picking(driver)
         preview_colours(driver, work)
         sheets(driver, work)
