@@ -268,10 +268,13 @@ function endPicking() {
   showStatus(coreStatus());
 }
 
+// Large enough to pick a pixel with the pointer: the largest whole scale, at most 16, that fits
+// the drop box and 256 pixels of height.
 function pictureZoom() {
   const width = core.grivane_width();
   const height = core.grivane_height();
-  return Math.max(1, Math.min(Math.floor(480 / width), Math.floor(256 / height), 4));
+  const room = Math.max(120, $("drop").clientWidth - 30);
+  return Math.max(1, Math.min(Math.floor(room / width), Math.floor(256 / height), 16));
 }
 
 function pointerPixel(event) {
@@ -392,9 +395,9 @@ function bindOpening() {
 
 function redrawPreview() {
   const canvas = $("preview");
+  $("previewBox").hidden = !state.hasPicture;
+  $("previewEmpty").hidden = state.hasPicture;
   if (!state.hasPicture) {
-    canvas.width = 1;
-    canvas.height = 1;
     $("stray").textContent = "";
     $("zoom").textContent = "";
     return;
@@ -403,6 +406,7 @@ function redrawPreview() {
   const stray = withPalette((palette) =>
     core.grivane_preview(kind(), palette, 0, frameWidth, frameHeight));
   if (stray < 0) {
+    $("previewBox").hidden = true;
     $("stray").textContent = "No preview for these frames.";
     $("stray").className = "bad";
     return;
@@ -564,6 +568,17 @@ function bindControls() {
   });
   ["frameWidth", "frameHeight"].forEach((id) => $(id).addEventListener("input", redrawPreview));
   $("create").addEventListener("click", create);
+  // The zooms fit the page's width: taken again when it changes.
+  let resizing = false;
+  window.addEventListener("resize", () => {
+    if (resizing) return;
+    resizing = true;
+    requestAnimationFrame(() => {
+      resizing = false;
+      showPicture();
+      redrawPreview();
+    });
+  });
   $("copy").addEventListener("click", copy);
   $("download").addEventListener("click", download);
   document.addEventListener("keydown", (event) => {
