@@ -5,9 +5,10 @@
 
 the single file's size, plain and gzip -9; first contentful paint and the module ready after
 opening build/web/grivane.html from disk (median of 20 fresh loads); decode plus convert of the
-240 x 128 picture, and the conversion alone, each the median of RUNS (100) calls of the module;
-Create! to the text shown on the next frame (median of 30). Against: the native grivane_bench
-figures for the same picture (docs/performance.md, Core)."""
+240 x 128 picture as a PNG and as a JPEG, and the conversion alone, each the median of RUNS
+(100) calls of the module; Create! to the text shown on the next frame (median of 30). Against:
+the same files decoded and converted natively (build/bench/decode_convert, median of RUNS), and
+the native grivane_bench figures for the conversion (docs/performance.md, Core)."""
 import gzip
 import os
 import shutil
@@ -26,7 +27,14 @@ page = build / "web/grivane.html"
 work = Path(tempfile.mkdtemp())
 subprocess.run(["/usr/bin/python3", str(Path(__file__).parent / "four_grey_pngs.py"),
                 str(work / "largest.png"), "240", "128", "1"], check=True)
+subprocess.run([str(build / "src/cli/jpeg_corpus"), str(work), "1"], check=True,
+               capture_output=True)  # its first picture: 240 x 128, 4:4:4, noisy
+(work / "jpg000_444.jpg").rename(work / "largest.jpg")
 picture = list((work / "largest.png").read_bytes())
+native = {kind: [float(figure) for figure in subprocess.run(
+              [str(build / "bench/decode_convert"), str(work / name), str(runs)],
+              capture_output=True, text=True, check=True).stdout.split()]
+          for kind, name in (("PNG", "largest.png"), ("JPEG", "largest.jpg"))}
 
 options = webdriver.ChromeOptions()
 for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -60,40 +68,46 @@ print(f"first contentful paint {statistics.median(paints):.1f} ms, "
       f"module ready {statistics.median(ready):.1f} ms (median of 20 loads from disk)")
 
 timings = driver.execute_script("""
-const [bytes, runs] = arguments;
+const [pictures, runs] = arguments;
 const core = window.grivane.core();
-const data = new Uint8Array(bytes);
-const name = new TextEncoder().encode("largest.png");
-const at = core.grivane_alloc(data.length), nameAt = core.grivane_alloc(name.length);
 const paletteAt = core.grivane_alloc(16), spriteAt = core.grivane_alloc(6);
-new Uint8Array(core.memory.buffer, at, data.length).set(data);
-new Uint8Array(core.memory.buffer, nameAt, name.length).set(name);
 new Int32Array(core.memory.buffer, paletteAt, 4).set([0xFFFFFF, 0xC0C0C0, 0x808080, 0]);
 new Uint8Array(core.memory.buffer, spriteAt, 6).set(new TextEncoder().encode("sprite"));
 const median = (list) => { list.sort((a, b) => a - b); return list[list.length >> 1]; };
 const result = {};
-// The browser's clock steps by 0.1 ms here: the conversion alone, far shorter, is timed as
-// runs calls together, ten times, and the median of those taken.
-for (const [label, form] of [["BIN", 0], ["ASM", 1]]) {
-  const whole = [], alone = [];
-  for (let i = 0; i < runs; ++i) {
-    const t0 = performance.now();
-    core.grivane_open(at, data.length, nameAt, name.length, 0);
-    core.grivane_convert(1, form, paletteAt, spriteAt, 6, 0, 0, 0, 0);
-    whole.push(performance.now() - t0);
+for (const [kind, bytes] of Object.entries(pictures)) {
+  const data = new Uint8Array(bytes);
+  const name = new TextEncoder().encode("largest." + kind.toLowerCase());
+  const at = core.grivane_alloc(data.length), nameAt = core.grivane_alloc(name.length);
+  new Uint8Array(core.memory.buffer, at, data.length).set(data);
+  new Uint8Array(core.memory.buffer, nameAt, name.length).set(name);
+  // The browser's clock steps by 0.1 ms here: the conversion alone, far shorter, is timed as
+  // runs calls together, ten times, and the median of those taken.
+  for (const [label, form] of [["BIN", 0], ["ASM", 1]]) {
+    const whole = [], alone = [];
+    for (let i = 0; i < runs; ++i) {
+      const t0 = performance.now();
+      core.grivane_open(at, data.length, nameAt, name.length, 0);
+      core.grivane_convert(1, form, paletteAt, spriteAt, 6, 0, 0, 0, 0);
+      whole.push(performance.now() - t0);
+    }
+    for (let i = 0; i < 10; ++i) {
+      const t0 = performance.now();
+      for (let j = 0; j < runs; ++j) core.grivane_convert(1, form, paletteAt, spriteAt, 6, 0, 0, 0, 0);
+      alone.push((performance.now() - t0) / runs);
+    }
+    result[kind + " " + label] = [median(whole), median(alone)];
   }
-  for (let i = 0; i < 10; ++i) {
-    const t0 = performance.now();
-    for (let j = 0; j < runs; ++j) core.grivane_convert(1, form, paletteAt, spriteAt, 6, 0, 0, 0, 0);
-    alone.push((performance.now() - t0) / runs);
-  }
-  result[label] = [median(whole), median(alone)];
 }
 return result;
-""", picture, runs)
+""", {"PNG": picture, "JPEG": list((work / "largest.jpg").read_bytes())}, runs)
 for label, (whole, alone) in timings.items():
+    kind = label.split()[0]
     print(f"Graphlib {label}, 240 x 128: decode + convert {whole * 1000:.0f} µs (median of "
           f"{runs}), convert alone {alone * 1000:.1f} µs (median of 10 runs of {runs})")
+for kind, (whole, alone) in native.items():
+    print(f"natively, Graphlib BIN of the {kind}: decode + convert {whole:.0f} µs, "
+          f"convert alone {alone:.1f} µs (median of {runs})")
 
 # Create! to text shown: the click's handler, then the frame that paints the text.
 driver.execute_script("window.grivane.open(arguments[0], 'largest.png');"
