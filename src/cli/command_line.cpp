@@ -5,6 +5,7 @@
 #include "cli/sprite_label.h"
 #include "conversion/palette_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <getopt.h>
@@ -314,6 +315,14 @@ constexpr OptionRow kOptions[] = {
          return std::nullopt;
      },
      true},
+    {'\0', "tag", "NAME",
+     "a layered picture: only the frames of its tag NAME,\n"
+     "as a sheet numbered from 0 with the tag's animation",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         if (value.empty()) return "--tag needs a tag's name";
+         options.tag = value;
+         return std::nullopt;
+     }},
     {'\0', "skip-empty", nullptr,
      "with --frames: leave out frames that draw nothing;\n"
      "the others keep their numbers",
@@ -406,6 +415,15 @@ constexpr OptionRow kOptions[] = {
          const auto columns = positiveCount(value, 65536);
          if (!columns) return "bad column count " + quoted(value) + ": give 1 to 65536";
          options.columns = *columns;
+         return std::nullopt;
+     }},
+    {'\0', "project", "FILE",
+     "build every sprite of the project file FILE (TOML;\n"
+     "see grivane-convert(1)); with --check (no DATA),\n"
+     "compare every output instead of writing",
+     [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
+         if (value.empty()) return "--project needs a file name";
+         options.project = value;
          return std::nullopt;
      }},
     {'h', kHelpName, nullptr, "usage with an example",
@@ -580,10 +598,10 @@ using Given = std::function<bool(const char* longName)>;
 
 std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
     for (const char* other :
-         {"format",          "name",   "autodetect", "output-dir",    "preview",
-          "preview-changes", "frames", "skip-empty", "check",         "mkdir",
-          "frame",           "layer",  "key",        "write-palette", "table",
-          "animation",       "dedupe", "if-changed", "depfile",       "list-outputs"}) {
+         {"format", "name",          "autodetect",  "output-dir", "preview", "preview-changes",
+          "frames", "skip-empty",    "check",       "mkdir",      "frame",   "layer",
+          "key",    "write-palette", "table",       "animation",  "dedupe",  "if-changed",
+          "tag",    "depfile",       "list-outputs"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
@@ -661,13 +679,33 @@ std::optional<std::string> checkOutputs(const ConvertOptions& options, const Giv
     return checkPictures(options);
 }
 
-// Rules between options, after each option has taken its own value.
-std::optional<std::string> checkCombinations(const ConvertOptions& options,
-                                             const Scanned& scanned) {
-    const Given given = [&](const char* longName) {
-        return scanned.values[rowNamed(longName)].has_value();
-    };
+// A layered picture's frame is one frame, a tag several, and --frames cuts a flat picture.
+std::optional<std::string> checkLayered(const Given& given) {
+    if (given("tag") && given("frame")) return "--tag and --frame cannot be combined";
+    if (given("tag") && given("frames"))
+        return "--tag takes a layered picture's frames, not --frames";
+    return std::nullopt;
+}
+
+// The project file says everything a command line would; the run's own manner is the caller's.
+std::optional<std::string> checkProject(const ConvertOptions& options, const Given& given) {
+    for (const OptionRow& row : kOptions) {
+        if (!row.longName || !given(row.longName)) continue;
+        const std::string_view name = row.longName;
+        if (name == "project" || name == "verbose" || name == "quiet" || name == "jobs") continue;
+        return "--project cannot be combined with --" + std::string(name) +
+               "; the project file says it";
+    }
+    if (!options.pictures.empty()) return "--project takes no picture; the project file names them";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> checkOptionRules(const ConvertOptions& options, const Given& given) {
+    if (given("project")) return checkProject(options, given);
     if (auto error = checkPalette(options)) return error;
+    if (auto error = checkLayered(given)) return error;
     if (options.reverse) return checkReverse(options, given);
     if (given("width")) return "-w needs --reverse";
     if (given("columns")) return "--columns needs --reverse";
@@ -679,9 +717,34 @@ std::optional<std::string> checkCombinations(const ConvertOptions& options,
     return checkOutputs(options, given);
 }
 
+std::optional<std::string> applyOption(ConvertOptions& options, std::string_view longName,
+                                       const std::string& value) {
+    const std::size_t row = rowNamed(longName);
+    if (row == kOptionCount) return "unknown option '--" + std::string(longName) + "'";
+    return kOptions[row].apply(options, value);
+}
+
+namespace {
+
+// With --project, --check takes no DATA: every output of the project is compared. It is taken
+// out before getopt_long, which would take the next argument as its value.
+bool takeProjectCheck(std::vector<const char*>& arguments) {
+    const auto end = std::find(arguments.begin(), arguments.end(), std::string_view("--"));
+    const bool project = std::any_of(arguments.begin(), end, [](std::string_view argument) {
+        return argument == "--project" || argument.starts_with("--project=");
+    });
+    if (!project) return false;
+    const auto check = std::find(arguments.begin(), end, std::string_view("--check"));
+    if (check == end) return false;
+    arguments.erase(check);
+    return true;
+}
+
 }  // namespace
 
-std::variant<ConvertOptions, UsageError> parseCommandLine(std::span<const char* const> arguments) {
+std::variant<ConvertOptions, UsageError> parseCommandLine(std::span<const char* const> given) {
+    std::vector<const char*> arguments(given.begin(), given.end());
+    const bool checkProject = takeProjectCheck(arguments);
     const Scanned scanned = scan(arguments);
     if (scanned.unknownOption) return UsageError{*scanned.unknownOption};
     if (scanned.otherError) return UsageError{*scanned.otherError};
@@ -700,7 +763,11 @@ std::variant<ConvertOptions, UsageError> parseCommandLine(std::span<const char* 
         }
     }
     options.pictures = scanned.pictures;
-    if (auto error = checkCombinations(options, scanned)) return UsageError{std::move(*error)};
+    options.checkProject = checkProject;
+    const Given givenOption = [&](const char* longName) {
+        return scanned.values[rowNamed(longName)].has_value();
+    };
+    if (auto error = checkOptionRules(options, givenOption)) return UsageError{std::move(*error)};
     if (!options.syntax.empty())
         options.form = findOutputForm(options.form->format, options.syntax);
     return options;
@@ -714,6 +781,7 @@ constexpr const char* kHelpHead =
     "       grivane-convert --reverse -k KIND [-p PALETTE] [-w WIDTH] [--columns C]\n"
     "                       [-o OUT.png] DATA\n"
     "       grivane-convert --check DATA [OPTIONS] PICTURE\n"
+    "       grivane-convert [--check] [-v] [-q] --project FILE\n"
     "Converts pictures of at most 240 x 128 pixels, drawn in four grey levels, into\n"
     "sprite data for Genlib or Graphlib: a binary sprite file, assembler source or a\n"
     "C initialiser, byte for byte what the Grivane windows produce. Pictures may be\n"

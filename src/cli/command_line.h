@@ -7,6 +7,7 @@
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_sheet.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,7 @@ struct ConvertOptions {
     bool skipEmpty = false;             // --skip-empty
     std::optional<int> frame;           // --frame: a layered picture's frame
     std::vector<std::string> layers;    // --layer, each time given: a layered picture's layers
+    std::string tag;                    // --tag: a layered picture's frames of this tag alone
     bool table = false;                 // --table: the text forms end in a table of the frames
     bool dedupe = false;                // --dedupe: frames of the same bytes are stored once
     std::string index;                  // --index FILE: a BIN sheet's frame index; empty: none
@@ -60,6 +62,8 @@ struct ConvertOptions {
     int width = 0;                      // -w, with --reverse; 0 when not given
     int columns = 0;                    // --columns, with --reverse; 0 when not given
     std::vector<std::string> pictures;  // with --reverse, the one data file
+    std::string project;                // --project FILE; empty when not given
+    bool checkProject = false;          // --check with --project: every output compared
 };
 
 // What was wrong, in words without the program name or the hint ("unknown option '-x'").
@@ -70,6 +74,16 @@ struct UsageError {
 // arguments[0] is the program, as in argv. Touches nothing outside itself (getopt_long's
 // state is reset and argv is copied): the same arguments always give the same result.
 std::variant<ConvertOptions, UsageError> parseCommandLine(std::span<const char* const> arguments);
+
+// The option of this long name takes value as it does on the command line (a repeatable option
+// once for each value); the words of a value it refuses. The project file's keys go through here.
+std::optional<std::string> applyOption(ConvertOptions& options, std::string_view longName,
+                                       const std::string& value);
+
+// The rules between options that parseCommandLine applies once every option has its value;
+// given tells which long options were given. The words of the first rule broken.
+std::optional<std::string> checkOptionRules(const ConvertOptions& options,
+                                            const std::function<bool(const char*)>& given);
 
 // The spellings of -k, as --help lists them.
 std::vector<std::pair<std::string_view, SpriteKind>> kindSpellings();

@@ -63,6 +63,7 @@ void stageSprite(const ConvertJob& job, const JobPicture& picture, StagedJob& st
                                    job.output.empty() ? "-" : job.output, job.guardName);
     const Sprite& sprite = encoded.sprite;
     if (refusedAsStrict(job, picture, sprite.coverage, report)) return;
+    report.sprites = {{job.spriteName, job.kind, sprite.bytes.size()}};
     if (!job.check.empty()) {
         const std::span<const std::uint8_t> output = host.output();
         checkData(
@@ -202,6 +203,7 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         job.skipEmpty = options.skipEmpty;
         job.layered.frame = options.frame;
         job.layered.layers = options.layers;
+        job.tag = options.tag;
         job.table = options.table;
         job.dedupe = options.dedupe;
         job.index = options.index;

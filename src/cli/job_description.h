@@ -4,6 +4,7 @@
 #include "conversion/animation.h"
 #include "conversion/output_form.h"
 #include "conversion/palette_slots.h"
+#include "conversion/sprite_index.h"
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_sheet.h"
 #include "files/file_output.h"
@@ -36,6 +37,7 @@ struct ConvertJob {
     std::optional<FrameSize> frames;      // the picture is a sheet of frames of this size
     bool skipEmpty = false;               // frames that draw nothing are left out
     LayerSelection layered;               // a layered picture's frame and layers
+    std::string tag;                      // a layered picture's tag whose frames alone are used
     std::string frameDir;                 // BIN frames: one file DIR/NAME_k.bin each
     bool table = false;                   // the text forms end in the frame table
     bool dedupe = false;                  // frames of the same bytes are stored once
@@ -71,6 +73,8 @@ struct JobReport {
     // The files put in place (those kept as they were too), in the order written; listing, the
     // files the job would write. Standard output is no file and never among them.
     std::vector<std::string> files;
+    // The sprites the data holds, once they are built: the picture's, or a sheet's stored frames.
+    std::vector<IndexedSprite> sprites;
 };
 
 // The paths of the files, in their order.

@@ -37,6 +37,41 @@ void layOutFrames(LoadedPicture& picture) {
     picture.pixels = std::move(sheet);
 }
 
+// --tag: the tag's frames alone, numbered from 0, and the tag alone, played over them. The
+// problem, in words, when the picture has no such tag.
+std::optional<std::string> selectTag(LoadedPicture& picture, const std::string& name) {
+    LayeredPicture& layered = *picture.layered;
+    const auto tag = std::find_if(layered.tags.begin(), layered.tags.end(),
+                                  [&](const FrameTag& each) { return each.name == name; });
+    if (tag == layered.tags.end()) {
+        std::string known;
+        for (const FrameTag& each : layered.tags) known += (known.empty() ? "" : ", ") + each.name;
+        return "no tag '" + name + "' in this picture" +
+               (known.empty() ? std::string(" (it has none)") : " (its tags: " + known + ")");
+    }
+    FrameTag chosen = *tag;
+    const auto first = static_cast<std::size_t>(chosen.from);
+    const auto end = static_cast<std::size_t>(chosen.to) + 1;
+    if (chosen.from < 0 || chosen.to < chosen.from || end > layered.frames.size()) {
+        return "the tag '" + name + "' lies past the picture's frames";
+    }
+    layered.frames = {std::make_move_iterator(layered.frames.begin() + first),
+                      std::make_move_iterator(layered.frames.begin() + end)};
+    if (end <= layered.durations.size()) {
+        layered.durations = {layered.durations.begin() + first, layered.durations.begin() + end};
+    }
+    layered.frameCount = static_cast<int>(layered.frames.size());
+    chosen.to -= chosen.from;
+    chosen.from = 0;
+    layered.tags = {chosen};
+    if (layered.frames.size() == 1) {
+        picture.pixels = std::move(layered.frames.front());
+        picture.surface = composeOverBackground(picture.pixels);
+        layered.frames.clear();
+    }
+    return std::nullopt;
+}
+
 std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& openPicture,
                                   JobReport& report) {
     PictureLoadOptions options;
@@ -58,6 +93,17 @@ std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& op
         report.problems.push_back(
             {job.picture, "not a layered picture: --frame and --layer apply to .aseprite files"});
         return std::nullopt;
+    }
+    if (!loaded.picture->layered && !job.tag.empty()) {
+        report.problems.push_back(
+            {job.picture, "not a layered picture: --tag applies to .aseprite files"});
+        return std::nullopt;
+    }
+    if (!job.tag.empty()) {
+        if (auto problem = selectTag(*loaded.picture, job.tag)) {
+            report.problems.push_back({job.picture, std::move(*problem)});
+            return std::nullopt;
+        }
     }
     if (const std::optional<LayeredPicture>& layered = loaded.picture->layered) {
         for (const std::string& note : layered->notes) report.statusLines.push_back(" " + note);

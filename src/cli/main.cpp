@@ -2,12 +2,15 @@
 #include "cli/batch.h"
 #include "cli/command_line.h"
 #include "cli/convert_job.h"
+#include "cli/data_check.h"
 #include "cli/depfile.h"
 #include "cli/message_text.h"
 #include "cli/output_clashes.h"
 #include "cli/output_folder.h"
 #include "cli/palette_input.h"
 #include "cli/progress_line.h"
+#include "cli/project_file.h"
+#include "cli/project_index.h"
 #include "cli/response_files.h"
 #include "cli/reverse_job.h"
 #include "cli/sprite_label.h"
@@ -24,6 +27,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
 #include <vector>
@@ -283,6 +287,99 @@ int runConversions(grivane::ConvertOptions& options,
     return tellTheBuild(options, written, read, status);
 }
 
+// Under --check an output the project has not written yet is stale, as one of other bytes is.
+void missingAsStale(const grivane::ConvertJob& job, grivane::JobReport& report) {
+    for (grivane::JobProblem& problem : report.problems) {
+        struct stat status {};
+        if (problem.path != job.check || problem.difference ||
+            ::lstat(job.check.c_str(), &status) == 0 || errno != ENOENT) {
+            continue;
+        }
+        problem.reason = "missing: the project writes it";
+        problem.difference = true;
+    }
+}
+
+// The project's aggregates, once its sprites have landed: compared under --check, or else
+// written together when every sprite was. The exit status with theirs taken in.
+int landAggregates(const grivane::ConvertOptions& options, const grivane::ProjectPlan& plan,
+                   const std::vector<std::vector<grivane::IndexedSprite>>& held, int status) {
+    // A sprite that could not be built has been told of, and there is nothing to index it by.
+    const bool whole =
+        std::none_of(held.begin(), held.end(), [](const auto& sprites) { return sprites.empty(); });
+    if (plan.aggregates.empty() || !whole || (!options.checkProject && status != 0)) return status;
+    const std::vector<grivane::AggregateFile> files = grivane::aggregateFiles(plan, held);
+    if (options.checkProject) {
+        for (const grivane::AggregateFile& file : files) {
+            grivane::ConvertJob job;
+            job.picture = plan.file;
+            job.check = file.path;
+            job.form = file.form;
+            grivane::JobReport report;
+            grivane::checkData(job, file.bytes, {}, report);
+            missingAsStale(job, report);
+            status = reportJob(options, job, report, status);
+        }
+        return status;
+    }
+    std::vector<grivane::FileToWrite> writes;
+    for (const grivane::AggregateFile& file : files)
+        writes.push_back({file.path, file.bytes, true});
+    for (const grivane::FileError& error :
+         grivane::writeFilesTogether(writes, grivane::FileSystem::system())) {
+        tell("grivane-convert: " + error.path + ": " + error.reason);
+        status = 1;
+    }
+    return status;
+}
+
+// --project: every sprite of the project file built (or, with --check, compared) as one batch,
+// each output written only when its bytes change, then the aggregates. A project file that
+// cannot be used is a usage error: nothing is read or written past it.
+int runProject(grivane::ConvertOptions options) {
+    auto read = grivane::readProject(options.project, grivane::qtModuleFallback());
+    if (const auto* error = std::get_if<grivane::ProjectError>(&read)) {
+        tell("grivane-convert: " + error->message);
+        return 2;
+    }
+    grivane::ProjectPlan& plan = std::get<grivane::ProjectPlan>(read);
+    const grivane::FallbackDecoder fallback = grivane::qtModuleFallback();
+    for (grivane::ConvertJob& job : plan.jobs) job.fallback = fallback;
+    if (options.checkProject) {
+        options.check = options.project;  // the exit status as --check gives it
+        for (grivane::ConvertJob& job : plan.jobs) {
+            job.check = job.output;
+            job.output.clear();
+            job.index.clear();
+        }
+    } else if (auto error = grivane::prepareOutputFolder(plan.outputDir, true)) {
+        tell("grivane-convert: " + error->path + ": " + error->reason);
+        return 1;
+    }
+    int status = 0;
+    std::vector<std::vector<grivane::IndexedSprite>> held(plan.sprites.size());
+    std::size_t landed = 0;
+    std::size_t sprite = 0;
+    RunProgress progress(plan.jobs.size(), options.quiet);
+    const std::vector<grivane::FileError> notDurable = grivane::runBatch(
+        plan.jobs,
+        [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
+            while (landed >= plan.sprites[sprite].firstJob + plan.sprites[sprite].jobCount)
+                ++sprite;
+            if (landed++ == plan.sprites[sprite].firstJob) held[sprite] = report.sprites;
+            grivane::JobReport told = report;
+            if (options.checkProject) missingAsStale(job, told);
+            status = reportJob(options, job, told, status);
+            progress.advance(job.picture);
+        },
+        options.jobs);
+    for (const grivane::FileError& folder : notDurable) {
+        tell("grivane-convert: " + folder.path + ": " + folder.reason);
+        if (status == 0) status = 1;
+    }
+    return landAggregates(options, plan, held, status);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -313,6 +410,7 @@ int main(int argc, char* argv[]) {
     // Memory that runs out on this thread unwinds to here: the writer's temporary files are
     // removed on the way, and the words say what happened instead of an abort.
     try {
+        if (!options.project.empty()) return runProject(options);
         if (options.reverse && !takePaletteFile(options)) return 1;
         return options.reverse ? reverseData(options) : runConversions(options, arguments.files);
     } catch (const std::bad_alloc&) {

@@ -289,6 +289,9 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
     if (job.dedupe) mergeRepeats(table, kept);
     const std::vector<const Frame*> stored = storedFrames(table, kept);
     if (job.dedupe) report.statusLines.push_back(mergedStatus(kept, stored));
+    for (const Frame* frame : stored) {
+        report.sprites.push_back({frame->name, job.kind, frame->sprite.bytes.size()});
+    }
     if (!job.check.empty()) {
         checkData(job, sheetData(job, grid, stored, table, job.guardName),
                   checkedFrames(job, stored), report, sheetData(job, grid, stored, table, {}));

@@ -18,8 +18,10 @@ namespace {
 
 constexpr std::size_t kValuesPerLine = 8;
 
+}  // namespace
+
 void appendPattern(std::string& out, std::string_view pattern, const TableDialect& dialect,
-                   std::string_view name, std::string_view value = {}) {
+                   std::string_view name, std::string_view value) {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (c == '\n') {
@@ -55,8 +57,6 @@ void appendList(std::string& out, const TableDialect& dialect, std::string_view 
     }
     appendPattern(out, dialect.listClose, dialect, name);
 }
-
-}  // namespace
 
 std::string frameTableText(const TableDialect& dialect, SpriteKind kind, const FrameTable& table,
                            std::string_view name) {

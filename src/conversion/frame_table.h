@@ -69,6 +69,15 @@ inline constexpr TableDialect kCTable{
     "};\n",
 };
 
+// Appends pattern with its "\n" as the dialect's line end, %N as name and %V as value.
+void appendPattern(std::string& out, std::string_view pattern, const TableDialect& dialect,
+                   std::string_view name, std::string_view value = {});
+// Appends a list under its label name: open, then the items eight to a line, each line after
+// linePrefix and each item after itemPrefix, then the dialect's close.
+void appendList(std::string& out, const TableDialect& dialect, std::string_view open,
+                std::string_view linePrefix, std::string_view itemPrefix,
+                const std::vector<std::string>& items, std::string_view name);
+
 // The table text that follows a sheet's frames (after one empty line): NAME_FRAME_COUNT,
 // NAME_WIDTH, NAME_HEIGHT and NAME_frames, then for each animation NAME_A_LENGTH,
 // NAME_A_frames and NAME_A_durations. The entries are the frames' first labels (NAME_k_light

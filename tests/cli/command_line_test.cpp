@@ -266,6 +266,53 @@ TEST(CommandLine, SheetsReverseAndCheckTakeTheirValuesAndRules) {
     }
 }
 
+// --project takes the run's manner only; --check before or after it takes no DATA, and the
+// argument after it stays what it is.
+TEST(CommandLine, AProjectTakesItsFileAndTheRunsMannerOnly) {
+    const ConvertOptions built = parsed({"-v", "--project", "g.toml"});
+    EXPECT_EQ(built.project, "g.toml");
+    EXPECT_FALSE(built.checkProject);
+    for (const Arguments& arguments :
+         {Arguments{"--check", "--project", "g.toml"}, Arguments{"--project=g.toml", "--check"},
+          Arguments{"-q", "--project", "g.toml", "--check"}}) {
+        SCOPED_TRACE(joined(arguments));
+        const ConvertOptions checked = parsed(arguments);
+        EXPECT_EQ(checked.project, "g.toml");
+        EXPECT_TRUE(checked.checkProject);
+        EXPECT_TRUE(checked.check.empty());
+    }
+    EXPECT_EQ(parsed({"--tag", "run", "a.aseprite"}).tag, "run");
+    // Without --project, --check still takes its DATA.
+    EXPECT_EQ(parsed({"--check", "--project.asm", "a.png"}).check, "--project.asm");
+
+    const struct {
+        Arguments arguments;
+        const char* message;
+    } cases[] = {
+        {{"--project", "g.toml", "-k", "genlib"},
+         "--project cannot be combined with --kind; the project file says it"},
+        {{"--project", "g.toml", "-o", "a.asm"},
+         "--project cannot be combined with --output; the project file says it"},
+        {{"--project", "g.toml", "--check=a.asm"},
+         "--project cannot be combined with --check; the project file says it"},
+        {{"--project", "g.toml", "a.png"},
+         "--project takes no picture; the project file names them"},
+        {{"--project", ""}, "--project needs a file name"},
+        {{"--tag", "run", "--frame", "1", "a.aseprite"}, "--tag and --frame cannot be combined"},
+        {{"--tag", "run", "--frames", "8x8", "a.aseprite"},
+         "--tag takes a layered picture's frames, not --frames"},
+        {{"--tag", "", "a.aseprite"}, "--tag needs a tag's name"},
+        {{"--reverse", "-k", "genlib", "--tag", "t", "a.bin"},
+         "--reverse cannot be combined with --tag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(joined(c.arguments));
+        const auto result = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result));
+        EXPECT_EQ(std::get<UsageError>(result).message, c.message);
+    }
+}
+
 TEST(CommandLine, HelpAndVersionNeedNoPicture) {
     EXPECT_EQ(parsed({"--help"}).request, ConvertOptions::Request::Help);
     EXPECT_EQ(parsed({"-h", "-k", "nonsense"}).request, ConvertOptions::Request::Help);

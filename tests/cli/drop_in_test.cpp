@@ -453,4 +453,130 @@ TEST_F(DropInTest, FrameTablesAssembleToTheFramesAddresses) {
     }
 }
 
+// A project's index of every sprite: its header compiled in every standard in two translation
+// units, its assembler files in both syntaxes, each entry the bytes of that sprite's BIN file.
+class ProjectIndexTest : public DropInTest {
+protected:
+    void SetUp() override {
+        DropInTest::SetUp();
+        QByteArray project =
+            "output = \"out\"\nname = \"all\"\nheader = \"all.h\"\n"
+            "asm = \"all.asm\"\ngnu-asm = \"all.s\"\n";
+        for (const Sprite& sprite : sprites()) {
+            project += "[[sprite]]\npicture = \"" + sprite.name.toUtf8() + ".png\"\nkind = \"" +
+                       sprite.kind.toUtf8() + "\"\nforms = [\"bin\"]\n";
+            if (sprite.frames) {
+                project += "frames = \"" + QByteArray::number(sprite.width) + "x" +
+                           QByteArray::number(sprite.height) + "\"\n";
+            }
+            for (const QString& array : sprite.arrays())
+                entries.push_back({array, sprite.genlib()});
+        }
+        writeFile(path("grivane.toml"), project);
+        QProcess tool;
+        tool.setWorkingDirectory(dir.path());
+        tool.start(QStringLiteral(GRIVANE_CONVERT), {"--project", "grivane.toml"});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    }
+
+    struct Entry {
+        QString array;
+        bool genlib;
+    };
+    std::vector<Entry> entries;  // in the order of the index
+};
+
+TEST_F(ProjectIndexTest, TheHeaderCompilesInEveryStandardAndIndexesTheBinBytes) {
+    QString files;
+    for (const Entry& entry : entries) files += "    \"" + entry.array + ".bin\",\n";
+    const QString last = entries.back().array;
+    writeFile(path("other.c"),
+              "#include \"all.h\"\n"
+              "const unsigned char *other_data(int id);\n"
+              "const unsigned char *other_data(int id)\n{\n"
+              "    return all_data[id];\n}\n");
+    writeFile(path("main.c"), (R"(#include <stdio.h>
+#include <string.h>
+#include "all.h"
+
+const unsigned char *other_data(int id);
+
+static const char *const files[] = {
+)" + files + R"(};
+
+int main(void)
+{
+    static unsigned char file[20000];
+    int failures = all_COUNT != (int)(sizeof files / sizeof files[0]) || all_ID_)" +
+                               last + R"( != all_COUNT - 1;
+    int id;
+    for (id = 0; id < all_COUNT; ++id) {
+        FILE *in = fopen(files[id], "rb");
+        unsigned long read = in ? (unsigned long)fread(file, 1, sizeof file, in) : 0;
+        if (in) fclose(in);
+        if (read != all_size[id] || memcmp(all_data[id], file, read) != 0
+            || memcmp(other_data(id), file, read) != 0) {
+            printf("%s: %lu bytes in the file, %lu in the index\n", files[id], read, all_size[id]);
+            ++failures;
+        }
+    }
+    return failures != 0;
+}
+)")
+                                  .toUtf8());
+    const QString gcc = tool("gcc");
+    const QString gxx = tool("g++");
+    ASSERT_FALSE(gcc.isEmpty() || gxx.isEmpty());
+    const QStringList strict{"-Wall", "-Wextra", "-pedantic", "-Werror", "-Iout"};
+    std::vector<QStringList> builds;
+    std::vector<QStringList> runs;
+    for (const char* standard :
+         {"c89", "c99", "c11", "c17", "c2x", "c++11", "c++14", "c++17", "c++20"}) {
+        const QString program = QStringLiteral("index-%1").arg(standard);
+        const bool cxx = QString(standard).startsWith("c++");
+        builds.push_back(QStringList{cxx ? gxx : gcc, QStringLiteral("-std=%1").arg(standard)} +
+                         strict + (cxx ? QStringList{"-x", "c++"} : QStringList{}) +
+                         QStringList{"main.c", "other.c", "-o", program});
+        runs.push_back({path(program)});
+    }
+    runAll(dir.path(), builds);
+    runAll(dir.path(), runs);
+}
+
+TEST_F(ProjectIndexTest, TheAssemblerFilesIndexTheBinBytesInBothSyntaxes) {
+    const QString as = tool("m68k-linux-gnu-as");
+    const QString ld = tool("m68k-linux-gnu-ld");
+    const QString objcopy = tool("m68k-linux-gnu-objcopy");
+    const QString nm = tool("m68k-linux-gnu-nm");
+    ASSERT_FALSE(as.isEmpty() || ld.isEmpty() || objcopy.isEmpty() || nm.isEmpty());
+    const QString out = path("out");
+    runAll(out, {{as, "--mri", "-o", "mri.o", "all.asm"}, {as, "-o", "gnu.o", "all.s"}});
+    runAll(out, {{ld, "-e", "0", "-Ttext=0", "-o", "mri.elf", "mri.o"},
+                 {ld, "-e", "0", "-Ttext=0", "-o", "gnu.elf", "gnu.o"}});
+    runAll(out, {{objcopy, "-O", "binary", "-j", ".text", "mri.elf", "mri.data"},
+                 {objcopy, "-O", "binary", "-j", ".text", "gnu.elf", "gnu.data"}});
+    for (const char* syntax : {"mri", "gnu"}) {
+        SCOPED_TRACE(syntax);
+        const QByteArray data = readFile(out + "/" + syntax + ".data");
+        std::map<QString, quint32> symbol = symbolsOf(nm, out + "/" + syntax + ".elf");
+        ASSERT_EQ(symbol["all_COUNT"], entries.size());
+        for (std::size_t id = 0; id < entries.size(); ++id) {
+            const Entry& entry = entries[id];
+            SCOPED_TRACE(entry.array.toStdString());
+            EXPECT_EQ(symbol["all_ID_" + entry.array], id);
+            const quint32 address = bigEndian(data, symbol["all_data"] + 4 * quint32(id), 4);
+            const QByteArray bytes = bin(entry.array);
+            EXPECT_EQ(bigEndian(data, symbol["all_size"] + 4 * quint32(id), 4),
+                      quint32(bytes.size()));
+            // The light sprite of a Graphlib one (the whole of a Genlib one), from its first
+            // label; under MRI mode a label after data of odd length stays on dc.w's zero byte.
+            const quint32 at = address + (QString(syntax) == "mri" ? address % 2 : 0);
+            const qsizetype part = entry.genlib ? bytes.size() : bytes.size() / 2;
+            EXPECT_EQ(data.mid(at, part).toHex().toStdString(),
+                      bytes.left(part).toHex().toStdString());
+        }
+    }
+}
+
 }  // namespace

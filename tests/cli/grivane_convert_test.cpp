@@ -665,6 +665,44 @@ TEST_F(LayeredPictureTest, TagsBecomeAnimationsPlayedInTheirDirection) {
     EXPECT_EQ(output({"-f", "bin", "walk.aseprite"}), output({"-f", "bin", "plain.aseprite"}));
 }
 
+// --tag: the tag's frames alone, numbered from 0, the tag its one animation; a tag of one frame
+// is a picture.
+TEST_F(LayeredPictureTest, ATagIsASheetOfItsFramesAlone) {
+    using namespace grivane::test::ase;
+    File tagged = walkCycle(16, 8);
+    tagged.tags = {{"step", 1, 2, 0}, {"stand", 0, 0, 0}, {"back", 1, 2, 1}};
+    writeLayered("walk.aseprite", tagged);
+    QImage steps(32, 8, QImage::Format_RGB32);
+    for (int k = 1; k < 3; ++k) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                steps.setPixel(16 * (k - 1) + x, y, walkFrame(k).pixel(x, y));
+    }
+    save("steps.png", steps);
+    save("frame0.png", walkFrame(0));
+
+    EXPECT_EQ(output({"-f", "bin", "--tag", "step", "walk.aseprite"}),
+              output({"-f", "bin", "--frames", "16x8", "steps.png"}));
+    EXPECT_EQ(output({"-f", "c", "-n", "w", "--tag", "stand", "walk.aseprite"}),
+              output({"-f", "c", "-n", "w", "frame0.png"}));
+    const std::string text = output({"-n", "w", "--tag", "back", "walk.aseprite"}).toStdString();
+    EXPECT_NE(text.find("w_back_frames:\r\n dc.l\tw_1_light,w_0_light\r\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("w_back_durations:\r\n dc.w\t100,150\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("w_step_"), std::string::npos) << "only the chosen tag is an animation";
+
+    const ToolRun unknown = run({"-f", "bin", "-o", "out.bin", "--tag", "run", "walk.aseprite"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err.toStdString(),
+              "grivane-convert: walk.aseprite: no tag 'run' in this picture (its tags: step, "
+              "stand, back)\n");
+    const ToolRun flat = run({"-f", "bin", "-o", "out.bin", "--tag", "step", "frame0.png"});
+    EXPECT_EQ(flat.exitCode, 1);
+    EXPECT_TRUE(flat.err.contains("not a layered picture: --tag applies to .aseprite files"));
+    EXPECT_FALSE(exists("out.bin"));
+    EXPECT_EQ(run({"--tag", "step", "--frame", "1", "walk.aseprite"}).exitCode, 2);
+}
+
 TEST_F(LayeredPictureTest, RefusalsNameTheLayerOrTheFrameAndWriteNothing) {
     using namespace grivane::test::ase;
     File shade = walkCycle(16, 8);
