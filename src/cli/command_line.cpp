@@ -781,7 +781,7 @@ constexpr const char* kHelpHead =
     "       grivane-convert --reverse -k KIND [-p PALETTE] [-w WIDTH] [--columns C]\n"
     "                       [-o OUT.png] DATA\n"
     "       grivane-convert --check DATA [OPTIONS] PICTURE\n"
-    "       grivane-convert [--check] [-v] [-q] --project FILE\n"
+    "       grivane-convert [--check] [-v] [-q] [-j N] --project FILE\n"
     "Converts pictures of at most 240 x 128 pixels, drawn in four grey levels, into\n"
     "sprite data for Genlib or Graphlib: a binary sprite file, assembler source or a\n"
     "C initialiser, byte for byte what the Grivane windows produce. Pictures may be\n"
