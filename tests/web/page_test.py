@@ -634,6 +634,27 @@ def reverse_and_drop(driver, work):
           "drop: the dropped picture was not opened")
 
 
+CONTROL_KEY = """
+const e = arguments[0] || document.activeElement;
+return e.type === "radio" ? "radio:" + e.name : e.id || e.tagName;
+"""
+
+
+def tab_order(driver):
+    """Every control the page shows is reached with Tab alone (a radio group once)."""
+    from selenium.webdriver.common.keys import Keys
+    wanted = set(driver.execute_script("""
+        const key = (e) => e.type === "radio" ? "radio:" + e.name : e.id || e.tagName;
+        return Array.from(document.querySelectorAll("input, button, select, textarea, [tabindex]"))
+          .filter((e) => !e.disabled && e.offsetParent !== null).map(key);"""))
+    driver.execute_script("document.activeElement && document.activeElement.blur()")
+    reached = set()
+    for _ in range(len(wanted) + 10):
+        ActionChains(driver).send_keys(Keys.TAB).perform()
+        reached.add(driver.execute_script(CONTROL_KEY, None))
+    check(wanted <= reached, f"Tab does not reach {sorted(wanted - reached)}")
+
+
 def keys(driver):
     """The desktop's keys where a browser lets a page have them: Ctrl+Enter, F5, Esc."""
     from selenium.webdriver.common.keys import Keys
@@ -689,6 +710,7 @@ def main():
                              e.getAttribute("aria-hidden") !== "true")
               .map((e) => e.id || e.outerHTML.slice(0, 60));""")
         check(not unlabelled, f"controls without a label for a screen reader: {unlabelled}")
+        tab_order(driver)
         golden_cases(driver, work)
         corpus_cases(driver, work)
         jpeg_cases(driver, work)
