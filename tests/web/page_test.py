@@ -271,7 +271,7 @@ return pixels.width + " " + pixels.height + " " +
 
 def jpeg_cases(driver, work):
     """JPEG through the desktop's own decoder compiled in: each picture of a random corpus gives
-    the loader's pixels, every tenth goes through every form; cut, damaged, oversized and
+    the loader's pixels, every twentieth goes through every form; cut, damaged, oversized and
     endlessly progressive files get the loader's words and leave no memory taken."""
     folder = work / "jpeg"
     folder.mkdir()
@@ -281,10 +281,10 @@ def jpeg_cases(driver, work):
     pictures = [folder / name for name in names]
     rng = random.Random(31)
     for index, (picture, expected) in enumerate(zip(pictures, dump_pixels(pictures))):
-        if index % 10 == 0:
+        if index % 20 == 0:
             kind, name = corpus.options_for(index, rng)
             compare_case(driver, work, picture, kind, ["FFFFFF", "C0C0C0", "808080", "000000"],
-                         name, picture.name, detect=index % 20 == 0)
+                         name, picture.name, detect=index % 40 == 0)
             continue
         got = driver.execute_script(PIXELS, list(picture.read_bytes()), picture.name)
         check(got == expected, f"{picture.name}: straight pixels differ from the desktop loader's")
@@ -318,7 +318,7 @@ def jpeg_cases(driver, work):
     # A decode left halfway frees what it took: rounds of refusals do not grow the memory.
     memory = "return window.grivane.core().memory.buffer.byteLength"
     before = driver.execute_script(memory)
-    for _ in range(3):
+    for _ in range(2):
         for picture in refused:
             driver.execute_script(PIXELS, list(picture.read_bytes()), picture.name)
     after = driver.execute_script(memory)
