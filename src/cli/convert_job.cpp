@@ -53,6 +53,34 @@ void stageOutput(const ConvertJob& job, const CliHost& host, const PreviewFiles&
     }
 }
 
+// data compared with the job's file, as --check compares; alsoAccepted, what standard output
+// would have had (the header's guard differs).
+void checkForm(const ConvertJob& job, const Sprite& sprite, std::span<const std::uint8_t> data,
+               JobReport& report) {
+    checkData(
+        job, data,
+        [&] {
+            return std::vector<CheckedSprite>{{-1, job.spriteName, {data.begin(), data.end()}}};
+        },
+        report, formData(*job.form, sprite, job.spriteName));
+}
+
+// The sprite's other forms (ConvertJob::sameSprite): compared, or added to the files written
+// with the job's output, their data kept with the previews'.
+void otherForms(const ConvertJob& job, const Sprite& sprite, PreviewFiles* previews,
+                JobReport& report) {
+    for (const ConvertJob& other : job.sameSprite) {
+        std::vector<std::uint8_t> data =
+            formData(*other.form, sprite, other.spriteName, other.guardName);
+        if (!previews) {
+            checkForm(other, sprite, data, report);
+            continue;
+        }
+        previews->pictures.push_back(std::move(data));
+        previews->files.push_back({other.output, previews->pictures.back()});
+    }
+}
+
 // One picture: its sprite built once, and from it the form's data, the warnings, the preview and
 // the changes picture, then the check or the staged files.
 void stageSprite(const ConvertJob& job, const JobPicture& picture, StagedJob& staged,
@@ -65,14 +93,8 @@ void stageSprite(const ConvertJob& job, const JobPicture& picture, StagedJob& st
     if (refusedAsStrict(job, picture, sprite.coverage, report)) return;
     report.sprites = {{job.spriteName, job.kind, sprite.bytes.size()}};
     if (!job.check.empty()) {
-        const std::span<const std::uint8_t> output = host.output();
-        checkData(
-            job, output,
-            [&] {
-                return std::vector<CheckedSprite>{
-                    {-1, job.spriteName, {output.begin(), output.end()}}};
-            },
-            report, formData(*job.form, sprite, job.spriteName));
+        checkForm(job, sprite, host.output(), report);
+        otherForms(job, sprite, nullptr, report);
         if (!report.problems.empty()) return;
     } else {
         PreviewFiles previews;
@@ -86,6 +108,7 @@ void stageSprite(const ConvertJob& job, const JobPicture& picture, StagedJob& st
             }
         }
         addPaletteFile(job, picture.palette, previews);
+        otherForms(job, sprite, &previews, report);
         stageOutput(job, host, previews, staged, fileSystem);
     }
     if (auto warning = picture.warning(job.kind, sprite.coverage)) {
@@ -165,6 +188,10 @@ StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem,
         ConvertJob sheet = job;
         sheet.frames = picture->layeredFrame;
         sheet.animations = withTagAnimations(job, *picture->loaded.layered);
+        for (ConvertJob& other : sheet.sameSprite) {
+            other.frames = picture->layeredFrame;
+            other.animations = withTagAnimations(other, *picture->loaded.layered);
+        }
         runSheet(sheet, *picture, staged.report, fileSystem);
     } else if (job.frames) {
         runSheet(job, *picture, staged.report, fileSystem);

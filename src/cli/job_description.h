@@ -49,6 +49,11 @@ struct ConvertJob {
     // --list-outputs: the job goes as far as naming its files (JobReport::files), writes none.
     bool listOnly = false;
     FallbackDecoder fallback;  // the formats the loader has no decoder of its own for
+    // The same sprite's other forms (a project's sprite of several): each a job of this picture
+    // and these options but for its form, its files and what belongs to its form (the table,
+    // the index, the animations). Their files are written with this job's, all or none, from
+    // the one picture read, and checked with it; their own pictures and claims are not used.
+    std::vector<ConvertJob> sameSprite;
     // The run's pictures and planned files, which a sheet's frame files are checked against once
     // it is cut (see claimOutputs); nothing: the job's own picture and files only.
     std::shared_ptr<OutputClaims> claims;

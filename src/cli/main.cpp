@@ -287,12 +287,19 @@ int runConversions(grivane::ConvertOptions& options,
     return tellTheBuild(options, written, read, status);
 }
 
+// The files a project's job compares under --check: each form's, and a sheet's index.
+bool isComparedBy(const grivane::ConvertJob& job, const std::string& path) {
+    if (path == job.check || (!job.index.empty() && path == job.index)) return true;
+    return std::any_of(job.sameSprite.begin(), job.sameSprite.end(),
+                       [&](const grivane::ConvertJob& form) { return isComparedBy(form, path); });
+}
+
 // Under --check an output the project has not written yet is stale, as one of other bytes is.
 void missingAsStale(const grivane::ConvertJob& job, grivane::JobReport& report) {
     for (grivane::JobProblem& problem : report.problems) {
         struct stat status {};
-        if (problem.path != job.check || problem.difference ||
-            ::lstat(job.check.c_str(), &status) == 0 || errno != ENOENT) {
+        if (problem.difference || !isComparedBy(job, problem.path) ||
+            ::lstat(problem.path.c_str(), &status) == 0 || errno != ENOENT) {
             continue;
         }
         problem.reason = "missing: the project writes it";
@@ -348,9 +355,12 @@ int runProject(grivane::ConvertOptions options) {
     if (options.checkProject) {
         options.check = options.project;  // the exit status as --check gives it
         for (grivane::ConvertJob& job : plan.jobs) {
+            for (grivane::ConvertJob& form : job.sameSprite) {
+                form.check = form.output;
+                form.output.clear();
+            }
             job.check = job.output;
             job.output.clear();
-            job.index.clear();
         }
     } else if (auto error = grivane::prepareOutputFolder(plan.outputDir, true)) {
         tell("grivane-convert: " + error->path + ": " + error->reason);

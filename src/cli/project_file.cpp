@@ -536,10 +536,30 @@ std::optional<ProjectError> readTopLevel(const Reader& reader, const toml::table
     return std::nullopt;
 }
 
-// The files of one job, as plannedOutputs lists them.
+// The files of one job, as plannedOutputs lists them: its output and index, then its other
+// forms'.
 void addJobOutputs(const ConvertJob& job, std::vector<std::string>& outputs) {
     outputs.push_back(job.output);
     if (!job.index.empty()) outputs.push_back(job.index);
+    for (const ConvertJob& other : job.sameSprite) addJobOutputs(other, outputs);
+}
+
+// Each sprite's forms as one job, so that its files land all or none, from one reading of its
+// picture: the first form's job takes the others.
+void joinForms(ProjectPlan& plan) {
+    std::vector<ConvertJob> joined;
+    for (ProjectSprite& sprite : plan.sprites) {
+        ConvertJob& first = plan.jobs[sprite.firstJob];
+        for (std::size_t i = 1; i < sprite.jobCount; ++i) {
+            ConvertJob& other = plan.jobs[sprite.firstJob + i];
+            other.claims.reset();
+            first.sameSprite.push_back(std::move(other));
+        }
+        sprite.firstJob = joined.size();
+        sprite.jobCount = 1;
+        joined.push_back(std::move(first));
+    }
+    plan.jobs = std::move(joined);
 }
 
 std::vector<std::string> spriteOutputs(const ProjectPlan& plan, const ProjectSprite& sprite) {
@@ -665,6 +685,7 @@ std::variant<ProjectPlan, ProjectError> readProject(const std::string& path,
     if (auto error = claimsClash(reader, plan)) return std::move(*error);
     if (auto error = inputsClash(reader, plan)) return std::move(*error);
     if (auto error = aggregatesClash(reader, plan)) return std::move(*error);
+    joinForms(plan);
     return plan;
 }
 

@@ -20,8 +20,9 @@ struct ProjectAggregate {
     int line = 0;      // of its key in the project file
 };
 
-// One [[sprite]] table: its jobs are plan.jobs[firstJob] to plan.jobs[firstJob + jobCount - 1],
-// one for each of its forms, in the order of the forms.
+// One [[sprite]] table: its job is plan.jobs[firstJob] (jobCount is 1), of its first form, with
+// its other forms in ConvertJob::sameSprite, in the order of the forms; so its files land all
+// or none.
 struct ProjectSprite {
     std::string name;
     int line = 0;
@@ -35,7 +36,7 @@ struct ProjectPlan {
     std::string file;       // the project file, as named on the command line
     std::string outputDir;  // the output folder, made with its parents when missing
     std::string indexName;  // the aggregates' prefix: NAME_COUNT, NAME_data, ...
-    // Every sprite's forms in the file's order, each written only when its bytes changed.
+    // Every sprite's job in the file's order, each file written only when its bytes changed.
     std::vector<ConvertJob> jobs;
     std::vector<ProjectSprite> sprites;
     std::vector<ProjectAggregate> aggregates;
@@ -44,7 +45,7 @@ struct ProjectPlan {
     std::vector<std::string> inputs;
 };
 
-// Every file the plan writes, in the order of its jobs (each job's output, then its index
+// Every file the plan writes, in the order of its jobs (each form's output, then its index
 // file), then the aggregates.
 std::vector<std::string> plannedOutputs(const ProjectPlan& plan);
 

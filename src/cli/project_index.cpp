@@ -31,10 +31,12 @@ std::string fileNameOf(const std::string& path) {
 std::vector<std::string> includesOf(const ProjectPlan& plan, const OutputForm& form) {
     std::vector<std::string> includes;
     for (const ProjectSprite& sprite : plan.sprites) {
-        for (std::size_t i = 0; i < sprite.jobCount; ++i) {
-            const ConvertJob& job = plan.jobs[sprite.firstJob + i];
-            if (job.form != &form) continue;
-            includes.push_back(fileNameOf(job.output.empty() ? job.check : job.output));
+        const ConvertJob& first = plan.jobs[sprite.firstJob];
+        std::vector<const ConvertJob*> forms = {&first};
+        for (const ConvertJob& other : first.sameSprite) forms.push_back(&other);
+        for (const ConvertJob* job : forms) {
+            if (job->form != &form) continue;
+            includes.push_back(fileNameOf(job->output.empty() ? job->check : job->output));
             break;
         }
     }

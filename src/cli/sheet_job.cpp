@@ -277,16 +277,53 @@ bool sheetPreviews(const ConvertJob& job, const JobPicture& picture, const Sheet
 }
 
 // Everything after the frames are built: the check, or the files.
+// The table of one form of the sheet: its own animations over the kept frames, the repeats
+// merged as the job merges them. Nothing, with the problem in the report, when an animation
+// cannot be made of them.
+std::optional<FrameTable> formTable(const ConvertJob& job, const SheetGrid& grid,
+                                    const std::vector<const Frame*>& kept, JobReport& report) {
+    FrameTable table = frameTable(job, grid, kept);
+    if (auto problem = animationsProblem(job, table)) {
+        report.problems.push_back({job.picture, std::move(*problem)});
+        return std::nullopt;
+    }
+    if (job.dedupe) mergeRepeats(table, kept);
+    return table;
+}
+
+// The sheet's other forms (ConvertJob::sameSprite), each with its table: compared, or added to
+// the files written with the job's, their data kept with the previews'. False when a table
+// cannot be made.
+bool otherForms(const ConvertJob& job, const SheetGrid& grid, const std::vector<const Frame*>& kept,
+                const std::vector<const Frame*>& stored, PreviewFiles* previews,
+                JobReport& report) {
+    for (const ConvertJob& other : job.sameSprite) {
+        const std::optional<FrameTable> table = formTable(other, grid, kept, report);
+        if (!table) return false;
+        if (!previews) {
+            checkData(other, sheetData(other, grid, stored, *table, other.guardName),
+                      checkedFrames(other, stored), report,
+                      sheetData(other, grid, stored, *table, {}));
+            if (!other.index.empty()) checkIndex(other, indexData(*table, stored), report);
+            continue;
+        }
+        previews->pictures.push_back(sheetData(other, grid, stored, *table, other.guardName));
+        previews->files.push_back({other.output, previews->pictures.back()});
+        if (!other.index.empty()) {
+            previews->pictures.push_back(indexData(*table, stored));
+            previews->files.push_back({other.index, previews->pictures.back()});
+        }
+    }
+    return true;
+}
+
 bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGrid& grid,
                  const std::vector<Frame>& frames, const std::vector<const Frame*>& kept,
                  const PaletteCoverage& coverage, JobReport& report, FileSystem& fileSystem) {
     const bool perFrame = !job.frameDir.empty();
-    FrameTable table = frameTable(job, grid, kept);
-    if (auto problem = animationsProblem(job, table)) {
-        report.problems.push_back({job.picture, std::move(*problem)});
-        return false;
-    }
-    if (job.dedupe) mergeRepeats(table, kept);
+    const std::optional<FrameTable> own = formTable(job, grid, kept, report);
+    if (!own) return false;
+    const FrameTable& table = *own;
     const std::vector<const Frame*> stored = storedFrames(table, kept);
     if (job.dedupe) report.statusLines.push_back(mergedStatus(kept, stored));
     for (const Frame* frame : stored) {
@@ -296,6 +333,7 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
         checkData(job, sheetData(job, grid, stored, table, job.guardName),
                   checkedFrames(job, stored), report, sheetData(job, grid, stored, table, {}));
         if (!job.index.empty()) checkIndex(job, indexData(table, stored), report);
+        otherForms(job, grid, kept, stored, nullptr, report);
         return report.problems.empty();
     }
     std::optional<std::vector<std::string>> paths;
@@ -306,6 +344,7 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
     const std::vector<std::uint8_t> index =
         job.index.empty() ? std::vector<std::uint8_t>{} : indexData(table, stored);
     if (!job.index.empty()) previews.files.push_back({job.index, index});
+    if (!otherForms(job, grid, kept, stored, &previews, report)) return false;
     const bool written =
         perFrame ? writeFrameFiles(job, stored, *paths, previews, report, fileSystem)
                  : writeSheetFile(job, sheetData(job, grid, stored, table, job.guardName), previews,

@@ -290,6 +290,23 @@ TEST_F(ProjectTest, UnchangedOutputsKeepTheirTimes) {
     }
 }
 
+// A sprite's forms are one set of files: one that cannot be written keeps the others out too,
+// and the sprites after it still land.
+TEST_F(ProjectTest, ASpritesFormsLandAllOrNone) {
+    writeProject(
+        "output = \"out\"\n[defaults]\nforms = [\"bin\", \"asm\", \"h\"]\n"
+        "[[sprite]]\npicture = \"hero.png\"\n"
+        "[[sprite]]\npicture = \"walk.png\"\nframes = \"16x16\"\n"
+        "[[sprite]]\npicture = \"ship.png\"\n");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out/hero.asm"));  // a folder: no file can take its place
+    ASSERT_TRUE(QDir(dir.path()).mkpath("out/walk.h"));
+    const ToolRun result = run({"--project", "grivane.toml"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("out/hero.asm")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("out/walk.h")) << result.err.toStdString();
+    EXPECT_EQ(filesIn("out"), (QStringList{"ship.asm", "ship.bin", "ship.h"}));
+}
+
 // --check --project: every output compared, the sprites' and the index's, in --check's words;
 // 1 for any stale file (a missing one too), 2 for trouble; nothing is written.
 TEST_F(ProjectTest, CheckComparesEveryOutputAndWritesNothing) {
