@@ -693,6 +693,10 @@ std::optional<std::string> checkProject(const ConvertOptions& options, const Giv
         if (!row.longName || !given(row.longName)) continue;
         const std::string_view name = row.longName;
         if (name == "project" || name == "verbose" || name == "quiet" || name == "jobs") continue;
+        if (name == "depfile" || name == "list-outputs") {
+            if (!options.checkProject) continue;
+            return "--check writes nothing: it cannot be combined with --" + std::string(name);
+        }
         return "--project cannot be combined with --" + std::string(name) +
                "; the project file says it";
     }

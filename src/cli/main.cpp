@@ -7,6 +7,7 @@
 #include "cli/message_text.h"
 #include "cli/output_clashes.h"
 #include "cli/output_folder.h"
+#include "cli/output_record.h"
 #include "cli/palette_input.h"
 #include "cli/progress_line.h"
 #include "cli/project_file.h"
@@ -169,15 +170,16 @@ std::optional<int> refusedBeforeWork(const grivane::ConvertOptions& options) {
 
 // The files a run reads, as its depfile names them: the response files, the pictures and the
 // palette file; standard input is none.
-std::vector<std::string> filesRead(const grivane::ConvertOptions& options,
-                                   const std::vector<std::string>& responseFiles) {
+std::vector<std::string> filesRead(const std::vector<std::string>& responseFiles,
+                                   const std::vector<std::string>& pictures,
+                                   const std::string& paletteFile = {}) {
     std::vector<std::string> files;
-    for (const auto* group : {&responseFiles, &options.pictures}) {
+    for (const auto* group : {&responseFiles, &pictures}) {
         for (const std::string& file : *group) {
             if (file != "-") files.push_back(file);
         }
     }
-    if (!options.paletteFile.empty()) files.push_back(options.paletteFile);
+    if (!paletteFile.empty()) files.push_back(paletteFile);
     return files;
 }
 
@@ -250,7 +252,8 @@ int runConversions(grivane::ConvertOptions& options,
     auto planned = grivane::planJobs(options);
     if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
     auto& jobs = std::get<std::vector<grivane::ConvertJob>>(planned);
-    const std::vector<std::string> read = filesRead(options, responseFiles);
+    const std::vector<std::string> read =
+        filesRead(responseFiles, options.pictures, options.paletteFile);
     if (auto clash = depfileClash(options.depfile, read, jobs)) return usageError(*clash);
     if (const std::optional<int> status = refusedBeforeWork(options)) return *status;
     if (!takePaletteFile(options)) return 1;
@@ -340,18 +343,56 @@ int landAggregates(const grivane::ConvertOptions& options, const grivane::Projec
     return status;
 }
 
+// After a project's jobs and aggregates: its record of the files written kept, the outputs it no
+// longer writes removed, then the list or the rule. The aggregates, written only when every
+// sprite was, and the record are among the files written.
+int finishProject(const grivane::ConvertOptions& options, const grivane::ProjectPlan& plan,
+                  std::vector<std::string>& written, const std::vector<std::string>& read,
+                  int status) {
+    if (options.listOutputs || status == 0) {
+        for (const grivane::ProjectAggregate& aggregate : plan.aggregates)
+            written.push_back(aggregate.path);
+    }
+    const std::string record = grivane::recordPath(plan.outputDir, plan.file);
+    if (!options.listOutputs) {
+        const grivane::RecordUpdate update =
+            grivane::updateRecord(record, written, read, status == 0);
+        for (const std::string& file : update.stale.removed) {
+            if (options.verbose) tell(file + ": removed, no longer written");
+        }
+        for (const std::string& file : update.stale.left) {
+            if (!options.quiet) {
+                tell("grivane-convert: " + file +
+                     ": warning: no longer written, but left: it changed since it was");
+            }
+        }
+        if (update.problem) {
+            tell("grivane-convert: " + record + ": " + *update.problem);
+            status = std::max(status, 1);
+        }
+    }
+    written.push_back(record);
+    return tellTheBuild(options, written, read, status);
+}
+
 // --project: every sprite of the project file built (or, with --check, compared) as one batch,
 // each output written only when its bytes change, then the aggregates. A project file that
 // cannot be used is a usage error: nothing is read or written past it.
-int runProject(grivane::ConvertOptions options) {
-    auto read = grivane::readProject(options.project, grivane::qtModuleFallback());
-    if (const auto* error = std::get_if<grivane::ProjectError>(&read)) {
+int runProject(grivane::ConvertOptions options, const std::vector<std::string>& responseFiles) {
+    auto planned = grivane::readProject(options.project, grivane::qtModuleFallback());
+    if (const auto* error = std::get_if<grivane::ProjectError>(&planned)) {
         tell("grivane-convert: " + error->message);
         return 2;
     }
-    grivane::ProjectPlan& plan = std::get<grivane::ProjectPlan>(read);
+    grivane::ProjectPlan& plan = std::get<grivane::ProjectPlan>(planned);
+    std::vector<std::string> read = filesRead(responseFiles, {});
+    read.insert(read.end(), plan.inputs.begin(), plan.inputs.end());
+    if (auto clash = depfileClash(options.depfile, read, plan.jobs)) return usageError(*clash);
     const grivane::FallbackDecoder fallback = grivane::qtModuleFallback();
-    for (grivane::ConvertJob& job : plan.jobs) job.fallback = fallback;
+    for (grivane::ConvertJob& job : plan.jobs) {
+        job.fallback = fallback;
+        job.listOnly = options.listOutputs;
+    }
     if (options.checkProject) {
         options.check = options.project;  // the exit status as --check gives it
         for (grivane::ConvertJob& job : plan.jobs) {
@@ -362,11 +403,14 @@ int runProject(grivane::ConvertOptions options) {
             job.check = job.output;
             job.output.clear();
         }
+    } else if (options.listOutputs) {
+        // Listing makes no folder: the run that writes will.
     } else if (auto error = grivane::prepareOutputFolder(plan.outputDir, true)) {
         tell("grivane-convert: " + error->path + ": " + error->reason);
         return 1;
     }
     int status = 0;
+    std::vector<std::string> written;
     std::vector<std::vector<grivane::IndexedSprite>> held(plan.sprites.size());
     std::size_t landed = 0;
     std::size_t sprite = 0;
@@ -380,6 +424,7 @@ int runProject(grivane::ConvertOptions options) {
             grivane::JobReport told = report;
             if (options.checkProject) missingAsStale(job, told);
             status = reportJob(options, job, told, status);
+            written.insert(written.end(), report.files.begin(), report.files.end());
             progress.advance(job.picture);
         },
         options.jobs);
@@ -387,7 +432,9 @@ int runProject(grivane::ConvertOptions options) {
         tell("grivane-convert: " + folder.path + ": " + folder.reason);
         if (status == 0) status = 1;
     }
-    return landAggregates(options, plan, held, status);
+    if (options.checkProject) return landAggregates(options, plan, held, status);
+    if (!options.listOutputs) status = landAggregates(options, plan, held, status);
+    return finishProject(options, plan, written, read, status);
 }
 
 }  // namespace
@@ -406,6 +453,8 @@ int main(int argc, char* argv[]) {
     const auto parsed = grivane::parseCommandLine(words);
     if (const auto* error = std::get_if<grivane::UsageError>(&parsed)) return usageError(*error);
     auto options = std::get<grivane::ConvertOptions>(parsed);
+    // A list of files is all that listing says: the warnings are the run's that writes them.
+    if (options.listOutputs) options.quiet = true;
     switch (options.request) {
         case grivane::ConvertOptions::Request::Help:
             print(stdout, grivane::helpText());
@@ -420,7 +469,7 @@ int main(int argc, char* argv[]) {
     // Memory that runs out on this thread unwinds to here: the writer's temporary files are
     // removed on the way, and the words say what happened instead of an abort.
     try {
-        if (!options.project.empty()) return runProject(options);
+        if (!options.project.empty()) return runProject(options, arguments.files);
         if (options.reverse && !takePaletteFile(options)) return 1;
         return options.reverse ? reverseData(options) : runConversions(options, arguments.files);
     } catch (const std::bad_alloc&) {

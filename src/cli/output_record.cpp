@@ -2,6 +2,7 @@
 #include "cli/output_record.h"
 
 #include "cli/data_file.h"
+#include "files/file_output.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -86,8 +87,8 @@ std::optional<RecordedFile> parseLine(std::string_view line, const std::string& 
     const std::optional<std::string> path = unescaped(line.substr(static_cast<std::size_t>(used)));
     if (!path || path->empty()) return std::nullopt;
     const fs::path named(*path);
-    return RecordedFile{named.is_absolute() ? *path : (fs::path(folder) / named).string(), size,
-                        hash};
+    const bool here = named.is_absolute() || folder.empty();
+    return RecordedFile{here ? *path : (fs::path(folder) / named).string(), size, hash};
 }
 
 }  // namespace
@@ -129,7 +130,9 @@ std::variant<std::vector<RecordedFile>, std::string> readRecord(const std::strin
     const auto& bytes = std::get<std::vector<std::uint8_t>>(read);
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!text.starts_with(kRecordHeading)) return std::string("not a record of grivane-convert");
-    const std::string folder = folderOf(recordFile);
+    // The files in the record's folder as the run names that folder, so that its words name
+    // them as it names the files it writes.
+    const std::string folder = fs::path(recordFile).parent_path().string();
     std::vector<RecordedFile> files;
     std::size_t at = std::string_view(kRecordHeading).size();
     for (int line = 2; at < text.size(); ++line) {
@@ -162,6 +165,39 @@ StaleFiles removeStaleFiles(std::span<const RecordedFile> before,
         }
     }
     return stale;
+}
+
+RecordUpdate updateRecord(const std::string& recordFile, std::span<const std::string> written,
+                          std::span<const std::string> read, bool complete) {
+    RecordUpdate update;
+    auto before = readRecord(recordFile);
+    if (auto* reason = std::get_if<std::string>(&before)) {
+        update.problem = std::move(*reason) + "; it is left as it is, and no output is removed";
+        return update;
+    }
+    std::vector<RecordedFile> files;
+    for (const std::string& path : written) {
+        if (auto file = recordedNow(path)) files.push_back(std::move(*file));
+    }
+    const auto& previous = std::get<std::vector<RecordedFile>>(before);
+    if (complete) {
+        update.stale = removeStaleFiles(previous, written, read);
+    } else {
+        for (const RecordedFile& file : previous) {
+            const bool again = std::any_of(
+                files.begin(), files.end(),
+                [&](const RecordedFile& now) { return placeOf(now.path) == placeOf(file.path); });
+            if (!again) files.push_back(file);
+        }
+    }
+    const std::string text = recordText(files, recordFile);
+    // Written anew every run, unlike the outputs, which keep their times when their bytes stay:
+    // its time tells make when the project last ran, so a rule of the record stands for the run.
+    const FileToWrite file{
+        recordFile, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, false};
+    const std::vector<FileError> errors = writeFilesTogether(std::span(&file, 1));
+    if (!errors.empty()) update.problem = errors.front().reason;
+    return update;
 }
 
 }  // namespace grivane

@@ -46,4 +46,16 @@ StaleFiles removeStaleFiles(std::span<const RecordedFile> before,
                             std::span<const std::string> written,
                             std::span<const std::string> read);
 
+// After a run: the files of the record before that it no longer writes removed (removeStaleFiles)
+// when the run is complete, and the record written anew, atomically (its time always new), of
+// the files written now; after a run that is not complete nothing is removed and the record
+// keeps the files before too, to be removed by a run that is. A file at recordFile that is no
+// record is neither read nor replaced: problem says why, and nothing is removed.
+struct RecordUpdate {
+    StaleFiles stale;
+    std::optional<std::string> problem;  // the words for recordFile, when it could not be used
+};
+RecordUpdate updateRecord(const std::string& recordFile, std::span<const std::string> written,
+                          std::span<const std::string> read, bool complete);
+
 }  // namespace grivane

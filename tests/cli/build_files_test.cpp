@@ -242,6 +242,77 @@ TEST_F(BuildFilesTest, RefusesRulesThatWouldDestroyOrNameNothing) {
     EXPECT_EQ(readFile(path("args.rsp")), "-f h -o out/ship.h ship.png\n");
 }
 
+// A project run lists, writes and names in its rule the same files, its record among them; the
+// next run removes what it no longer writes, but never a file changed since or never written.
+TEST_F(BuildFilesTest, ProjectRunsRemoveOnlyTheOutputsTheyWroteAndNoLongerWrite) {
+    const QByteArray head =
+        "output = \"out\"\n[defaults]\nforms = [\"bin\", \"h\"]\n"
+        "palette = \"grey.gpl\"\n";
+    const QByteArray ship = "[[sprite]]\npicture = \"ship.png\"\n";
+    const QByteArray walk = "[[sprite]]\npicture = \"walk.png\"\nframes = \"16x16\"\n";
+    const QByteArray rock =
+        "[[sprite]]\npicture = \"rock one.png\"\nname = \"rock\"\n"
+        "forms = [\"c\", \"asm\", \"gnu asm\"]\n";
+    writeFile(path("game.toml"), head + ship + walk + rock);
+    QDir(path("out")).removeRecursively();
+    const std::vector<std::string> list = listed({"--project", "game.toml"});
+    EXPECT_FALSE(exists("out")) << "listing made the folder";
+    ASSERT_EQ(output({"--project", "game.toml", "--depfile", "game.d"}), QByteArray());
+    std::vector<std::string> sorted = list;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, filesIn("out"));
+    EXPECT_EQ(list.back(), "out/.game.outputs");
+    const QByteArray rule = readFile(path("game.d"));
+    EXPECT_TRUE(rule.startsWith("out/ship.bin out/ship.h out/walk.bin")) << rule.toStdString();
+    EXPECT_TRUE(rule.contains(": \\\n  game.toml \\\n")) << rule.toStdString();
+    for (const char* read : {"  ship.png", "  walk.png", "  rock\\ one.png", "  grey.gpl"})
+        EXPECT_TRUE(rule.contains(read)) << read;
+
+    // rock's GNU as form dropped, and walk: their files go; rock.c, changed by hand since, and a
+    // file the project never wrote stay.
+    writeFile(path("out/rock.c"), "the user's own\n");
+    writeFile(path("out/mine.h"), "never written by the project\n");
+    writeFile(path("game.toml"),
+              head + ship + rock.left(rock.indexOf("forms")) + "forms = [\"asm\"]\n");
+    const ToolRun second = run({"--project", "game.toml", "-v"});
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    for (const char* removed : {"out/walk.bin", "out/walk.h", "out/rock.s"}) {
+        EXPECT_TRUE(second.err.contains(QByteArray(removed) + ": removed, no longer written"))
+            << removed;
+    }
+    EXPECT_TRUE(
+        second.err.contains("grivane-convert: out/rock.c: warning: no longer written, "
+                            "but left: it changed since it was"))
+        << second.err.toStdString();
+    EXPECT_EQ(filesIn("out"),
+              (std::vector<std::string>{"out/.game.outputs", "out/mine.h", "out/rock.asm",
+                                        "out/rock.c", "out/ship.bin", "out/ship.h"}));
+    EXPECT_EQ(readFile(path("out/rock.c")), "the user's own\n");
+
+    // A run that fails removes nothing; the run after it, complete, does.
+    writeFile(path("game.toml"), head + ship);
+    writeFile(path("saved.png"), readFile(path("ship.png")));
+    writeFile(path("ship.png"), "no picture");
+    EXPECT_EQ(run({"--project", "game.toml"}).exitCode, 1);
+    EXPECT_TRUE(exists("out/rock.asm"));
+    writeFile(path("ship.png"), readFile(path("saved.png")));
+    ASSERT_EQ(output({"--project", "game.toml"}), QByteArray());
+    EXPECT_EQ(filesIn("out"),
+              (std::vector<std::string>{"out/.game.outputs", "out/mine.h", "out/rock.c",
+                                        "out/ship.bin", "out/ship.h"}));
+
+    // A file in the record's place that is no record is left, and so is every output.
+    writeFile(path("out/.game.outputs"), "my notes\n");
+    writeFile(path("game.toml"), head + rock);
+    const ToolRun foreign = run({"--project", "game.toml"});
+    EXPECT_EQ(foreign.exitCode, 1);
+    EXPECT_EQ(foreign.err,
+              "grivane-convert: out/.game.outputs: not a record of grivane-convert; "
+              "it is left as it is, and no output is removed\n");
+    EXPECT_EQ(readFile(path("out/.game.outputs")), "my notes\n");
+    EXPECT_TRUE(exists("out/ship.bin"));
+}
+
 // A response file gives the bytes its words give on the command line; one that cannot be read
 // is named, before anything is done.
 TEST_F(BuildFilesTest, ResponseFilesStandForTheirWords) {
