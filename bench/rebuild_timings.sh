@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the rebuild of a 100-sprite game after one picture is touched (same bytes, new time),
 # with make and with Ninja, each with and without --if-changed (and, for Ninja, restat): one rule
-# a sprite writing its header with a depfile, one C file a sprite including it, one link.
+# a sprite writing its header with a depfile, one C file a sprite including it, one link; and
+# the same game from one project file, one rule for all the sprites.
 # Prints the median of RUNS rebuilds (default 9) for each way, and of the build after each with
 # nothing touched, with the steps each ran, as a table.
 # Usage: bench/rebuild_timings.sh [BUILD_DIR [RUNS]]   (default build; needs make, ninja, cc)
@@ -64,6 +65,46 @@ ninja_game() {
     } >"$1/build.ninja"
 }
 
+# project_game FOLDER: the same game from one project file, game.toml beside the build file.
+project_game() {
+    game "$1"
+    {
+        printf 'output = "build"\n[defaults]\nforms = ["h"]\n'
+        for sprite in $sprites; do printf '[[sprite]]\npicture = "sprites/%s.png"\n' "$sprite"; done
+    } >"$1/game.toml"
+    local headers
+    headers=$(for sprite in $sprites; do printf 'build/%s.h ' "$sprite"; done)
+    cat >"$1/Makefile" <<MAKEFILE
+SPRITES := $(echo $sprites)
+RECORD := build/.game.outputs
+game: main.o \$(SPRITES:%=%.o)
+	cc -o \$@ \$^
+%.o: %.c
+	cc -Ibuild -c -o \$@ \$<
+\$(SPRITES:%=%.o): %.o: build/%.h
+\$(RECORD): game.toml
+	$convert -q --project game.toml --depfile build/game.d
+\$(SPRITES:%=build/%.h): \$(RECORD) ;
+-include build/game.d
+MAKEFILE
+    {
+        printf 'rule project\n  command = %s -q --project game.toml --depfile build/game.d\n' \
+            "$convert"
+        printf '  depfile = build/game.d\n  deps = gcc\n  restat = 1\n'
+        printf 'rule cc\n  command = cc -Ibuild -MD -MF $out.d -c -o $out $in\n'
+        printf '  depfile = $out.d\n  deps = gcc\n'
+        printf 'rule link\n  command = cc -o $out $in\n'
+        printf 'build %s build/.game.outputs: project game.toml\n' "$headers"
+        objects=main.o
+        printf 'build main.o: cc main.c\n'
+        for sprite in $sprites; do
+            printf 'build %s.o: cc %s.c || build/%s.h\n' "$sprite" "$sprite" "$sprite"
+            objects="$objects $sprite.o"
+        done
+        printf 'build game: link %s\n' "$objects"
+    } >"$1/build.ninja"
+}
+
 # median MS...: the median, in ms with one decimal.
 median() {
     local middle
@@ -83,9 +124,9 @@ measure() {
     for ((i = 0; i < runs; i++)); do
         touch sprites/sprite042.png
         start=$(date +%s%N)
-        steps=$("$@" | grep -c -e "grivane-convert" -e "cc " || true)
+        steps=$("$@" | grep -c -E '^(\[[0-9/]*\] )?(cc |[^ ]*grivane-convert )' || true)
         middle=$(date +%s%N)
-        again=$("$@" | grep -c -e "grivane-convert" -e "cc " || true)
+        again=$("$@" | grep -c -E '^(\[[0-9/]*\] )?(cc |[^ ]*grivane-convert )' || true)
         end=$(date +%s%N)
         touched+=($(((middle - start) / 1000)))
         after+=($(((end - middle) / 1000)))
@@ -101,7 +142,10 @@ ninja_game "$scratch/ninja-restat" "--if-changed" 1
 echo "cores: $(nproc); $runs rebuilds each, sprite042.png touched before each"
 echo "| Build | After the touch | The build after it |"
 echo "|---|---|---|"
+project_game "$scratch/project"
 (cd "$scratch/make-plain" && measure "make" make)
 (cd "$scratch/make-kept" && measure "make, --if-changed" make)
 (cd "$scratch/ninja-plain" && measure "ninja" ninja -v)
 (cd "$scratch/ninja-restat" && measure "ninja, --if-changed and restat" ninja -v)
+(cd "$scratch/project" && measure "make, one project rule" make)
+(cd "$scratch/project" && rm -f build/*.h build/.game.outputs && measure "ninja, one project rule" ninja -v)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# grivane-convert installed into a scratch prefix and used by two small games, one built by a
-# Makefile with -include of the depfiles, one by CMake and Ninja through find_package(Grivane):
+# grivane-convert installed into a scratch prefix and used by small games, one built by a
+# Makefile with -include of the depfiles, two by CMake and Ninja through find_package(Grivane),
+# by hand and from a project file through grivane_add_sprites:
 # after a picture or the palette file is touched exactly what depends on it runs again, and a
 # second build runs nothing.
 #   tests/package/build_integration_test.sh BUILD_DIR SOURCE_DIR
@@ -116,6 +117,92 @@ expect "ninja, rock.png changed" "convert-rock compile-rock link" "$(ninja_ran)"
 touch "$cmake_game/sprites/grey.gpl"
 expect "ninja, the palette file touched" "convert-ship convert-rock convert-walk" "$(ninja_ran)"
 expect "ninja, again" "" "$(ninja_ran)"
+
+# The same game from a project file through grivane_add_sprites: one command for every sprite,
+# its outputs from --list-outputs, the headers' folder on the target's include path.
+project_game=$scratch/project
+game "$project_game"
+cat >"$project_game/sprites/game.toml" <<'TOML'
+output = "../generated"
+[defaults]
+forms = ["h"]
+palette = "grey.gpl"
+[[sprite]]
+picture = "ship.png"
+[[sprite]]
+picture = "rock.png"
+[[sprite]]
+picture = "walk.png"
+TOML
+cat >"$project_game/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(game C)
+find_package(Grivane 0.1 REQUIRED)
+add_executable(game main.c ship.c rock.c walk.c)
+grivane_add_sprites(game sprites/game.toml)
+CMAKE
+cmake -S "$project_game" -B "$project_game/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    >/dev/null
+cmake_game=$project_game
+all_sprites="Converting the sprites of $project_game/sprites/game.toml"
+project_ran() { ninja_ran | sed -e "s|^$all_sprites$|convert-all|" -e 's/^Re-running CMake...$/configure/'; }
+expect "project, first build" "convert-all compile-main compile-ship compile-rock compile-walk \
+    link" "$(project_ran)"
+expect "project, second build" "" "$(project_ran)"
+touch "$project_game/sprites/rock.png"
+expect "project, rock.png touched" "convert-all" "$(project_ran)"
+cp "$project_game/sprites/ship.png" "$project_game/sprites/rock.png"
+expect "project, rock.png changed" "convert-all compile-rock link" "$(project_ran)"
+touch "$project_game/sprites/grey.gpl"
+expect "project, the palette file touched" "convert-all" "$(project_ran)"
+# A sprite's form added to the project file: CMake configures again for the new output.
+sed -i 's/forms = \["h"\]/forms = ["h", "bin"]/' "$project_game/sprites/game.toml"
+expect "project, a form added" "configure convert-all" "$(project_ran)"
+[ -f "$project_game/generated/walk.bin" ] || fail "project: the added form was not written"
+expect "project, again" "" "$(project_ran)"
+
+# The project file from a Makefile: its outputs from --list-outputs when make reads the
+# Makefile, one grouped rule writing them all, its depfile included.
+make_project=$scratch/make-project
+game "$make_project"
+# Beside the Makefile, so that the files it names are spelt as the Makefile spells them.
+cat >"$make_project/game.toml" <<'TOML'
+output = "generated"
+[defaults]
+forms = ["h"]
+palette = "sprites/grey.gpl"
+[[sprite]]
+picture = "sprites/ship.png"
+[[sprite]]
+picture = "sprites/rock.png"
+[[sprite]]
+picture = "sprites/walk.png"
+TOML
+# The record of the run is written anew each time: its rule stands for the run, and the
+# outputs, kept when their bytes stay, are made by it.
+cat >"$make_project/Makefile" <<MAKEFILE
+SPRITE_FILES := \$(shell "$convert" --project game.toml --list-outputs)
+RECORD := generated/.game.outputs
+game: main.o ship.o rock.o walk.o
+	@echo link; cc -o \$@ \$^
+%.o: %.c
+	@echo compile-\$*; cc -Igenerated -c -o \$@ \$<
+ship.o rock.o walk.o: %.o: generated/%.h
+\$(RECORD): game.toml
+	@echo convert-all; "$convert" -q --project game.toml --depfile generated/sprites.d
+\$(filter-out \$(RECORD),\$(SPRITE_FILES)): \$(RECORD) ;
+-include generated/sprites.d
+MAKEFILE
+expect "make project, first build" "convert-all compile-main compile-ship compile-rock \
+    compile-walk link" "$(make -s -C "$make_project")"
+expect "make project, second build" "" "$(make -s -C "$make_project")"
+cp "$make_project/sprites/ship.png" "$make_project/sprites/rock.png"
+expect "make project, rock.png changed" "convert-all compile-rock link" \
+    "$(make -s -C "$make_project")"
+expect "make project, again" "" "$(make -s -C "$make_project")"
+touch "$make_project/sprites/walk.png"
+expect "make project, walk.png touched" "convert-all" "$(make -s -C "$make_project")"
+expect "make project, again" "" "$(make -s -C "$make_project")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "build integration: make and ninja rebuilt exactly what depends on each file"
