@@ -253,6 +253,16 @@ TEST_F(BuildFilesTest, ProjectRunsRemoveOnlyTheOutputsTheyWroteAndNoLongerWrite)
     const QByteArray rock =
         "[[sprite]]\npicture = \"rock one.png\"\nname = \"rock\"\n"
         "forms = [\"c\", \"asm\", \"gnu asm\"]\n";
+    // The index files of a project are listed with its sprites' files, and written alike.
+    writeFile(path("index.toml"),
+              "output = \"idx\"\nheader = \"all.h\"\nasm = \"all.asm\"\n" + ship + walk);
+    const std::vector<std::string> indexed = listed({"--project", "index.toml"});
+    ASSERT_EQ(output({"--project", "index.toml"}), QByteArray());
+    std::vector<std::string> sortedIndexed = indexed;
+    std::sort(sortedIndexed.begin(), sortedIndexed.end());
+    EXPECT_EQ(sortedIndexed, filesIn("idx"));
+    EXPECT_NE(std::find(indexed.begin(), indexed.end(), "idx/all.h"), indexed.end());
+
     writeFile(path("game.toml"), head + ship + walk + rock);
     QDir(path("out")).removeRecursively();
     const std::vector<std::string> list = listed({"--project", "game.toml"});
