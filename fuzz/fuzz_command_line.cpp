@@ -1,10 +1,15 @@
-// Fuzzes grivane-convert's option parsing and palette syntax: NUL-separated arguments.
+// Fuzzes grivane-convert's option parsing, palette syntax, response files' words and the names
+// of a depfile: NUL-separated arguments, and the bytes as a response file and as a name.
 #include "cli/command_line.h"
+#include "cli/depfile.h"
 #include "cli/palette_syntax.h"
+#include "cli/response_files.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 using namespace grivane;
@@ -12,6 +17,16 @@ using namespace grivane;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     parsePalette(input);
+    // No word of a response file can hold a NUL, which would cut its argument short.
+    const auto words = responseWords(input);
+    if (const auto* split = std::get_if<std::vector<std::string>>(&words)) {
+        for (const std::string& word : *split) {
+            if (word.find('\0') != std::string::npos) std::abort();
+        }
+    }
+    // Escaping for make only adds: the name's own characters all stay, in order.
+    const std::string escaped = makeEscaped(input);
+    if (escaped.size() < input.size()) std::abort();
 
     // The arguments' bytes as argv holds them, each ending in its NUL.
     std::vector<std::string> arguments{"grivane-convert"};
