@@ -186,22 +186,31 @@ std::vector<std::string> filesRead(const std::vector<std::string>& responseFiles
 // The depfile is an output like the others: it may replace none of the files read or written.
 std::optional<grivane::UsageError> depfileClash(const std::string& depfile,
                                                 const std::vector<std::string>& read,
-                                                const std::vector<grivane::ConvertJob>& jobs) {
+                                                const std::vector<std::string>& written) {
     if (depfile.empty()) return std::nullopt;
     for (const std::string& file : read) {
         if (grivane::wouldOverwrite(depfile, file)) {
             return grivane::UsageError{depfile + " would overwrite " + file + ", which is read"};
         }
     }
-    for (const grivane::ConvertJob& job : jobs) {
-        for (const std::string* file :
-             {&job.output, &job.preview, &job.previewChanges, &job.writePalette, &job.index}) {
-            if (!file->empty() && grivane::wouldOverwrite(depfile, *file)) {
-                return grivane::UsageError{depfile + " is also written as " + *file};
-            }
+    for (const std::string& file : written) {
+        if (grivane::wouldOverwrite(depfile, file)) {
+            return grivane::UsageError{depfile + " is also written as " + file};
         }
     }
     return std::nullopt;
+}
+
+// The files the jobs name to write: each one's output, previews, palette file and index.
+std::vector<std::string> filesNamed(const std::vector<grivane::ConvertJob>& jobs) {
+    std::vector<std::string> files;
+    for (const grivane::ConvertJob& job : jobs) {
+        for (const std::string* file :
+             {&job.output, &job.preview, &job.previewChanges, &job.writePalette, &job.index}) {
+            if (!file->empty()) files.push_back(*file);
+        }
+    }
+    return files;
 }
 
 // The files written, one a line, for --list-outputs; the exit status.
@@ -254,7 +263,9 @@ int runConversions(grivane::ConvertOptions& options,
     auto& jobs = std::get<std::vector<grivane::ConvertJob>>(planned);
     const std::vector<std::string> read =
         filesRead(responseFiles, options.pictures, options.paletteFile);
-    if (auto clash = depfileClash(options.depfile, read, jobs)) return usageError(*clash);
+    if (auto clash = depfileClash(options.depfile, read, filesNamed(jobs))) {
+        return usageError(*clash);
+    }
     if (const std::optional<int> status = refusedBeforeWork(options)) return *status;
     if (!takePaletteFile(options)) return 1;
     for (grivane::ConvertJob& job : jobs) {
@@ -375,6 +386,29 @@ int finishProject(const grivane::ConvertOptions& options, const grivane::Project
     return tellTheBuild(options, written, read, status);
 }
 
+// A check compares every form's file instead of writing it; a listing makes no folder (the run
+// that writes will); a build makes the output folder. The exit status when it cannot be made.
+std::optional<int> prepareProjectRun(grivane::ConvertOptions& options, grivane::ProjectPlan& plan) {
+    if (options.checkProject) {
+        options.check = options.project;  // the exit status as --check gives it
+        for (grivane::ConvertJob& job : plan.jobs) {
+            for (grivane::ConvertJob& form : job.sameSprite) {
+                form.check = form.output;
+                form.output.clear();
+            }
+            job.check = job.output;
+            job.output.clear();
+        }
+        return std::nullopt;
+    }
+    if (options.listOutputs) return std::nullopt;
+    if (auto error = grivane::prepareOutputFolder(plan.outputDir, true)) {
+        tell("grivane-convert: " + error->path + ": " + error->reason);
+        return 1;
+    }
+    return std::nullopt;
+}
+
 // --project: every sprite of the project file built (or, with --check, compared) as one batch,
 // each output written only when its bytes change, then the aggregates. A project file that
 // cannot be used is a usage error: nothing is read or written past it.
@@ -387,28 +421,16 @@ int runProject(grivane::ConvertOptions options, const std::vector<std::string>& 
     grivane::ProjectPlan& plan = std::get<grivane::ProjectPlan>(planned);
     std::vector<std::string> read = filesRead(responseFiles, {});
     read.insert(read.end(), plan.inputs.begin(), plan.inputs.end());
-    if (auto clash = depfileClash(options.depfile, read, plan.jobs)) return usageError(*clash);
+    // Every form of every sprite, and the index files.
+    if (auto clash = depfileClash(options.depfile, read, grivane::plannedOutputs(plan))) {
+        return usageError(*clash);
+    }
     const grivane::FallbackDecoder fallback = grivane::qtModuleFallback();
     for (grivane::ConvertJob& job : plan.jobs) {
         job.fallback = fallback;
         job.listOnly = options.listOutputs;
     }
-    if (options.checkProject) {
-        options.check = options.project;  // the exit status as --check gives it
-        for (grivane::ConvertJob& job : plan.jobs) {
-            for (grivane::ConvertJob& form : job.sameSprite) {
-                form.check = form.output;
-                form.output.clear();
-            }
-            job.check = job.output;
-            job.output.clear();
-        }
-    } else if (options.listOutputs) {
-        // Listing makes no folder: the run that writes will.
-    } else if (auto error = grivane::prepareOutputFolder(plan.outputDir, true)) {
-        tell("grivane-convert: " + error->path + ": " + error->reason);
-        return 1;
-    }
+    if (const std::optional<int> refused = prepareProjectRun(options, plan)) return *refused;
     int status = 0;
     std::vector<std::string> written;
     std::vector<std::vector<grivane::IndexedSprite>> held(plan.sprites.size());

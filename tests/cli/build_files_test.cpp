@@ -211,7 +211,19 @@ TEST_F(BuildFilesTest, DepfileNamesEveryFileReadAndIsKeptWhenTheSame) {
 // Each refusal is a usage error and writes nothing, the outputs and the rule alike.
 TEST_F(BuildFilesTest, RefusesRulesThatWouldDestroyOrNameNothing) {
     writeFile(path("args.rsp"), "-f h -o out/ship.h ship.png\n");
+    writeFile(path("p.toml"),
+              "output = \"out\"\nheader = \"all.h\"\n[[sprite]]\n"
+              "picture = \"ship.png\"\nforms = [\"bin\", \"asm\"]\n");
     const std::pair<QStringList, QByteArray> cases[] = {
+        // A sprite's every form is a file of the project's, and so are its index files.
+        {{"--project", "p.toml", "--depfile", "out/ship.asm"},
+         "grivane-convert: out/ship.asm is also written as out/ship.asm; try --help\n"},
+        {{"--project", "p.toml", "--depfile", "out/ship.h"},
+         "grivane-convert: out/ship.h is also written as out/ship.h; try --help\n"},
+        {{"--project", "p.toml", "--depfile", "out/all.h"},
+         "grivane-convert: out/all.h is also written as out/all.h; try --help\n"},
+        {{"--project", "p.toml", "--depfile", "p.toml"},
+         "grivane-convert: p.toml would overwrite p.toml, which is read; try --help\n"},
         {{"-o", "out/ship.h", "--depfile", "ship.png", "ship.png"},
          "grivane-convert: ship.png would overwrite ship.png, which is read; try --help\n"},
         {{"@args.rsp", "--depfile", "args.rsp"},
