@@ -261,7 +261,7 @@ private:
 
 unsigned batchThreads(unsigned requested, std::size_t jobs) {
     unsigned threads = requested;
-    if (threads == 0) {
+    if (threads == 0 && jobs > 1) {
         // std::thread::hardware_concurrency() counts the machine's processors, not those this
         // process may use: under taskset -c 0 a thread per core would share the one.
         cpu_set_t mask;
@@ -277,7 +277,8 @@ std::vector<FileError> runBatch(const std::vector<ConvertJob>& jobs, const JobRe
                                 unsigned threads, FileSystem& fileSystem) {
     threads = static_cast<unsigned>(
         std::min<std::size_t>(batchThreads(threads, jobs.size()), kJobsAhead));
-    const ProcessIdsFixed ids;  // no job changes them
+    std::optional<ProcessIdsFixed> ids;  // no job changes them
+    if (jobs.size() > 1) ids.emplace();
     if (threads <= 1) {
         for (const ConvertJob& job : jobs) {
             StagedJob staged = stageJob(job, fileSystem);

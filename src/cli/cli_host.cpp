@@ -24,15 +24,17 @@ std::optional<FileError> writeDescriptor(const std::string& path, int fd,
     return std::nullopt;
 }
 
+// Straight to the descriptor, in one write where the pipe or file takes it: through stdio the
+// bytes would go in pieces of its buffer, after it asked what standard output is. Whatever
+// stdio holds goes first. A full disk or a closed pipe must not pass for success.
 std::optional<FileError> writeStandardOutput(std::span<const std::uint8_t> bytes) {
-    // A full disk or a closed pipe must not pass for success: check the write and the flush.
     errno = 0;
-    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    if (written != bytes.size() || std::fflush(stdout) != 0) {
+    if (std::fflush(stdout) != 0) {
         const int error = errno != 0 ? errno : EIO;
         std::clearerr(stdout);
         return FileError{"standard output", std::strerror(error)};
     }
+    if (auto error = writeDescriptor("standard output", STDOUT_FILENO, bytes)) return error;
     return std::nullopt;
 }
 

@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <new>
 #include <optional>
+#include <poll.h>
 #include <span>
 #include <string>
 #include <sys/stat.h>
@@ -43,11 +44,14 @@ void print(std::FILE* stream, const std::string& text) {
 // descriptors among them) and the output would go there. /dev/null opened for reading holds
 // the place: writes to it fail with EBADF, which is then reported as for a closed stream.
 void holdClosedStandardStreams() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // One poll(2) tells all three: a closed descriptor comes back as POLLNVAL.
+    pollfd streams[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+    if (::poll(streams, 3, 0) <= 0) return;
+    for (const pollfd& stream : streams) {
+        if ((stream.revents & POLLNVAL) == 0) continue;
         const int held = ::open("/dev/null", O_RDONLY);
-        if (held >= 0 && held != fd) {
-            ::dup2(held, fd);
+        if (held >= 0 && held != stream.fd) {
+            ::dup2(held, stream.fd);
             ::close(held);
         }
     }
@@ -69,8 +73,7 @@ void tell(const std::string& line) {
 // Shows how far the run is on a terminal's stderr while it lives (not with -q).
 class RunProgress {
 public:
-    RunProgress(std::size_t total, bool quiet)
-        : line_(STDERR_FILENO, total, grivane::progressWanted(STDERR_FILENO, quiet)) {
+    RunProgress(std::size_t total, bool quiet) : line_(STDERR_FILENO, total, !quiet) {
         progressShown = &line_;
     }
     ~RunProgress() { progressShown = nullptr; }

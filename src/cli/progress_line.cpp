@@ -25,17 +25,24 @@ std::string cutToColumns(const std::string& text, std::size_t columns) {
 
 }  // namespace
 
-bool progressWanted(int fd, bool quiet) { return !quiet && ::isatty(fd) == 1; }
-
 ProgressLine::ProgressLine(int fd, std::size_t total, bool wanted, std::chrono::milliseconds delay,
                            std::chrono::milliseconds interval)
     : fd_(fd),
       total_(total),
       wanted_(wanted),
       shownFrom_(Clock::now() + delay),
-      interval_(interval) {
-    struct winsize size {};
-    if (wanted_ && ::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) columns_ = size.ws_col;
+      interval_(interval) {}
+
+// Asked once the line is due, so that a short run makes no call for it.
+bool ProgressLine::onTerminal() {
+    if (!terminalKnown_) {
+        terminalKnown_ = true;
+        struct winsize size {};
+        wanted_ = ::isatty(fd_) == 1;
+        if (wanted_ && ::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+            columns_ = size.ws_col;
+    }
+    return wanted_;
 }
 
 ProgressLine::~ProgressLine() { end(); }
@@ -50,7 +57,7 @@ void ProgressLine::advance(std::string_view current) {
     if (!wanted_) return;
     current_ = current;
     const Clock::time_point now = Clock::now();
-    if (now < shownFrom_ || (shown_ && now - drawn_ < interval_)) return;
+    if (now < shownFrom_ || (shown_ && now - drawn_ < interval_) || !onTerminal()) return;
     drawn_ = now;
     draw();
 }

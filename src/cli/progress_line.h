@@ -8,14 +8,12 @@
 
 namespace grivane {
 
-// Whether a progress line may be shown on fd: a terminal, and no -q.
-bool progressWanted(int fd, bool quiet);
-
 // "[done/total] the file last done", one line rewritten as the run goes on, as ninja shows its
 // work: it first appears once the run has gone on for `delay` (a run of a second or less shows
 // nothing), is rewritten at most every `interval`, cut to the terminal's width so that it never
 // wraps, and is cleared when the run ends. Lines told meanwhile appear whole above it. Shown
-// only when `wanted` (see progressWanted); otherwise every call only passes the lines on.
+// only when `wanted` (no -q) and fd is a terminal, which is asked only once the delay is over;
+// otherwise every call only passes the lines on.
 class ProgressLine {
 public:
     ProgressLine(int fd, std::size_t total, bool wanted,
@@ -36,6 +34,7 @@ private:
     void draw();
     void clear();
     void put(std::string_view bytes) const;
+    bool onTerminal();
 
     using Clock = std::chrono::steady_clock;
     int fd_;
@@ -48,6 +47,7 @@ private:
     std::string current_;
     std::size_t columns_ = 80;
     bool shown_ = false;
+    bool terminalKnown_ = false;  // whether fd was asked if it is a terminal
 };
 
 }  // namespace grivane

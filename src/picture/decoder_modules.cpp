@@ -47,13 +47,14 @@ Module load(const ModuleEntry& entry, const std::vector<std::filesystem::path>& 
     return module;
 }
 
-FallbackDecoder moduleDecoder(ModuleEntry entry, std::vector<std::filesystem::path> folders) {
+FallbackDecoder moduleDecoder(ModuleEntry entry,
+                              std::optional<std::vector<std::filesystem::path>> folders) {
     auto once = std::make_shared<std::once_flag>();
     auto module = std::make_shared<Module>();
     return [entry, once, module, folders = std::move(folders)](std::span<const std::uint8_t> bytes,
                                                                const std::string& formatHint,
                                                                PictureSizeLimit limit) {
-        std::call_once(*once, [&] { *module = load(entry, folders); });
+        std::call_once(*once, [&] { *module = load(entry, folders ? *folders : moduleFolders()); });
         if (!module->decode) return failedOutcome(entry.unavailable + module->problem);
         GrivaneDecoded decoded{};
         module->decode(bytes.data(), bytes.size(), formatHint.c_str(), limit.width, limit.height,
@@ -93,17 +94,30 @@ std::vector<std::filesystem::path> moduleFolders() {
     return folders;
 }
 
-FallbackDecoder qtModuleFallback(std::vector<std::filesystem::path> folders) {
-    return moduleDecoder({kQtModuleFile, kQtDecodeSymbol, kQtReleaseSymbol,
-                          "not BMP, PNG, GIF or JPEG, and the reader of other formats "
-                          "cannot be loaded: "},
-                         std::move(folders));
+namespace {
+
+ModuleEntry qtModule() {
+    return {kQtModuleFile, kQtDecodeSymbol, kQtReleaseSymbol,
+            "not BMP, PNG, GIF or JPEG, and the reader of other formats cannot be loaded: "};
 }
 
+ModuleEntry jpegGifModuleEntry() {
+    return {kJpegGifModuleFile, kJpegGifDecodeSymbol, kJpegGifReleaseSymbol,
+            "the reader of JPEG and GIF pictures cannot be loaded: "};
+}
+
+}  // namespace
+
+FallbackDecoder qtModuleFallback() { return moduleDecoder(qtModule(), std::nullopt); }
+
+FallbackDecoder qtModuleFallback(std::vector<std::filesystem::path> folders) {
+    return moduleDecoder(qtModule(), std::move(folders));
+}
+
+FallbackDecoder jpegGifModule() { return moduleDecoder(jpegGifModuleEntry(), std::nullopt); }
+
 FallbackDecoder jpegGifModule(std::vector<std::filesystem::path> folders) {
-    return moduleDecoder({kJpegGifModuleFile, kJpegGifDecodeSymbol, kJpegGifReleaseSymbol,
-                          "the reader of JPEG and GIF pictures cannot be loaded: "},
-                         std::move(folders));
+    return moduleDecoder(jpegGifModuleEntry(), std::move(folders));
 }
 
 }  // namespace grivane

@@ -7,6 +7,7 @@
 #include "picture/picture_loader.h"
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace grivane {
@@ -16,11 +17,15 @@ namespace grivane {
 std::vector<std::filesystem::path> moduleFolders();
 
 // A fallback that loads Qt's module from the first folder that has it, once, on first use.
-// Without the module, pictures of other formats are refused with the loader's reason.
-FallbackDecoder qtModuleFallback(std::vector<std::filesystem::path> folders = moduleFolders());
+// Without the module, pictures of other formats are refused with the loader's reason. Without
+// folders, those of moduleFolders(), asked on first use too: a run that needs no module asks
+// nothing.
+FallbackDecoder qtModuleFallback();
+FallbackDecoder qtModuleFallback(std::vector<std::filesystem::path> folders);
 
 // The JPEG and GIF decoders from their module, loaded the same way; the format hint is "jpeg"
 // or "gif". Without the module, such pictures are refused with the reason.
-FallbackDecoder jpegGifModule(std::vector<std::filesystem::path> folders = moduleFolders());
+FallbackDecoder jpegGifModule();
+FallbackDecoder jpegGifModule(std::vector<std::filesystem::path> folders);
 
 }  // namespace grivane

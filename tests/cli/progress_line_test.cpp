@@ -115,14 +115,17 @@ TEST(ProgressLine, NeverWrapsOnANarrowTerminal) {
 TEST(ProgressLine, OnlyOnATerminalAndNeverWithQuiet) {
     const Terminal terminal;
     ASSERT_TRUE(terminal.valid());
-    EXPECT_TRUE(progressWanted(terminal.fd(), false));
-    EXPECT_FALSE(progressWanted(terminal.fd(), true));
+    {
+        ProgressLine quiet(terminal.fd(), 2, false, milliseconds(0), milliseconds(0));
+        quiet.advance("a.png");
+        quiet.tell("warning\n");
+        quiet.advance("b.png");
+    }
+    EXPECT_EQ(terminal.screen(), "warning\n");
     int pipe[2];
     ASSERT_EQ(::pipe2(pipe, O_CLOEXEC | O_NONBLOCK), 0);
-    EXPECT_FALSE(progressWanted(pipe[1], false));
     {
-        ProgressLine line(pipe[1], 2, progressWanted(pipe[1], false), milliseconds(0),
-                          milliseconds(0));
+        ProgressLine line(pipe[1], 2, true, milliseconds(0), milliseconds(0));
         line.advance("a.png");
         line.tell("warning\n");
         line.advance("b.png");
