@@ -61,9 +61,14 @@ namespace {
 // Asked of CPUID directly rather than through __builtin_cpu_supports, which links a second copy
 // of libgcc's whole processor survey into the program, run at every start: a dozen CPUID
 // instructions, each a trap to the hypervisor on a virtual machine.
+// Every x86-64 processor has SSE2: only a 32-bit build asks.
 bool hasSse2() {
+#if defined(__x86_64__)
+    return true;
+#else
     unsigned a = 0, b = 0, c = 0, d = 0;
     return __get_cpuid(1, &a, &b, &c, &d) && (d & bit_SSE2) != 0;
+#endif
 }
 
 bool hasAvx2() {
