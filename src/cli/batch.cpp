@@ -199,8 +199,7 @@ public:
             for (std::size_t index = 0; index < jobs_.size(); ++index) {
                 progress_.waitForStaged(index);
                 // A signal comes between two jobs, and none lands once it has come.
-                const EndingSignalsHeld held;
-                if (endingSignalCame()) waitForTheEnd();
+                const EndingSignalsDeferred landing;
                 BatchFileSystem inTurn(fileSystem_, folders_, progress_, index);
                 const JobReport landed = commitJob(*staged_[index], inTurn);
                 report(jobs_[index], landed);
@@ -284,7 +283,7 @@ std::vector<FileError> runBatch(const std::vector<ConvertJob>& jobs, const JobRe
             StagedJob staged = stageJob(job, fileSystem);
             // A signal that comes meanwhile ends the run once the job's set is in place and
             // told, never between two of its files.
-            const EndingSignalsHeld held;
+            const EndingSignalsDeferred landing;
             report(job, commitJob(staged, fileSystem));
         }
         return {};

@@ -85,14 +85,15 @@ void releaseTemporary(int& slot) {
     slot = -1;
 }
 
-// A temporary file is made and recorded in one step as the signal handler sees it: the thread
-// making it holds the signals back meanwhile, and a handler running on another thread then
-// leaves the ending to the last such thread, which ends the process as soon as its file is
-// recorded. No step starts once the handler has run. Nothing waits on another thread, so none can
-// hold up the end (a batch's job may be waiting for its turn to rename). A rename or a removal
-// needs no such care: should the handler unlink a file already renamed or removed, it only finds
-// nothing there.
-std::atomic<int> creationsUnderWay{0};
+// A temporary file is made and recorded in one step as the signal handler sees it, and a batch
+// puts a job's files in place and tells them in one: a handler that finds such a step under way
+// on any thread (its own included) only notes the signal, and leaves the ending to the last step
+// to finish, which ends the process as soon as its file is recorded or its job told. No step
+// starts once the handler has run. Nothing waits on another thread, so none can hold up the end
+// (a batch's job may be waiting for its turn to rename). A rename or a removal needs no such
+// care: should the handler unlink a file already renamed or removed, it only finds nothing
+// there. Counting the steps costs no system call, as holding the signals back around each would.
+std::atomic<int> stepsUnderWay{0};
 std::atomic<int> deferredSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -106,58 +107,46 @@ sigset_t endingSignalSet() {
     return set;
 }
 
+extern "C" void removeTemporariesAndEnd(int signal);
+
+// The handler for one ending signal. SA_RESETHAND: once it has run, the same signal again takes
+// the default action, unless the handler put itself back. SA_RESTART: a signal noted during a
+// step cuts none of the step's system calls short (a message half written to a terminal).
+void installHandler(int signal) {
+    struct sigaction action {};
+    action.sa_handler = removeTemporariesAndEnd;
+    action.sa_mask = endingSignalSet();
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+}
+
 void endBySignal(int signal) {
     removeTemporaryFilesInProgress();
-    // The handler was reset to the default on entry. The signal sent again to the process ends
-    // it with the status the caller expects, on whichever thread does not hold it back: once
-    // the handler returns, when sent from it; a thread that holds the signals for good (a
-    // batch's) cannot end it by raise(), which would wait on that thread for ever.
+    // The default action, which a handler that noted the signal had put back to itself. The
+    // signal sent again to the process ends it with the status the caller expects, on whichever
+    // thread does not hold it back: once the handler returns, when sent from it; a thread that
+    // holds the signals for good (a batch's) cannot end it by raise(), which would wait on that
+    // thread for ever.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(signal, &action, nullptr);
     ::kill(::getpid(), signal);
 }
 
-// How many EndingSignalsHeld this thread is inside: a batch's staging threads hold the signals
-// for good, and need not ask the kernel again for every file they make.
-thread_local int endingSignalsHeldHere = 0;
-
-class CreationStep {
-public:
-    CreationStep() : masked_(endingSignalsHeldHere == 0) {
-        if (masked_) {
-            const sigset_t set = endingSignalSet();
-            ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-        }
-        creationsUnderWay.fetch_add(1);
-        // The process is ending: a file made now could be made after the handler's clean-up.
-        if (deferredSignal.load() != 0) {
-            finish();
-            for (;;) ::pause();
-        }
-    }
-    ~CreationStep() { finish(); }
-    CreationStep(const CreationStep&) = delete;
-    CreationStep& operator=(const CreationStep&) = delete;
-
-private:
-    // The last step to finish after the handler has run ends the process: an earlier one would
-    // clean up before the others' files are recorded.
-    void finish() {
-        if (creationsUnderWay.fetch_sub(1) == 1) {
-            if (const int signal = deferredSignal.load()) endBySignal(signal);
-        }
-        if (masked_) ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    }
-
-    bool masked_;
-    sigset_t previous_;
-};
-
 // The deferral is noted before the count is read and the count lowered before the deferral is
-// read, so that the handler or the creating thread (or both) ends the process.
+// read, so that the handler or the step's thread (or both) ends the process. While a step is
+// under way the handler stays, so that the signal sent again (a second Ctrl-C) is noted too,
+// rather than taken by the default action in the middle of the step.
 extern "C" void removeTemporariesAndEnd(int signal) {
     deferredSignal.store(signal);
-    if (creationsUnderWay.load() != 0) return;
+    if (stepsUnderWay.load() != 0) {
+        installHandler(signal);
+        return;
+    }
     endBySignal(signal);
 }
+
+using CreationStep = EndingSignalsDeferred;
 
 // Where the path leads: a symbolic link is followed as open(2) would follow it under the
 // kernel's protected-symlinks rule, hop by hop, so that the rule applies to every link of a
@@ -855,11 +844,38 @@ void removeTemporaryFilesOnSignals() {
         if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
             continue;
         }
-        struct sigaction action {};
-        action.sa_handler = removeTemporariesAndEnd;
-        action.sa_mask = endingSignalSet();
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(signal, &action, nullptr);
+        installHandler(signal);
+    }
+}
+
+namespace {
+
+// The steps this thread is inside: one within another (a backup made while a job's files are
+// put in place) goes on after a signal, since the step around it has yet to finish and end the
+// process, which has not begun its clean-up meanwhile.
+thread_local int stepsHere = 0;
+
+}  // namespace
+
+EndingSignalsDeferred::EndingSignalsDeferred() {
+    stepsUnderWay.fetch_add(1);
+    ++stepsHere;
+    // The process is ending: a file made now could be made after the handler's clean-up, and
+    // a job put in place now would land after the signal.
+    if (stepsHere == 1 && deferredSignal.load() != 0) {
+        finish();
+        for (;;) ::pause();
+    }
+}
+
+EndingSignalsDeferred::~EndingSignalsDeferred() { finish(); }
+
+// The last step to finish after the handler has run ends the process: an earlier one would
+// clean up before the others' files are recorded.
+void EndingSignalsDeferred::finish() {
+    --stepsHere;
+    if (stepsUnderWay.fetch_sub(1) == 1) {
+        if (const int signal = deferredSignal.load()) endBySignal(signal);
     }
 }
 
@@ -874,23 +890,8 @@ ProcessIdsFixed::~ProcessIdsFixed() { idsFixed.fetch_sub(1); }
 EndingSignalsHeld::EndingSignalsHeld() {
     const sigset_t set = endingSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-    ++endingSignalsHeldHere;
 }
 
-EndingSignalsHeld::~EndingSignalsHeld() {
-    --endingSignalsHeldHere;
-    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-}
-
-bool endingSignalCame() { return deferredSignal.load() != 0; }
-
-void waitForTheEnd() {
-    const sigset_t none = [] {
-        sigset_t set;
-        sigemptyset(&set);
-        return set;
-    }();
-    for (;;) ::sigsuspend(&none);
-}
+EndingSignalsHeld::~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace grivane

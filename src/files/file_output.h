@@ -156,10 +156,8 @@ public:
     ProcessIdsFixed& operator=(const ProcessIdsFixed&) = delete;
 };
 
-// Holds those signals back on this thread while it lives. A batch's threads that stage files
-// hold them for good, so that the handler runs on the thread that puts the files in place and
-// never while it does: that thread holds them while it commits a job and reports it, so that a
-// signal comes between two jobs, and no job lands after it.
+// Holds those signals back on this thread while it lives, for good: a batch's threads that
+// stage files hold them, so that the handler runs on the thread that puts the files in place.
 class EndingSignalsHeld {
 public:
     EndingSignalsHeld();
@@ -171,11 +169,20 @@ private:
     sigset_t previous_;
 };
 
-// Whether an ending signal has come and the process is about to end (its handler has run and
-// waits for a temporary file being made to be recorded): nothing more may be put in place.
-bool endingSignalCame();
+// While one lives on any thread, an ending signal is noted, not taken: the step it guards (a
+// job's files put in place and told) finishes, and the last such step to finish ends the
+// process; none starts once a signal has come (the constructor then waits for the end). So a
+// signal comes between two jobs, and no job lands after it. It makes no system call unless a
+// signal comes, as holding the signals back around each step would.
+class EndingSignalsDeferred {
+public:
+    EndingSignalsDeferred();
+    ~EndingSignalsDeferred();
+    EndingSignalsDeferred(const EndingSignalsDeferred&) = delete;
+    EndingSignalsDeferred& operator=(const EndingSignalsDeferred&) = delete;
 
-// Waits, with every signal let through, for the end that endingSignalCame() announced.
-[[noreturn]] void waitForTheEnd();
+private:
+    void finish();
+};
 
 }  // namespace grivane

@@ -818,5 +818,48 @@ TEST_F(FileOutput, ASignalRemovesStagedFilesNotYetCommitted) {
     EXPECT_EQ(readFile(target), oldBytes);
 }
 
+// A signal, once or twice, while a set is put in place inside a step that defers it, as a
+// batch puts a job's files in place: the set lands whole (the backup made for its second file
+// after the signal included), no temporary file stays, and the process ends by the signal
+// when the step ends, not before and not never.
+class SignalledRename : public FileSystem {
+public:
+    SignalledRename(int signal, int times) : signal_(signal), times_(times) {}
+    int rename(const std::string& from, const std::string& to) override {
+        for (; times_ > 0; --times_) ::raise(signal_);
+        return FileSystem::rename(from, to);
+    }
+
+private:
+    int signal_;
+    int times_;
+};
+
+TEST_F(FileOutput, ASignalWhileASetLandsEndsTheProcessOnceTheSetIsWhole) {
+    const fs::path output = dir / "sprite.bin";
+    const fs::path preview = dir / "preview.png";
+    const std::vector<std::uint8_t> newPreview{'p', 'n', 'g'};
+    const FileToWrite set[] = {{output, newBytes}, {preview, newPreview}};
+    for (const int times : {1, 2}) {
+        SCOPED_TRACE(times);
+        writePlainFile(output, oldBytes);
+        writePlainFile(preview, oldBytes);
+        const auto landAndBeInterrupted = [&] {
+            removeTemporaryFilesOnSignals();
+            SignalledRename system(SIGTERM, times);
+            {
+                const EndingSignalsDeferred landing;
+                if (!writeFilesTogether(set, system).empty()) std::_Exit(1);
+                if (readFile(output) != newBytes || readFile(preview) != newPreview) std::_Exit(2);
+            }
+            std::_Exit(3);  // not reached: the step's end ends the process
+        };
+        EXPECT_EXIT(landAndBeInterrupted(), testing::KilledBySignal(SIGTERM), "");
+        EXPECT_EQ(entries(), (std::set<std::string>{"preview.png", "sprite.bin"}));
+        EXPECT_EQ(readFile(output), newBytes);
+        EXPECT_EQ(readFile(preview), newPreview);
+    }
+}
+
 }  // namespace
 }  // namespace grivane
