@@ -345,6 +345,22 @@ constexpr OptionRow kOptions[] = {
          options.dedupe = true;
          return std::nullopt;
      }},
+    {'\0', "mirror", nullptr,
+     "with --frames: also store each frame's mirror image\n"
+     "(left to right) as NAME_k_mirror, in the tables\n"
+     "NAME_frames_mirror",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.mirror = true;
+         return std::nullopt;
+     }},
+    {'\0', "crop", nullptr,
+     "with --frames: cut each frame to what it draws; the\n"
+     "tables give its place in the cell (NAME_offsets),\n"
+     "and a frame that draws nothing is left out",
+     [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
+         options.crop = true;
+         return std::nullopt;
+     }},
     {'\0', "index", "FILE",
      "with --frames and -f bin: also write FILE, the\n"
      "offset and size of each frame in the BIN file (with\n"
@@ -598,10 +614,10 @@ using Given = std::function<bool(const char* longName)>;
 
 std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
     for (const char* other :
-         {"format", "name",          "autodetect",  "output-dir", "preview", "preview-changes",
-          "frames", "skip-empty",    "check",       "mkdir",      "frame",   "layer",
-          "key",    "write-palette", "table",       "animation",  "dedupe",  "if-changed",
-          "tag",    "depfile",       "list-outputs"}) {
+         {"format", "name",          "autodetect",   "output-dir", "preview", "preview-changes",
+          "frames", "skip-empty",    "check",        "mkdir",      "frame",   "layer",
+          "key",    "write-palette", "table",        "animation",  "dedupe",  "if-changed",
+          "tag",    "depfile",       "list-outputs", "mirror",     "crop"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
@@ -610,7 +626,7 @@ std::optional<std::string> checkReverse(const ConvertOptions& options, const Giv
 }
 
 std::optional<std::string> checkTables(const ConvertOptions& options, const Given& given) {
-    for (const char* option : {"table", "index", "animation", "dedupe"}) {
+    for (const char* option : {"table", "index", "animation", "dedupe", "mirror", "crop"}) {
         if (given(option) && !options.frames) return "--" + std::string(option) + " needs --frames";
     }
     if (options.table && isBin(*options.form)) {

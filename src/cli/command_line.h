@@ -55,6 +55,8 @@ struct ConvertOptions {
     std::string tag;                    // --tag: a layered picture's frames of this tag alone
     bool table = false;                 // --table: the text forms end in a table of the frames
     bool dedupe = false;                // --dedupe: frames of the same bytes are stored once
+    bool mirror = false;                // --mirror: each frame's mirror image is stored too
+    bool crop = false;                  // --crop: each frame is cut to what it draws
     std::string index;                  // --index FILE: a BIN sheet's frame index; empty: none
     std::vector<Animation> animations;  // --animation, in the order given
     std::string check;                  // --check DATA; empty when not given

@@ -233,6 +233,8 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         job.tag = options.tag;
         job.table = options.table;
         job.dedupe = options.dedupe;
+        job.mirror = options.mirror;
+        job.crop = options.crop;
         job.index = options.index;
         job.animations = options.animations;
         job.check = options.check;

@@ -41,6 +41,8 @@ struct ConvertJob {
     std::string frameDir;                 // BIN frames: one file DIR/NAME_k.bin each
     bool table = false;                   // the text forms end in the frame table
     bool dedupe = false;                  // frames of the same bytes are stored once
+    bool mirror = false;                  // each frame's mirror image is stored after the frames
+    bool crop = false;                    // each frame is cut to what it draws, with its offset
     std::string index;                    // a BIN sheet's frame index file; empty: none
     std::vector<Animation> animations;    // each one's tables follow the frame table
     std::string check;                    // compare with this data file, write nothing

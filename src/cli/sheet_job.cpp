@@ -25,6 +25,14 @@ namespace {
 
 using Frame = SheetFrame;
 
+// A sprite the sheet stores: a frame, or with --mirror a frame's mirror image, and where it lies
+// in its cell (not 0, 0 only under --crop).
+struct Piece {
+    const Frame* frame = nullptr;
+    bool mirror = false;
+    FrameOffset offset;
+};
+
 // The sheet's coverage from its frames': counts added, the first unmatched pixel in the sheet's
 // own row-major order, the colours merged.
 PaletteCoverage sheetCoverage(const std::vector<Frame>& frames) {
@@ -57,13 +65,15 @@ PaletteCoverage sheetCoverage(const std::vector<Frame>& frames) {
 }
 
 // The frames' sprites decoded and put in their places, so that the preview shows what every
-// frame's data will look like.
-std::optional<PreviewImage> sheetPreview(const JobPicture& picture,
+// frame's data will look like; what no sprite covers (a cropped frame's margins) draws nothing.
+std::optional<PreviewImage> sheetPreview(const JobPicture& picture, SpriteKind kind,
                                          const std::vector<Frame>& frames) {
     const PictureSurface& sheet = picture.surface();
-    PreviewImage image{sheet.width(), sheet.height(),
-                       std::vector<std::uint32_t>(static_cast<std::size_t>(sheet.width()) *
-                                                  static_cast<std::size_t>(sheet.height()))};
+    PreviewImage image{
+        sheet.width(), sheet.height(),
+        std::vector<std::uint32_t>(
+            static_cast<std::size_t>(sheet.width()) * static_cast<std::size_t>(sheet.height()),
+            kind == SpriteKind::GraphlibMasked ? 0u : 0xFFFFFFFFu)};
     for (const Frame& frame : frames) {
         const std::optional<PreviewImage> decoded =
             decodeSprite(frame.sprite.kind, frame.sprite.bytes);
@@ -82,7 +92,7 @@ std::optional<PreviewImage> sheetPreview(const JobPicture& picture,
 
 // The frames' files one after another: the sheet's preview first, then each frame, so that a
 // preview that cannot be written leaves every output as it was.
-bool writeFrameFiles(const ConvertJob& job, const std::vector<const Frame*>& kept,
+bool writeFrameFiles(const ConvertJob& job, const std::vector<Piece>& kept,
                      const std::vector<std::string>& paths, const PreviewFiles& previews,
                      JobReport& report, FileSystem& fileSystem) {
     if (job.listOnly) {
@@ -99,7 +109,8 @@ bool writeFrameFiles(const ConvertJob& job, const std::vector<const Frame*>& kep
     }
     report.files = pathsOf(companions);
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (auto error = writeOutput({paths[i], keepWhenSame}, kept[i]->sprite.bytes, fileSystem)) {
+        if (auto error =
+                writeOutput({paths[i], keepWhenSame}, kept[i].frame->sprite.bytes, fileSystem)) {
             report.statusLines.push_back(writeFailureText({paths[i], error->reason}));
             report.problems.push_back({paths[i], error->reason});
             return false;
@@ -130,11 +141,12 @@ bool writeSheetFile(const ConvertJob& job, std::span<const std::uint8_t> data,
 // The frame files' names are known only now: each is checked against the run's pictures and
 // every other file the run writes before anything of the sheet is written.
 std::optional<std::vector<std::string>> claimFramePaths(const ConvertJob& job,
-                                                        const std::vector<const Frame*>& kept,
+                                                        const std::vector<Piece>& stored,
                                                         JobReport& report) {
     std::vector<std::string> paths;
-    paths.reserve(kept.size());
-    for (const Frame* frame : kept) paths.push_back(frameFilePath(job, frame->cell.index));
+    paths.reserve(stored.size());
+    for (const Piece& piece : stored)
+        paths.push_back(pathIn(job.frameDir, piece.frame->name + ".bin"));
     if (auto clash = claimFrameFiles(job, paths)) {
         report.problems.push_back({job.picture, std::move(*clash), true});
         return std::nullopt;
@@ -157,52 +169,78 @@ bool claimAnimationPreviews(const ConvertJob& job, JobReport& report) {
     return true;
 }
 
-// The frame table of the kept frames, each stored under its own name, and the job's animations.
+// Where a frame's sprite lies within its cell of the grid.
+FrameOffset offsetIn(const SheetGrid& grid, const FrameCell& cell) {
+    return {cell.left - cell.index % grid.columns * grid.frame.width,
+            cell.top - cell.index / grid.columns * grid.frame.height};
+}
+
+// The frame table of the kept pieces, each stored under its own name, and the job's animations.
 FrameTable frameTable(const ConvertJob& job, const SheetGrid& grid,
-                      const std::vector<const Frame*>& kept) {
+                      const std::vector<Piece>& kept) {
     FrameTable table;
-    table.storedAs.resize(static_cast<std::size_t>(grid.count()));
-    for (const Frame* frame : kept)
-        table.storedAs[static_cast<std::size_t>(frame->cell.index)] = frame->name;
+    const auto count = static_cast<std::size_t>(grid.count());
+    table.storedAs.resize(count);
+    if (job.mirror) table.mirrorStoredAs.resize(count);
+    if (job.crop) table.offsets.resize(count), table.mirrorOffsets.resize(job.mirror ? count : 0);
+    // Under --crop a frame that draws nothing stores nothing, and its entry says so.
+    if (job.crop && !job.skipEmpty) {
+        std::fill(table.storedAs.begin(), table.storedAs.end(), std::string(kNothingStored));
+        std::fill(table.mirrorStoredAs.begin(), table.mirrorStoredAs.end(),
+                  std::string(kNothingStored));
+    }
+    for (const Piece& piece : kept) {
+        const auto index = static_cast<std::size_t>(piece.frame->cell.index);
+        (piece.mirror ? table.mirrorStoredAs : table.storedAs)[index] = piece.frame->name;
+        if (job.crop) (piece.mirror ? table.mirrorOffsets : table.offsets)[index] = piece.offset;
+    }
     table.frameWidth = grid.frame.width;
     table.frameHeight = grid.frame.height;
     table.animations = job.animations;
     return table;
 }
 
-// --dedupe: each frame whose bytes an earlier kept frame has is stored as that one.
-void mergeRepeats(FrameTable& table, const std::vector<const Frame*>& kept) {
+// The name a piece is stored under, in a table or a table to change.
+template <typename Table>
+auto& storedSlot(Table& table, const Piece& piece) {
+    return (piece.mirror ? table.mirrorStoredAs
+                         : table.storedAs)[static_cast<std::size_t>(piece.frame->cell.index)];
+}
+
+// --dedupe: each piece whose bytes (and place in the cell) an earlier kept piece has is stored
+// as that one.
+void mergeRepeats(FrameTable& table, const std::vector<Piece>& kept) {
     for (std::size_t i = 0; i < kept.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
-            if (kept[j]->sprite.bytes == kept[i]->sprite.bytes) {
-                table.storedAs[static_cast<std::size_t>(kept[i]->cell.index)] = kept[j]->name;
+            if (kept[j].frame->sprite.bytes == kept[i].frame->sprite.bytes &&
+                kept[j].offset == kept[i].offset) {
+                storedSlot(table, kept[i]) = kept[j].frame->name;
                 break;
             }
         }
     }
 }
 
-// The kept frames stored under their own names: all of them, but for --dedupe's repeats.
-std::vector<const Frame*> storedFrames(const FrameTable& table,
-                                       const std::vector<const Frame*>& kept) {
-    std::vector<const Frame*> stored;
-    for (const Frame* frame : kept) {
-        if (table.storedAs[static_cast<std::size_t>(frame->cell.index)] == frame->name) {
-            stored.push_back(frame);
-        }
+// The kept pieces stored under their own names: all of them, but for --dedupe's repeats.
+std::vector<Piece> storedPieces(const FrameTable& table, const std::vector<Piece>& kept) {
+    std::vector<Piece> stored;
+    for (const Piece& piece : kept) {
+        if (storedSlot(table, piece) == piece.frame->name) stored.push_back(piece);
     }
     return stored;
 }
 
+std::size_t binBytes(const std::vector<Piece>& pieces) {
+    std::size_t bytes = 0;
+    for (const Piece& piece : pieces) bytes += piece.frame->sprite.bytes.size();
+    return bytes;
+}
+
 // " 5 repeated frames stored once, 360 bytes saved." (BIN bytes).
-std::string mergedStatus(const std::vector<const Frame*>& kept,
-                         const std::vector<const Frame*>& stored) {
-    std::size_t saved = 0;
-    for (const Frame* frame : kept) saved += frame->sprite.bytes.size();
-    for (const Frame* frame : stored) saved -= frame->sprite.bytes.size();
+std::string mergedStatus(const std::vector<Piece>& kept, const std::vector<Piece>& stored) {
     const std::size_t merged = kept.size() - stored.size();
     return " " + std::to_string(merged) + (merged == 1 ? " repeated frame" : " repeated frames") +
-           " stored once, " + std::to_string(saved) + " bytes saved.";
+           " stored once, " + std::to_string(binBytes(kept) - binBytes(stored)) + " bytes saved.";
 }
 
 // Why an animation cannot be made of the sheet's frames, or nothing.
@@ -226,34 +264,40 @@ bool wantsTable(const ConvertJob& job) {
     return job.table || !job.animations.empty() || job.form->printFrames;
 }
 
-std::vector<std::uint8_t> indexData(const FrameTable& table,
-                                    const std::vector<const Frame*>& kept) {
-    std::vector<StoredFrame> stored;
-    for (const Frame* frame : kept) stored.push_back({frame->name, frame->sprite.bytes.size()});
-    return binFrameIndex(table, stored);
+std::vector<std::uint8_t> indexData(const FrameTable& table, const std::vector<Piece>& stored) {
+    std::vector<StoredFrame> frames;
+    for (const Piece& piece : stored) {
+        frames.push_back({piece.frame->name, piece.frame->sprite.bytes.size()});
+    }
+    return binFrameIndex(table, frames);
 }
 
 // guardName: the job's, or empty for standard output's.
 std::vector<std::uint8_t> sheetData(const ConvertJob& job, const SheetGrid& grid,
-                                    const std::vector<const Frame*>& kept, const FrameTable& table,
+                                    const std::vector<Piece>& stored, const FrameTable& table,
                                     std::string_view guardName) {
     std::vector<HeaderFrame> parts;
-    parts.reserve(kept.size());
-    for (const Frame* frame : kept) parts.push_back({frame->name, frame->sprite.bytes});
+    parts.reserve(stored.size());
+    for (const Piece& piece : stored) {
+        const Sprite& sprite = piece.frame->sprite;
+        parts.push_back({piece.frame->name, sprite.bytes, job.crop ? &sprite.geometry : nullptr,
+                         job.crop ? std::optional(piece.offset) : std::nullopt});
+    }
     return framesData(*job.form, job.kind,
                       spriteGeometry(job.kind, grid.frame.width, grid.frame.height), parts,
                       job.spriteName, wantsTable(job) ? &table : nullptr, guardName);
 }
 
-// Each kept frame's data in the job's form, to say in which frame a difference lies; nothing for
-// a form printed as a whole.
-CheckedSprites checkedFrames(const ConvertJob& job, const std::vector<const Frame*>& kept) {
+// Each stored piece's data in the job's form, to say in which frame a difference lies; nothing
+// for a form printed as a whole.
+CheckedSprites checkedFrames(const ConvertJob& job, const std::vector<Piece>& stored) {
     if (job.form->printFrames) return {};
-    return [&job, &kept] {
+    return [&job, &stored] {
         std::vector<CheckedSprite> sprites;
-        for (const Frame* frame : kept) {
+        for (const Piece& piece : stored) {
+            const Frame& frame = *piece.frame;
             sprites.push_back(
-                {frame->cell.index, frame->name, formData(*job.form, frame->sprite, frame->name)});
+                {frame.cell.index, frame.name, formData(*job.form, frame.sprite, frame.name)});
         }
         return sprites;
     };
@@ -264,7 +308,7 @@ bool sheetPreviews(const ConvertJob& job, const JobPicture& picture, const Sheet
                    const std::vector<Frame>& frames, const PaletteCoverage& coverage,
                    PreviewFiles& previews, JobReport& report) {
     if (job.preview.empty() && job.previewChanges.empty()) return true;
-    const std::optional<PreviewImage> preview = sheetPreview(picture, frames);
+    const std::optional<PreviewImage> preview = sheetPreview(picture, job.kind, frames);
     const PictureSurface& sheet = picture.surface();
     if (!makePreviewFiles(
             job, preview, sheet.width(), sheet.height(),
@@ -276,12 +320,18 @@ bool sheetPreviews(const ConvertJob& job, const JobPicture& picture, const Sheet
     return claimAnimationPreviews(job, report);
 }
 
-// Everything after the frames are built: the check, or the files.
+// The converted frames of a sheet, and with --mirror their mirror images (frame k's at k).
+struct SheetFrames {
+    std::vector<Frame> frames;
+    std::vector<Frame> mirrors;
+    PaletteCoverage coverage;  // of the sheet as drawn, before any frame is cropped
+};
+
 // The table of one form of the sheet: its own animations over the kept frames, the repeats
 // merged as the job merges them. Nothing, with the problem in the report, when an animation
 // cannot be made of them.
 std::optional<FrameTable> formTable(const ConvertJob& job, const SheetGrid& grid,
-                                    const std::vector<const Frame*>& kept, JobReport& report) {
+                                    const std::vector<Piece>& kept, JobReport& report) {
     FrameTable table = frameTable(job, grid, kept);
     if (auto problem = animationsProblem(job, table)) {
         report.problems.push_back({job.picture, std::move(*problem)});
@@ -294,9 +344,8 @@ std::optional<FrameTable> formTable(const ConvertJob& job, const SheetGrid& grid
 // The sheet's other forms (ConvertJob::sameSprite), each with its table: compared, or added to
 // the files written with the job's, their data kept with the previews'. False when a table
 // cannot be made.
-bool otherForms(const ConvertJob& job, const SheetGrid& grid, const std::vector<const Frame*>& kept,
-                const std::vector<const Frame*>& stored, PreviewFiles* previews,
-                JobReport& report) {
+bool otherForms(const ConvertJob& job, const SheetGrid& grid, const std::vector<Piece>& kept,
+                const std::vector<Piece>& stored, PreviewFiles* previews, JobReport& report) {
     for (const ConvertJob& other : job.sameSprite) {
         const std::optional<FrameTable> table = formTable(other, grid, kept, report);
         if (!table) return false;
@@ -317,17 +366,18 @@ bool otherForms(const ConvertJob& job, const SheetGrid& grid, const std::vector<
     return true;
 }
 
+// Everything after the frames are built: the check, or the files.
 bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGrid& grid,
-                 const std::vector<Frame>& frames, const std::vector<const Frame*>& kept,
-                 const PaletteCoverage& coverage, JobReport& report, FileSystem& fileSystem) {
+                 const SheetFrames& sheet, const std::vector<Piece>& kept, JobReport& report,
+                 FileSystem& fileSystem) {
     const bool perFrame = !job.frameDir.empty();
     const std::optional<FrameTable> own = formTable(job, grid, kept, report);
     if (!own) return false;
     const FrameTable& table = *own;
-    const std::vector<const Frame*> stored = storedFrames(table, kept);
+    const std::vector<Piece> stored = storedPieces(table, kept);
     if (job.dedupe) report.statusLines.push_back(mergedStatus(kept, stored));
-    for (const Frame* frame : stored) {
-        report.sprites.push_back({frame->name, job.kind, frame->sprite.bytes.size()});
+    for (const Piece& piece : stored) {
+        report.sprites.push_back({piece.frame->name, job.kind, piece.frame->sprite.bytes.size()});
     }
     if (!job.check.empty()) {
         checkData(job, sheetData(job, grid, stored, table, job.guardName),
@@ -339,7 +389,9 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
     std::optional<std::vector<std::string>> paths;
     if (perFrame && !(paths = claimFramePaths(job, stored, report))) return false;
     PreviewFiles previews;
-    if (!sheetPreviews(job, picture, grid, frames, coverage, previews, report)) return false;
+    if (!sheetPreviews(job, picture, grid, sheet.frames, sheet.coverage, previews, report)) {
+        return false;
+    }
     addPaletteFile(job, picture.palette, previews);
     const std::vector<std::uint8_t> index =
         job.index.empty() ? std::vector<std::uint8_t>{} : indexData(table, stored);
@@ -351,6 +403,40 @@ bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGr
                                   report, fileSystem);
     if (written) report.statusLines.emplace_back(kDoneText);
     return written;
+}
+
+// --crop: each frame that draws converted again from the part it draws; the BIN bytes saved
+// against the whole frames that would be kept without it.
+std::size_t cropFrames(const ConvertJob& job, const PictureSurface& sheet,
+                       const PaletteSlots& palette, std::vector<Frame>& frames) {
+    std::size_t saved = 0;
+    for (Frame& frame : frames) {
+        const std::optional<FrameCell> part = drawnPart(frame);
+        const std::size_t whole = frame.sprite.bytes.size();
+        if (!part) {
+            if (!job.skipEmpty) saved += whole;
+            continue;
+        }
+        frame.cell = *part;
+        frame.sprite = buildSprite(job.kind, frameView(sheet, *part), palette);
+        saved += whole - frame.sprite.bytes.size();
+    }
+    return saved;
+}
+
+// Every frame converted once, whether it is kept or not (the preview shows them all), and with
+// --mirror each one's mirror image, named NAME_k_mirror.
+SheetFrames buildFrames(const ConvertJob& job, const JobPicture& picture, const SheetGrid& grid) {
+    SheetFrames sheet;
+    const std::vector<FrameCell> cells = frameCells(grid);
+    sheet.frames =
+        convertSheet(picture.surface(), cells, job.kind, picture.palette, job.spriteName);
+    sheet.coverage = sheetCoverage(sheet.frames);
+    if (!job.mirror) return sheet;
+    const PictureSurface mirrored = mirroredCells(picture.surface(), grid);
+    sheet.mirrors = convertSheet(mirrored, cells, job.kind, picture.palette, job.spriteName);
+    for (Frame& mirror : sheet.mirrors) mirror.name += "_mirror";
+    return sheet;
 }
 
 }  // namespace
@@ -368,20 +454,34 @@ void runSheet(const ConvertJob& job, const JobPicture& picture, JobReport& repor
         }
         return;
     }
-    // Every frame is converted once, whether it is kept or not: the preview shows them all.
-    const std::vector<Frame> frames = convertSheet(picture.surface(), frameCells(*grid), job.kind,
-                                                   picture.palette, job.spriteName);
-    const PaletteCoverage coverage = sheetCoverage(frames);
-    if (refusedAsStrict(job, picture, coverage, report)) return;
-    std::vector<const Frame*> kept;
-    for (const Frame& frame : frames) {
-        if (!job.skipEmpty || !drawsNothing(job.kind, frame.sprite.coverage))
-            kept.push_back(&frame);
+    SheetFrames sheet = buildFrames(job, picture, *grid);
+    if (refusedAsStrict(job, picture, sheet.coverage, report)) return;
+    std::size_t cropped = 0;
+    if (job.crop) {
+        cropped = cropFrames(job, picture.surface(), picture.palette, sheet.frames);
+        if (job.mirror) {
+            cropped += cropFrames(job, mirroredCells(picture.surface(), *grid), picture.palette,
+                                  sheet.mirrors);
+        }
     }
+    std::vector<Piece> kept;
+    const bool leaveEmpty = job.skipEmpty || job.crop;
+    for (const auto* group : {&sheet.frames, &sheet.mirrors}) {
+        for (const Frame& frame : *group) {
+            if (leaveEmpty && drawsNothing(job.kind, frame.sprite.coverage)) continue;
+            kept.push_back({&frame, group == &sheet.mirrors, offsetIn(*grid, frame.cell)});
+        }
+    }
+    const std::size_t keptFrames = static_cast<std::size_t>(
+        std::count_if(kept.begin(), kept.end(), [](const Piece& piece) { return !piece.mirror; }));
     report.statusLines.push_back(
-        sheetStatusText(grid->count(), grid->frame.width, grid->frame.height, kept.size()));
-    if (!finishSheet(job, picture, *grid, frames, kept, coverage, report, fileSystem)) return;
-    if (auto warning = picture.warning(job.kind, coverage)) {
+        sheetStatusText(grid->count(), grid->frame.width, grid->frame.height, keptFrames));
+    if (job.crop) {
+        report.statusLines.push_back(" Frames cut to what they draw, " + std::to_string(cropped) +
+                                     " bytes saved.");
+    }
+    if (!finishSheet(job, picture, *grid, sheet, kept, report, fileSystem)) return;
+    if (auto warning = picture.warning(job.kind, sheet.coverage)) {
         report.warnings.push_back(std::move(*warning));
     }
 }

@@ -6,12 +6,32 @@
 
 namespace grivane {
 
-std::vector<std::string_view> FrameTable::entries() const {
+namespace {
+
+std::vector<std::string_view> namesOf(const std::vector<std::string>& storedAs) {
     std::vector<std::string_view> names;
     for (const std::string& stored : storedAs) {
         if (!stored.empty()) names.push_back(stored);
     }
     return names;
+}
+
+std::vector<FrameOffset> offsetsOf(const std::vector<std::string>& storedAs,
+                                   const std::vector<FrameOffset>& offsets) {
+    std::vector<FrameOffset> kept;
+    for (std::size_t i = 0; i < storedAs.size() && i < offsets.size(); ++i) {
+        if (!storedAs[i].empty()) kept.push_back(offsets[i]);
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::vector<std::string_view> FrameTable::entries() const { return namesOf(storedAs); }
+std::vector<std::string_view> FrameTable::mirrorEntries() const { return namesOf(mirrorStoredAs); }
+std::vector<FrameOffset> FrameTable::entryOffsets() const { return offsetsOf(storedAs, offsets); }
+std::vector<FrameOffset> FrameTable::mirrorEntryOffsets() const {
+    return offsetsOf(mirrorStoredAs, mirrorOffsets);
 }
 
 namespace {
@@ -62,7 +82,12 @@ std::string frameTableText(const TableDialect& dialect, SpriteKind kind, const F
                            std::string_view name) {
     const std::string base(name);
     const std::string_view part = kind == SpriteKind::Genlib ? "" : "_light";
-    const auto label = [&](std::string_view stored) { return std::string(stored) + part.data(); };
+    // A frame with nothing stored (--crop) is the null address; the prefix (C's &) only goes
+    // before a label.
+    const auto label = [&](std::string_view stored) {
+        if (stored == kNothingStored) return std::string(stored);
+        return std::string(dialect.addressPrefix) + std::string(stored) + part.data();
+    };
     std::vector<std::string> labels;
     for (const std::string_view entry : table.entries()) labels.push_back(label(entry));
 
@@ -73,8 +98,24 @@ std::string frameTableText(const TableDialect& dialect, SpriteKind kind, const F
                   std::to_string(table.frameWidth));
     appendPattern(out, dialect.constant, dialect, base + "_HEIGHT",
                   std::to_string(table.frameHeight));
-    appendList(out, dialect, dialect.addressesOpen, dialect.addressLine, dialect.addressPrefix,
-               labels, base + "_frames");
+    appendList(out, dialect, dialect.addressesOpen, dialect.addressLine, "", labels,
+               base + "_frames");
+    const auto pairs = [&](const std::vector<FrameOffset>& offsets, const std::string& listName) {
+        std::vector<std::string> items;
+        for (const FrameOffset& at : offsets) {
+            items.push_back(std::string(dialect.pairOpen) + std::to_string(at.x) + "," +
+                            std::to_string(at.y) + std::string(dialect.pairClose));
+        }
+        appendList(out, dialect, dialect.pairsOpen, dialect.wordLine, "", items, listName);
+    };
+    if (!table.offsets.empty()) pairs(table.entryOffsets(), base + "_offsets");
+    if (!table.mirrorStoredAs.empty()) {
+        std::vector<std::string> mirrors;
+        for (const std::string_view entry : table.mirrorEntries()) mirrors.push_back(label(entry));
+        appendList(out, dialect, dialect.addressesOpen, dialect.addressLine, "", mirrors,
+                   base + "_frames_mirror");
+        if (!table.offsets.empty()) pairs(table.mirrorEntryOffsets(), base + "_offsets_mirror");
+    }
     for (const Animation& animation : table.animations) {
         const std::string prefix = base + "_" + animation.name;
         std::vector<std::string> frames;
@@ -86,8 +127,8 @@ std::string frameTableText(const TableDialect& dialect, SpriteKind kind, const F
         out += dialect.lineEnd;
         appendPattern(out, dialect.constant, dialect, prefix + "_LENGTH",
                       std::to_string(frames.size()));
-        appendList(out, dialect, dialect.addressesOpen, dialect.addressLine, dialect.addressPrefix,
-                   frames, prefix + "_frames");
+        appendList(out, dialect, dialect.addressesOpen, dialect.addressLine, "", frames,
+                   prefix + "_frames");
         appendList(out, dialect, dialect.wordsOpen, dialect.wordLine, "", durations,
                    prefix + "_durations");
     }
@@ -117,16 +158,22 @@ std::vector<std::uint8_t> binFrameIndex(const FrameTable& table,
         offset += frame.size;
     }
     const std::vector<std::string_view> entries = table.entries();
+    const auto appendEntries = [&](std::vector<std::uint8_t>& out,
+                                   const std::vector<std::string_view>& names) {
+        for (const std::string_view entry : names) {
+            // Nothing stored: offset and size 0.
+            const auto [at, size] =
+                entry == kNothingStored ? std::pair<std::size_t, std::size_t>{} : placeOf.at(entry);
+            appendLong(out, at);
+            appendLong(out, size);
+        }
+    };
     std::vector<std::uint8_t> out;
     appendWord(out, entries.size());
     appendWord(out, static_cast<std::size_t>(table.frameWidth));
     appendWord(out, static_cast<std::size_t>(table.frameHeight));
     appendWord(out, table.animations.size());
-    for (const std::string_view entry : entries) {
-        const auto [at, size] = placeOf.at(entry);
-        appendLong(out, at);
-        appendLong(out, size);
-    }
+    appendEntries(out, entries);
     // An animation's frame is shown by its entry: the frames kept before it in the sheet.
     for (const Animation& animation : table.animations) {
         appendWord(out, animation.frames.size());
@@ -137,6 +184,18 @@ std::vector<std::uint8_t> binFrameIndex(const FrameTable& table,
                 [](const std::string& name) { return !name.empty(); });
             appendWord(out, static_cast<std::size_t>(before));
             appendWord(out, static_cast<std::size_t>(animation.durations[i]));
+        }
+    }
+    if (!table.mirrorStoredAs.empty()) appendEntries(out, table.mirrorEntries());
+    if (!table.offsets.empty()) {
+        for (const auto* offsets : {&table.offsets, &table.mirrorOffsets}) {
+            const bool mirrors = offsets == &table.mirrorOffsets;
+            if (mirrors && table.mirrorStoredAs.empty()) break;
+            for (const FrameOffset& at :
+                 mirrors ? table.mirrorEntryOffsets() : table.entryOffsets()) {
+                appendWord(out, static_cast<std::size_t>(at.x));
+                appendWord(out, static_cast<std::size_t>(at.y));
+            }
         }
     }
     return out;

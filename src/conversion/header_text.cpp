@@ -3,6 +3,7 @@
 
 #include "conversion/sprite_text.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace grivane {
@@ -168,7 +169,9 @@ void appendAnimations(std::string& out, const FrameTable& table, std::string_vie
 std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry,
                             std::span<const HeaderFrame> frames, std::string_view name,
                             const FrameTable* table, std::string_view guardName) {
-    const std::size_t size = frames.empty() ? 0 : frames.front().bytes.size();
+    // Frames cut to what they draw differ in size: NAME_SIZE is then the largest.
+    std::size_t size = 0;
+    for (const HeaderFrame& frame : frames) size = std::max(size, frame.bytes.size());
     std::string out =
         opening(kind, frameGeometry, size, name, guardName, " sprite sheet, each frame ");
     out.reserve(frames.size() * (size * 6 + 256) + 1024);
@@ -183,9 +186,17 @@ std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry
     for (const HeaderFrame& frame : frames) {
         appendArray(out, frame.bytes, frame.name);
         appendStartingPoints(out, kind, frame.bytes, frame.name);
+        if (frame.offset) {
+            appendDefine(out, frame.name, "_X", std::to_string(frame.offset->x));
+            appendDefine(out, frame.name, "_Y", std::to_string(frame.offset->y));
+        }
     }
     out += "\n/* The frames in order, FRAME_COUNT of them. */\n";
     appendPointers(out, std::string(name) + "_frames", entries);
+    if (table && !table->mirrorStoredAs.empty()) {
+        out += "\n/* Their mirror images, in the same order. */\n";
+        appendPointers(out, std::string(name) + "_frames_mirror", table->mirrorEntries());
+    }
     if (table) appendAnimations(out, *table, name);
     out += "\n#endif\n";
     return out;

@@ -6,6 +6,7 @@
 #include "conversion/sprite_layouts.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,10 +32,15 @@ inline std::string headerText(const Sprite& sprite, std::string_view name) {
 // own name, and NAME_frames[], the arrays in order. Every frame has frameGeometry. With a table,
 // NAME_frames[] lists the table's entries (a frame stored once may appear twice), and each
 // animation adds NAME_A_LENGTH, NAME_A_frames[] and NAME_A_durations[], and all of them one
-// enum NAME_animation of NAME_A_ANIMATION values and NAME_ANIMATION_COUNT.
+// enum NAME_animation of NAME_A_ANIMATION values and NAME_ANIMATION_COUNT. With mirrors in the
+// table, NAME_frames_mirror[] follows NAME_frames[].
 struct HeaderFrame {
     std::string_view name;
     std::span<const std::uint8_t> bytes;
+    // A frame of another geometry than the sheet's (--crop); nothing: the sheet's.
+    const SpriteGeometry* geometry = nullptr;
+    // --crop: where the frame's sprite lies in its cell, as NAME_k_X and NAME_k_Y.
+    std::optional<FrameOffset> offset = std::nullopt;
 };
 std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry,
                             std::span<const HeaderFrame> frames, std::string_view name,

@@ -86,7 +86,7 @@ std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
         data.insert(data.end(), part.begin(), part.end());
     });
     for (const HeaderFrame& frame : frames)
-        writer.addFrame(kind, geometry, frame.bytes, frame.name);
+        writer.addFrame(kind, frame.geometry ? *frame.geometry : geometry, frame.bytes, frame.name);
     if (table) writer.addTable(kind, *table, name);
     return data;
 }

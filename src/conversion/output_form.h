@@ -84,7 +84,8 @@ private:
     bool started_ = false;
 };
 
-// What one file of this form holds for a sheet's frames, all of one geometry: the BIN files back
+// What one file of this form holds for a sheet's frames, of geometry but where a frame gives its
+// own: the BIN files back
 // to back, the form's sheet text, or each frame's text under its own name with one empty line
 // between them, then, given a table, one more empty line and the table.
 std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,

@@ -41,10 +41,15 @@ std::optional<std::string_view> colonLabel(std::string_view line) {
     return line.substr(0, line.size() - 1);
 }
 
-// "NAME[] = {" and "... NAME[] = {": NAME.
+// "NAME[] = {", "... NAME[] = {" and "... NAME[][2] = {" (C's pairs): NAME.
 std::optional<std::string_view> arrayName(std::string_view line) {
-    if (!line.ends_with("[] = {")) return std::nullopt;
-    line.remove_suffix(6);
+    if (line.ends_with("[][2] = {")) {
+        line.remove_suffix(9);
+    } else if (line.ends_with("[] = {")) {
+        line.remove_suffix(6);
+    } else {
+        return std::nullopt;
+    }
     return line.substr(line.rfind(' ') + 1);
 }
 
@@ -273,6 +278,10 @@ std::variant<std::optional<SheetTable>, SpriteDataError> readTextTable(
     // A table of no frames holds one 0 in C and the header.
     const bool none = entries.size() == 1 && entries.front().text == "0" && spriteCount == 0;
     for (const ListItem& entry : none ? std::vector<ListItem>{} : entries) {
+        if (entry.text == kNothingStored) {
+            table.entries.push_back(kNoSprite);
+            continue;
+        }
         const auto sprite = spriteOf.find(entry.text);
         if (sprite == spriteOf.end()) {
             return lineError(entry.line, "the frame table names " + std::string(entry.text) +
@@ -354,6 +363,10 @@ std::variant<SheetTable, SpriteDataError> readBinIndex(SpriteKind kind,
         const std::size_t at = 8 + 8 * std::size_t{i};
         const std::uint32_t start = bigEndian(index, at, 4);
         const std::uint32_t size = bigEndian(index, at + 4, 4);
+        if (size == 0) {
+            table.entries.push_back(kNoSprite);
+            continue;
+        }
         const auto sprite = spriteAt.find(start);
         if (sprite == spriteAt.end()) {
             return byteError(at, "entry " + std::to_string(i) + " points at byte " +
@@ -371,21 +384,22 @@ std::variant<SheetTable, SpriteDataError> readBinIndex(SpriteKind kind,
     const std::optional<std::size_t> rest =
         pastAnimations(index, 8 + 8 * std::size_t{count}, bigEndian(index, 6, 2));
     if (!rest) return byteError(index.size(), "the index ends in its animations");
-    // Frames cut to what they draw: an x and a y word an entry after the animations.
-    if (*rest == index.size()) {
-        table.offsets.assign(count, {});
-        return table;
-    }
-    if (index.size() - *rest != 4 * std::size_t{count}) {
-        return byteError(*rest, std::to_string(index.size() - *rest) +
-                                    " bytes after the animations, not an x and a y for each of "
-                                    "the " +
+    // After the animations: with --mirror the mirrors' entries (8 bytes each), with --crop an x
+    // and a y word an entry and a mirror's entry; told apart by what is left.
+    const std::size_t left = index.size() - *rest;
+    const std::size_t n = count;
+    table.offsets.assign(count, {});
+    if (left == 0 || left == 8 * n) return table;
+    if (left != 4 * n && left != 16 * n) {
+        return byteError(*rest, std::to_string(left) +
+                                    " bytes after the animations, neither the mirrors' entries "
+                                    "nor an x and a y for each of the " +
                                     std::to_string(count) + " entries");
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = *rest + 4 * std::size_t{i};
-        table.offsets.push_back({static_cast<int>(bigEndian(index, at, 2)),
-                                 static_cast<int>(bigEndian(index, at + 2, 2))});
+    const std::size_t at = *rest + (left == 16 * n ? 8 * n : 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        table.offsets[i] = {static_cast<int>(bigEndian(index, at + 4 * i, 2)),
+                            static_cast<int>(bigEndian(index, at + 4 * i + 2, 2))};
     }
     return table;
 }
@@ -397,6 +411,16 @@ std::variant<std::vector<SpriteImage>, std::string> framesInCells(
     std::vector<SpriteImage> frames;
     frames.reserve(table.entries.size());
     for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        SpriteImage frame;
+        frame.width = table.frameWidth;
+        frame.height = table.frameHeight;
+        frame.levels.assign(
+            static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height),
+            nothing);
+        if (table.entries[i] == kNoSprite) {
+            frames.push_back(std::move(frame));
+            continue;
+        }
         const SpriteImage& sprite = stored.at(table.entries[i]);
         const FrameOffset at = i < table.offsets.size() ? table.offsets[i] : FrameOffset{};
         // The sprite's own width lies in its last group, which must begin inside the cell.
@@ -407,12 +431,6 @@ std::variant<std::vector<SpriteImage>, std::string> framesInCells(
                    "," + std::to_string(at.y) + " does not fit its cell of " +
                    std::to_string(table.frameWidth) + "x" + std::to_string(table.frameHeight);
         }
-        SpriteImage frame;
-        frame.width = table.frameWidth;
-        frame.height = table.frameHeight;
-        frame.levels.assign(
-            static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height),
-            nothing);
         const int width = std::min(sprite.width, table.frameWidth - at.x);
         for (int y = 0; y < sprite.height; ++y) {
             for (int x = 0; x < width; ++x) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversion/data_position.h"
+#include "conversion/frame_table.h"
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_reader.h"
 
@@ -15,15 +16,12 @@
 
 namespace grivane {
 
-// Where a frame's sprite lies within its cell: 0, 0 but for a frame cut to what it draws.
-struct FrameOffset {
-    int x = 0;
-    int y = 0;
-    bool operator==(const FrameOffset&) const = default;
-};
+// An entry that shows no sprite: a frame that draws nothing, cut away by --crop.
+inline constexpr std::size_t kNoSprite = static_cast<std::size_t>(-1);
 
 // What the table of a sheet says: its cell, and for each entry of NAME_frames the stored sprite
-// it shows (counted from 0 in the order of the data) and where that sprite lies in the cell.
+// it shows (counted from 0 in the order of the data, or kNoSprite) and where that sprite lies in
+// the cell.
 struct SheetTable {
     int frameWidth = 0;
     int frameHeight = 0;
@@ -51,7 +49,8 @@ std::variant<SheetTable, SpriteDataError> readBinIndex(SpriteKind kind,
                                                        const std::vector<SpriteImage>& sprites);
 
 // Every entry's frame as a sprite of the whole cell: its stored sprite at its offset, cut to
-// the cell, on nothing (White, or transparent in the masked kind). The words when a sprite does
+// the cell, on nothing (White, or transparent in the masked kind); an entry of kNoSprite is
+// nothing only. The words when a sprite does
 // not fit its cell.
 std::variant<std::vector<SpriteImage>, std::string> framesInCells(
     SpriteKind kind, const SheetTable& table, const std::vector<SpriteImage>& stored);

@@ -1,6 +1,9 @@
 // A sheet's grid, its frames' cells, and each frame converted where it lies.
 #include "conversion/sprite_sheet.h"
 
+#include "conversion/preview.h"
+
+#include <algorithm>
 #include <string>
 
 namespace grivane {
@@ -52,6 +55,42 @@ PictureView frameView(const PictureSurface& sheet, const FrameCell& cell) {
 bool drawsNothing(SpriteKind kind, const PaletteCoverage& coverage) {
     const int drawn = coverage.black + coverage.lightGray + coverage.darkGray;
     return kind == SpriteKind::GraphlibMasked ? drawn + coverage.white == 0 : drawn == 0;
+}
+
+PictureSurface mirroredCells(const PictureSurface& sheet, const SheetGrid& grid) {
+    PictureSurface mirrored(sheet.width(), sheet.height());
+    for (int y = 0; y < sheet.height(); ++y) {
+        const std::span<const ColorValue> row = sheet.row(y);
+        for (int left = 0; left < sheet.width(); left += grid.frame.width) {
+            for (int x = 0; x < grid.frame.width; ++x) {
+                mirrored.setPixel(left + grid.frame.width - 1 - x, y,
+                                  row[static_cast<std::size_t>(left + x)]);
+            }
+        }
+    }
+    return mirrored;
+}
+
+std::optional<FrameCell> drawnPart(const SheetFrame& frame) {
+    const std::optional<PreviewImage> decoded = decodeSprite(frame.sprite.kind, frame.sprite.bytes);
+    if (!decoded) return std::nullopt;
+    const bool masked = frame.sprite.kind == SpriteKind::GraphlibMasked;
+    const FrameCell& cell = frame.cell;
+    int left = cell.width, right = -1, top = cell.height, bottom = -1;
+    for (int y = 0; y < cell.height; ++y) {
+        for (int x = 0; x < cell.width; ++x) {
+            const std::uint32_t pixel =
+                decoded->pixels[static_cast<std::size_t>(y) *
+                                    static_cast<std::size_t>(decoded->width) +
+                                static_cast<std::size_t>(x)];
+            if (masked ? pixel >> 24 == 0 : pixel == 0xFFFFFFFFu) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return std::nullopt;
+    return FrameCell{cell.index, cell.left + left, cell.top + top, right - left + 1,
+                     bottom - top + 1};
 }
 
 void convertSheet(const PictureSurface& sheet, std::span<const FrameCell> cells, SpriteKind kind,

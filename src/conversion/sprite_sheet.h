@@ -62,12 +62,22 @@ PictureView frameView(const PictureSurface& sheet, const FrameCell& cell);
 // and Dark Gray before White, so the coverage tells it.
 bool drawsNothing(SpriteKind kind, const PaletteCoverage& coverage);
 
+// The sheet with each cell of the grid mirrored left to right where it lies (--mirror): its
+// frame k is frame k's mirror image, taken of the picture, so that a sprite's padding stays on
+// the right.
+PictureSurface mirroredCells(const PictureSurface& sheet, const SheetGrid& grid);
+
 // One frame converted: where it lies, its name (NAME_k) and its sprite.
 struct SheetFrame {
     FrameCell cell;
     std::string name;
     Sprite sprite;
 };
+
+// The part of the frame's cell that its sprite draws (--crop): the bounding box of the pixels of
+// mask 1 in the masked kind, of a level other than White in the others (a colour of no slot is
+// White there). Nothing when it draws nothing.
+std::optional<FrameCell> drawnPart(const SheetFrame& frame);
 
 // The sheet path: each cell's pixels converted where they lie in the sheet, in the order of the
 // cells, frame k named baseName_k, and each frame handed to take as soon as it is built.

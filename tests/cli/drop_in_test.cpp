@@ -579,4 +579,110 @@ TEST_F(ProjectIndexTest, TheAssemblerFilesIndexTheBinBytesInBothSyntaxes) {
     }
 }
 
+// A sheet cut to what its frames draw, with mirrors: frame 0 draws one pixel at (2, 1), frame 1
+// its corners, frame 2 nothing. Assembled in both syntaxes and linked at 0, NAME_offsets and
+// NAME_offsets_mirror hold each box's place, NAME_frames and NAME_frames_mirror the sprites'
+// first labels (0 for the frame of nothing); the header compiles as C89 and C++20 with the same.
+TEST_F(DropInTest, CroppedAndMirroredTablesAssembleAndCompile) {
+    const QString as = tool("m68k-linux-gnu-as");
+    const QString ld = tool("m68k-linux-gnu-ld");
+    const QString objcopy = tool("m68k-linux-gnu-objcopy");
+    const QString nm = tool("m68k-linux-gnu-nm");
+    const QString gcc = tool("gcc");
+    const QString gxx = tool("g++");
+    ASSERT_FALSE(as.isEmpty() || ld.isEmpty() || objcopy.isEmpty() || nm.isEmpty() ||
+                 gcc.isEmpty() || gxx.isEmpty());
+    QImage sheet(3 * 8, 3, QImage::Format_ARGB32);
+    sheet.fill(0x00000000);  // White in the plain kinds, transparent in the masked one
+    sheet.setPixel(2, 1, 0xFF000000);
+    sheet.setPixel(8 + 0, 0, 0xFF808080);
+    sheet.setPixel(8 + 7, 2, 0xFF000000);
+    ASSERT_TRUE(sheet.save(path("cut.png")));
+    const QStringList options{"--frames", "8x3", "--crop", "--mirror", "-q"};
+    std::vector<QStringList> assemble, link, extract, builds;
+    QString checks;
+    QString includes;
+    for (const char* kind : {"genlib", "graphlib", "graphlib-masked"}) {
+        const QString n = QString::fromLatin1(kind).replace('-', '_') + "_cut";
+        const Sprite sprite{n, QString::fromLatin1(kind), 8, 3, 3};
+        QFile::copy(path("cut.png"), path(n + ".png"));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(n));
+        run(options + QStringList{"-f", "bin", "-d", n}, sprite);
+        run(options + QStringList{"--table", "-o", n + ".asm", "-f", "asm"}, sprite);
+        run(options + QStringList{"--table", "-o", n + ".s", "-f", "asm", "--syntax", "gnu"},
+            sprite);
+        run(options + QStringList{"-o", n + ".h", "-f", "h"}, sprite);
+        assemble.push_back({as, "--mri", "-o", n + "-mri.o", n + ".asm"});
+        assemble.push_back({as, "-o", n + "-gnu.o", n + ".s"});
+        for (const char* form : {"-mri", "-gnu"}) {
+            link.push_back({ld, "-e", "0", "-Ttext=0", "-o", n + form + ".elf", n + form + ".o"});
+            extract.push_back(
+                {objcopy, "-O", "binary", "-j", ".text", n + form + ".elf", n + form + ".data"});
+        }
+        includes += "#include \"" + n + ".h\"\n";
+        checks += QStringLiteral(
+                      "    failures += %1_FRAME_COUNT != 3 || %1_0_X != 2 || %1_0_Y != 1 || "
+                      "%1_1_X != 0 || %1_1_Y != 0;\n"
+                      "    failures += %1_0_mirror_X != 5 || %1_0_mirror_Y != 1;\n"
+                      "    failures += %1_frames[0] != %1_0 || %1_frames[1] != %1_1 || "
+                      "%1_frames[2] != 0;\n"
+                      "    failures += %1_frames_mirror[0] != %1_0_mirror || "
+                      "%1_frames_mirror[2] != 0;\n"
+                      "    failures += sizeof %1_0 != %2 || sizeof %1_1_mirror != %3;\n")
+                      .arg(n)
+                      .arg(bin(n + "/" + n + "_0").size())
+                      .arg(bin(n + "/" + n + "_1_mirror").size());
+    }
+    writeFile(path("cut.c"),
+              ("#include <stdio.h>\n" + includes + "int main(void)\n{\n    int failures = 0;\n" +
+               checks + "    return failures != 0;\n}\n")
+                  .toUtf8());
+    const QStringList strict{"-Wall", "-Wextra", "-pedantic", "-Werror"};
+    builds.push_back(QStringList{gcc, "-std=c89"} + strict + QStringList{"cut.c", "-o", "cut-c"});
+    builds.push_back(QStringList{gxx, "-std=c++20"} + strict +
+                     QStringList{"-x", "c++", "cut.c", "-o", "cut-cxx"});
+    runAll(dir.path(), assemble);
+    runAll(dir.path(), link);
+    runAll(dir.path(), extract);
+    runAll(dir.path(), builds);
+    runAll(dir.path(), {{path("cut-c")}, {path("cut-cxx")}});
+    for (const char* kind : {"genlib", "graphlib", "graphlib-masked"}) {
+        const QString n = QString::fromLatin1(kind).replace('-', '_') + "_cut";
+        const QString part = std::string(kind) == "genlib" ? "" : "_light";
+        for (const char* form : {"-mri", "-gnu"}) {
+            SCOPED_TRACE((n + form).toStdString());
+            const QByteArray data = readFile(path(n + form + ".data"));
+            std::map<QString, quint32> symbol = symbolsOf(nm, path(n + form + ".elf"));
+            const quint32 frames = symbol[n + "_frames"];
+            const quint32 mirrors = symbol[n + "_frames_mirror"];
+            ASSERT_LE(symbol[n + "_offsets_mirror"] + 12, static_cast<quint32>(data.size()));
+            const quint32 offsets[] = {2, 1, 0, 0, 0, 0};
+            const quint32 mirrorOffsets[] = {5, 1, 0, 0, 0, 0};
+            for (int i = 0; i < 6; ++i) {
+                EXPECT_EQ(bigEndian(data, symbol[n + "_offsets"] + 2 * i, 2), offsets[i]) << i;
+                EXPECT_EQ(bigEndian(data, symbol[n + "_offsets_mirror"] + 2 * i, 2),
+                          mirrorOffsets[i])
+                    << i;
+            }
+            for (int k = 0; k < 2; ++k) {
+                for (const QString& suffix : {QString(), QStringLiteral("_mirror")}) {
+                    const QString name = QStringLiteral("%1_%2%3").arg(n).arg(k).arg(suffix);
+                    const quint32 label = symbol[name + part];
+                    EXPECT_EQ(bigEndian(data, (suffix.isEmpty() ? frames : mirrors) + 4 * k, 4),
+                              label)
+                        << name.toStdString();
+                    // The label is where the sprite's BIN bytes begin (under MRI mode a label
+                    // after one of odd length stays on dc.w's pad byte).
+                    const QByteArray bytes = bin(n + "/" + name);
+                    const quint32 at = label + (QString(form) == "-mri" ? label % 2 : 0);
+                    EXPECT_EQ(data.mid(at, bytes.size() / 2).toHex().toStdString(),
+                              bytes.left(bytes.size() / 2).toHex().toStdString());
+                }
+            }
+            EXPECT_EQ(bigEndian(data, frames + 8, 4), 0u);
+            EXPECT_EQ(bigEndian(data, mirrors + 8, 4), 0u);
+        }
+    }
+}
+
 }  // namespace

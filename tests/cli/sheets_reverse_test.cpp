@@ -611,8 +611,8 @@ TEST_F(SheetsReverseTest, TablesThatDoNotFitTheirDataAreRefused) {
          "grivane-convert: moved.idx: byte 8: entry 0 points at byte 1, where no sprite of the "
          "data starts\n"},
         {{"--index", "extra.idx", "walk.bin"},
-         "grivane-convert: extra.idx: byte 72: 3 bytes after the animations, not an x and a y "
-         "for each of the 8 entries\n"},
+         "grivane-convert: extra.idx: byte 72: 3 bytes after the animations, neither the "
+         "mirrors' entries nor an x and a y for each of the 8 entries\n"},
         {{"--index", "walk.idx", "walk.asm"},
          "grivane-convert: walk.asm: --index indexes BIN data, which this is not\n"},
         {{"unknown.asm"},
