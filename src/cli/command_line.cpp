@@ -372,7 +372,8 @@ constexpr OptionRow kOptions[] = {
      }},
     {'\0', "animation", "NAME=K,K,...[@MS]",
      "with --frames: an animation of the frames K in this\n"
-     "order, each shown MS milliseconds (default 100),\n"
+     "order, each shown MS milliseconds (default 100; or\n"
+     "@MS,MS,... one a frame),\n"
      "as NAME_NAME_frames, _durations and _LENGTH after\n"
      "the frame table, and with --preview PNG an animated\n"
      "PNG_NAME.png; repeatable",

@@ -203,8 +203,8 @@ std::optional<std::string> applyPalette(const Reader& reader, const toml::node& 
     return std::nullopt;
 }
 
-// "animations": a table of NAME = [K, ...] or NAME = { frames = [K, ...], ms = MS }, each what
-// --animation NAME=K,...@MS is.
+// "animations": a table of NAME = [K, ...] or NAME = { frames = [K, ...], ms = MS } (or ms =
+// [MS, ...], one a frame), each what --animation NAME=K,...@MS (or @MS,MS,...) is.
 std::optional<std::string> animationText(std::string_view name, const toml::node& value) {
     const toml::node* frames = &value;
     std::string duration;
@@ -214,6 +214,12 @@ std::optional<std::string> animationText(std::string_view name, const toml::node
                 frames = &part;
             } else if (key.str() == "ms" && part.is_integer()) {
                 duration = "@" + std::to_string(part.as_integer()->get());
+            } else if (const auto* each = part.as_array();
+                       key.str() == "ms" && each && each->is_homogeneous<std::int64_t>()) {
+                for (const toml::node& ms : *each) {
+                    duration +=
+                        (duration.empty() ? "@" : ",") + std::to_string(ms.as_integer()->get());
+                }
             } else {
                 return std::nullopt;
             }
@@ -246,7 +252,7 @@ std::optional<std::string> applyAnimations(const toml::node& value, ConvertOptio
         const std::optional<std::string> text = animationText(name.str(), animation);
         if (!text) {
             return "the animation " + inQuotes(name.str()) +
-                   " must be [K, ...] or { frames = [K, ...], ms = MS }";
+                   " must be [K, ...] or { frames = [K, ...], ms = MS or [MS, ...] }";
         }
         if (auto refusal = applyOption(options, "animation", *text)) return refusal;
     }

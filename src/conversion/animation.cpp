@@ -51,14 +51,19 @@ std::variant<Animation, std::string> parseAnimation(std::string_view text) {
     Animation animation;
     animation.name = std::string(text.substr(0, equals));
     std::string_view list = text.substr(equals + 1);
-    int duration = kDefaultFrameDuration;
+    std::vector<int> durations;
     if (const std::size_t at = list.find('@'); at != std::string_view::npos) {
-        const auto parsed = plainDecimal(list.substr(at + 1), kMaxFrameDuration);
-        if (!parsed || *parsed == 0) {
-            return "bad duration '" + std::string(list.substr(at + 1)) + "': give 1 to " +
-                   std::to_string(kMaxFrameDuration) + " ms";
+        for (std::string_view each = list.substr(at + 1);;) {
+            const std::size_t comma = each.find(',');
+            const auto parsed = plainDecimal(each.substr(0, comma), kMaxFrameDuration);
+            if (!parsed || *parsed == 0) {
+                return "bad duration '" + std::string(each.substr(0, comma)) + "': give 1 to " +
+                       std::to_string(kMaxFrameDuration) + " ms";
+            }
+            durations.push_back(*parsed);
+            if (comma == std::string_view::npos) break;
+            each.remove_prefix(comma + 1);
         }
-        duration = *parsed;
         list = list.substr(0, at);
     }
     for (;;) {
@@ -66,10 +71,19 @@ std::variant<Animation, std::string> parseAnimation(std::string_view text) {
         const auto frame = plainDecimal(list.substr(0, comma), 1 << 24);
         if (!frame) return "bad frame number '" + std::string(list.substr(0, comma)) + "'";
         animation.frames.push_back(*frame);
-        animation.durations.push_back(duration);
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);
     }
+    // One duration for every frame, or one for each.
+    if (durations.size() > 1 && durations.size() != animation.frames.size()) {
+        return "give one duration, or one for each of the " +
+               std::to_string(animation.frames.size()) + " frames";
+    }
+    animation.durations =
+        durations.size() > 1
+            ? durations
+            : std::vector<int>(animation.frames.size(),
+                               durations.empty() ? kDefaultFrameDuration : durations.front());
     if (auto problem = animationProblem(animation, 1 << 24)) return *problem;
     return animation;
 }

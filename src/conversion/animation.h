@@ -27,8 +27,9 @@ struct Animation {
 // or non-identifier name, no frames, a frame past the sheet, durations that do not match.
 std::optional<std::string> animationProblem(const Animation& animation, int frameCount);
 
-// "walk=0,1,2,1" or "walk=0,1,2,1@80" (every frame shown 80 ms; kDefaultFrameDuration
-// otherwise); frame numbers are checked against the sheet later, by animationProblem.
+// "walk=0,1,2,1", "walk=0,1,2,1@80" (every frame shown 80 ms; kDefaultFrameDuration
+// otherwise) or "walk=0,1,2,1@80,80,120,80" (one duration a frame); frame numbers are checked
+// against the sheet later, by animationProblem.
 std::variant<Animation, std::string> parseAnimation(std::string_view text);
 
 }  // namespace grivane

@@ -445,6 +445,21 @@ TEST(CommandLine, AnimationsAreTakenInOrderWithTheirDurations) {
     ASSERT_EQ(options.animations.size(), 2u);
     EXPECT_EQ(options.animations[0], (Animation{"walk", {0, 1, 2, 1}, {80, 80, 80, 80}}));
     EXPECT_EQ(options.animations[1], (Animation{"idle", {3}, {kDefaultFrameDuration}}));
+    EXPECT_EQ(parsed({"--frames", "8x8", "--animation", "run=2,0,2@60,40,100", "a.png"})
+                  .animations.front(),
+              (Animation{"run", {2, 0, 2}, {60, 40, 100}}));
+    const std::pair<const char*, const char*> refused[] = {
+        {"run=2,0,2@60,40",
+         "bad animation 'run=2,0,2@60,40': give one duration, or one for each "
+         "of the 3 frames"},
+        {"run=2,0@60,0", "bad animation 'run=2,0@60,0': bad duration '0': give 1 to 65535 ms"},
+        {"run=2,0@60,", "bad animation 'run=2,0@60,': bad duration '': give 1 to 65535 ms"},
+    };
+    for (const auto& [animation, message] : refused) {
+        const auto result = parse({"--frames", "8x8", "--animation", animation, "a.png"});
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result)) << animation;
+        EXPECT_EQ(std::get<UsageError>(result).message, message);
+    }
 }
 
 }  // namespace grivane

@@ -97,6 +97,7 @@ index = true
 forms = ["bin", "asm", "gnu asm", "c", "h"]
 animations.walk = { frames = [0, 1, 0, 3], ms = 80 }
 animations.idle = [3]
+animations.blink = { frames = [3, 0, 3], ms = [200, 50, 200] }
 
 [[sprite]]
 picture = "ship.png"
@@ -143,7 +144,7 @@ TEST_F(ProjectTest, EveryKeyGivesTheBytesOfItsCommandLine) {
 
     const QStringList walker = {"--frames",    "16x16",  "--skip-empty", "--dedupe",
                                 "-n",          "walker", "--animation",  "walk=0,1,0,3@80",
-                                "--animation", "idle=3"};
+                                "--animation", "idle=3", "--animation",  "blink=3,0,3@200,50,200"};
     const QStringList hero = {"-k", "genlib", "-p",      "FFFFFF,C0C0C0,808080,000000",
                               "-n", "hero",   "hero.png"};
     const struct {
