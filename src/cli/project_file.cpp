@@ -57,6 +57,8 @@ constexpr KeyRow kSpriteKeys[] = {
     {"layer", "layer", ValueType::Texts},
     {"table", "table", ValueType::Switch},
     {"dedupe", "dedupe", ValueType::Switch},
+    {"mirror", "mirror", ValueType::Switch},
+    {"crop", "crop", ValueType::Switch},
     {"index", nullptr, ValueType::Special},
     {"animations", nullptr, ValueType::Special},
     {"forms", nullptr, ValueType::Special},

@@ -100,6 +100,14 @@ animations.idle = [3]
 animations.blink = { frames = [3, 0, 3], ms = [200, 50, 200] }
 
 [[sprite]]
+picture = "walk.png"
+name = "mirrored"
+frames = "16x16"
+mirror = true
+crop = true
+forms = ["asm", "h"]
+
+[[sprite]]
 picture = "ship.png"
 kind = "graphlib-masked"
 key = "FF00FF"
@@ -163,6 +171,10 @@ TEST_F(ProjectTest, EveryKeyGivesTheBytesOfItsCommandLine) {
          QStringList{"-f", "asm", "--syntax", "gnu", "--table"} + walker + QStringList{"walk.png"}},
         {"walker.c", QStringList{"-f", "c", "--table"} + walker + QStringList{"walk.png"}},
         {"walker.h", QStringList{"-f", "h", "--table"} + walker + QStringList{"walk.png"}},
+        {"mirrored.asm",
+         {"-f", "asm", "--frames", "16x16", "--mirror", "--crop", "-n", "mirrored", "walk.png"}},
+        {"mirrored.h",
+         {"-f", "h", "--frames", "16x16", "--mirror", "--crop", "-n", "mirrored", "walk.png"}},
         {"ship.h",
          {"-f", "h", "-k", "graphlib-masked", "--key", "FF00FF", "--strict", "-n", "ship",
           "ship.png"}},
