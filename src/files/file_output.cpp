@@ -1,6 +1,8 @@
 // Atomic file output over POSIX: a temporary file beside the target, renamed over it when whole.
 #include "files/file_output.h"
 
+#include "files/leftover_temporaries.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -587,8 +589,11 @@ void putBack(FileSystem& fileSystem, StagedFile& staged) {
 
 }  // namespace
 
+// Named for this process, so that should it be killed before it removes the file, a later run
+// can tell the file is a leftover; such leftovers in the folder are removed first.
 int FileSystem::createTemporary(const std::string& directory, int& fd, std::string& tempPath) {
-    std::string pattern = directory + "/.grivane-XXXXXX";
+    removeLeftTemporaries(directory);
+    std::string pattern = directory + "/" + temporaryPrefix(thisProcess()) + "XXXXXX";
     fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     tempPath = pattern;

@@ -1,6 +1,8 @@
 // The atomic file output: new and replaced files, and every failure leaving the old file whole.
 #include "files/file_output.h"
 
+#include "files/leftover_temporaries.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -16,6 +18,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -859,6 +862,58 @@ TEST_F(FileOutput, ASignalWhileASetLandsEndsTheProcessOnceTheSetIsWhole) {
         EXPECT_EQ(readFile(output), newBytes);
         EXPECT_EQ(readFile(preview), newPreview);
     }
+}
+
+// What a run killed with SIGKILL left: the next run writing into the folder removes the
+// temporary files whose maker is gone, and nothing that another process, user, machine or
+// boot might still need, nor anything that is not one of them.
+TEST_F(FileOutput, ARunRemovesOnlyTheTemporaryFilesOfKilledRunsLeftInItsFolder) {
+    const pid_t gone = ::fork();
+    if (gone == 0) std::_Exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    TemporaryMaker dead = thisProcess();
+    dead.pid = gone;
+    TemporaryMaker reused = thisProcess();  // this process's number, another start
+    reused.start += 1;
+    TemporaryMaker otherBoot = dead;
+    otherBoot.boot = "00000000";
+    TemporaryMaker otherNamespace = dead;
+    otherNamespace.pidNamespace = "1";
+    struct Case {
+        std::string name;
+        bool removed;
+        enum { File, Link, SecondName, OtherUser } kind = File;
+    };
+    const Case cases[] = {
+        {temporaryPrefix(dead) + "a1B2c3", true},
+        {temporaryPrefix(reused) + "a1B2c3", true},
+        {temporaryPrefix(thisProcess()) + "a1B2c3", false},  // its maker runs
+        {temporaryPrefix(otherBoot) + "a1B2c3", false},
+        {temporaryPrefix(otherNamespace) + "a1B2c3", false},
+        {temporaryPrefix(dead) + "a1B2c3.old", false},  // the old bytes of a replaced file
+        {temporaryPrefix(dead) + "d4E5f6", false, Case::Link},
+        {temporaryPrefix(dead) + "g7H8i9", false, Case::SecondName},
+        {temporaryPrefix(dead) + "j1K2l3", false, Case::OtherUser},
+        {temporaryPrefix(dead), false},  // no random part
+        {".grivane-m4N5o6", false},      // no maker named
+        {".grivane-x-y-z-w-p7Q8r9", false},
+    };
+    std::set<std::string> kept{"sprite.bin", "elsewhere"};
+    for (const Case& c : cases) {
+        const fs::path path = dir / c.name;
+        if (c.kind == Case::Link) {
+            fs::create_symlink(dir / "elsewhere", path);
+        } else {
+            writePlainFile(path, oldBytes);
+        }
+        if (c.kind == Case::SecondName) fs::create_hard_link(path, dir / "elsewhere");
+        if (c.kind == Case::OtherUser && ::geteuid() == 0)
+            ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        if (!c.removed && (c.kind != Case::OtherUser || ::geteuid() == 0)) kept.insert(c.name);
+    }
+    if (!fs::exists(dir / "elsewhere")) writePlainFile(dir / "elsewhere", oldBytes);
+    ASSERT_EQ(writeFileAtomically(dir / "sprite.bin", newBytes), std::nullopt);
+    EXPECT_EQ(entries(), kept);
 }
 
 }  // namespace
