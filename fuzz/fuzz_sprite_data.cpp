@@ -1,8 +1,12 @@
-// Fuzzes the reverse reader with arbitrary sprite data, and the sheet path with arbitrary sheets:
-// nothing may crash, and what is read back must convert and read back to the same again.
+// Fuzzes the reverse reader and the table reader with arbitrary sprite data, and the sheet path
+// with arbitrary sheets: nothing may crash, and what is read back must convert and read back to
+// the same again.
+#include "conversion/frame_table.h"
 #include "conversion/header_text.h"
+#include "conversion/output_form.h"
 #include "conversion/plane_set.h"
 #include "conversion/reverse_picture.h"
+#include "conversion/sheet_table_reader.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_reader.h"
 #include "conversion/sprite_sheet.h"
@@ -10,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -75,13 +80,56 @@ void fuzzReader(SpriteKind kind, OutputFormat format, bool gnuOrHeader,
         check(again.size() == 1 && again[0].width == sprite.width &&
               again[0].height == sprite.height && again[0].levels == sprite.levels);
     }
+    // A table of any text is refused with a reason or lays its frames out in its cells.
+    auto table = readTextTable(kind, data, sprites.size());
+    if (auto* error = std::get_if<SpriteDataError>(&table)) {
+        check(!error->reason.empty());
+    } else if (const auto& found = std::get<std::optional<SheetTable>>(table)) {
+        auto frames = framesInCells(kind, *found, sprites);
+        if (auto* cells = std::get_if<std::vector<SpriteImage>>(&frames)) {
+            check(cells->size() == found->entries.size());
+        }
+    }
+    // Any data as the index of these sprites: refused, or each entry one of them.
+    auto index = readBinIndex(kind, data, sprites);
+    if (auto* read = std::get_if<SheetTable>(&index)) {
+        for (const std::size_t entry : read->entries)
+            check(entry == kNoSprite || entry < sprites.size());
+    }
     // Every layout of them all stays within its cells.
     auto laid = layOutSprites(sprites, kind, palette, {0, 3});
     check(std::holds_alternative<PictureSurface>(laid));
 }
 
-// A sheet drawn from the data: its frames converted, read back in rows and converted again
-// give the same bytes.
+// A sheet's frames in one of the windows' forms, with the frame table (the BIN index for BIN).
+struct SheetData {
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> index;
+};
+
+SheetData sheetData(const PictureSurface& sheet, const SheetGrid& grid, SpriteKind kind,
+                    OutputFormat format, const PaletteSlots& palette) {
+    const std::vector<SheetFrame> frames =
+        convertSheet(sheet, frameCells(grid), kind, palette, "f");
+    std::vector<HeaderFrame> parts;
+    FrameTable table;
+    std::vector<StoredFrame> stored;
+    for (const SheetFrame& frame : frames) {
+        parts.push_back({frame.name, frame.sprite.bytes});
+        table.storedAs.push_back(frame.name);
+        stored.push_back({frame.name, frame.sprite.bytes.size()});
+    }
+    table.frameWidth = grid.frame.width;
+    table.frameHeight = grid.frame.height;
+    const OutputForm& form = outputForm(format);
+    return {
+        framesData(form, kind, spriteGeometry(kind, grid.frame.width, grid.frame.height), parts,
+                   "f", &table),
+        format == OutputFormat::Bin ? binFrameIndex(table, stored) : std::vector<std::uint8_t>{}};
+}
+
+// A sheet drawn from the data: its frames converted with their table, read back through the
+// table in rows and converted again give the same bytes.
 void fuzzSheet(SpriteKind kind, OutputFormat format, std::span<const std::uint8_t> data) {
     if (data.size() < 4) return;
     const FrameSize frame{1 + data[0] % 40, 1 + data[1] % 20};
@@ -101,14 +149,28 @@ void fuzzSheet(SpriteKind kind, OutputFormat format, std::span<const std::uint8_
     }
     const auto grid = sheetGrid(sheet.width(), sheet.height(), frame);
     check(grid.has_value());
-    const auto joined =
-        joinFrames(convertFrames(sheet, *grid, kind, format, palette, "f", false), format);
-    auto laid = layOutSprites(readBack(kind, joined), kind, palette, {frame.width, columns});
+    const SheetData written = sheetData(sheet, *grid, kind, format, palette);
+    const std::vector<SpriteImage> sprites = readBack(kind, written.data);
+    std::optional<SheetTable> table;
+    if (format == OutputFormat::Bin) {
+        auto read = readBinIndex(kind, written.index, sprites);
+        check(std::holds_alternative<SheetTable>(read));
+        table = std::get<SheetTable>(std::move(read));
+    } else {
+        auto read = readTextTable(kind, written.data, sprites.size());
+        check(std::holds_alternative<std::optional<SheetTable>>(read));
+        table = std::get<std::optional<SheetTable>>(std::move(read));
+    }
+    check(table.has_value());
+    auto frames = framesInCells(kind, *table, sprites);
+    check(std::holds_alternative<std::vector<SpriteImage>>(frames));
+    auto laid =
+        layOutSprites(std::get<std::vector<SpriteImage>>(frames), kind, palette, {0, columns});
     check(std::holds_alternative<PictureSurface>(laid));
     const PictureSurface& back = std::get<PictureSurface>(laid);
     check(back.width() == sheet.width() && back.height() == sheet.height());
-    check(joinFrames(convertFrames(back, *grid, kind, format, palette, "f", false), format) ==
-          joined);
+    const SheetData again = sheetData(back, *grid, kind, format, palette);
+    check(again.data == written.data && again.index == written.index);
 }
 
 }  // namespace
