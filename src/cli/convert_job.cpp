@@ -17,6 +17,7 @@
 #include "picture/layered_picture.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 namespace grivane {
@@ -171,18 +172,10 @@ std::vector<Animation> withTagAnimations(const ConvertJob& job, const LayeredPic
     return animations;
 }
 
-}  // namespace
-
-JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpener& openPicture) {
-    StagedJob staged = stageJob(job, fileSystem, openPicture);
-    return commitJob(staged, fileSystem);
-}
-
-StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem,
-                   const PictureOpener& openPicture) {
-    StagedJob staged;
+void stagePicture(const ConvertJob& job, FileSystem& fileSystem, const PictureOpener& openPicture,
+                  StagedJob& staged) {
     const std::optional<JobPicture> picture = loadJobPicture(job, openPicture, staged.report);
-    if (!picture) return staged;
+    if (!picture) return;
     if (picture->layeredFrame) {
         // A layered file's frames side by side: a sheet of frames of its canvas.
         ConvertJob sheet = job;
@@ -197,6 +190,29 @@ StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem,
         runSheet(job, *picture, staged.report, fileSystem);
     } else {
         stageSprite(job, *picture, staged, fileSystem);
+    }
+}
+
+}  // namespace
+
+JobReport runJob(const ConvertJob& job, FileSystem& fileSystem, const PictureOpener& openPicture) {
+    StagedJob staged = stageJob(job, fileSystem, openPicture);
+    return commitJob(staged, fileSystem);
+}
+
+StagedJob stageJob(const ConvertJob& job, FileSystem& fileSystem,
+                   const PictureOpener& openPicture) {
+    StagedJob staged;
+    // Memory that runs out for one picture fails that picture alone, on whichever thread it
+    // ran: what it held is freed on the way out, its temporary files removed, and nothing of
+    // it is written.
+    try {
+        stagePicture(job, fileSystem, openPicture, staged);
+    } catch (const std::bad_alloc&) {
+        StagedJob failed;
+        failed.report.statusLines = std::move(staged.report.statusLines);
+        failed.report.problems.push_back({job.picture, "out of memory"});
+        return failed;
     }
     return staged;
 }

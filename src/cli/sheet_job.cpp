@@ -3,6 +3,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/data_check.h"
+#include "cli/data_file.h"
 #include "cli/output_clashes.h"
 #include "cli/preview_files.h"
 #include "conversion/frame_table.h"
@@ -11,10 +12,13 @@
 #include "conversion/palette_coverage.h"
 #include "conversion/preview.h"
 #include "conversion/sprite_layouts.h"
+#include "conversion/sprite_reader.h"
 #include "conversion/sprite_sheet.h"
 #include "conversion/status_texts.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +36,35 @@ struct Piece {
     bool mirror = false;
     FrameOffset offset;
 };
+
+// "168 MB", "1.6 GB": a size in decimal units, as file managers show it.
+std::string aboutSize(std::uint64_t bytes) {
+    char text[32];
+    if (bytes >= 1'000'000'000) {
+        std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+    } else {
+        std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / 1e6);
+    }
+    return text;
+}
+
+// A sheet is bounded before any frame is converted, from its frame count and frame size: at most
+// as many frames as --reverse reads back and as much data as --check and --reverse read, so that
+// a small picture cut into tiny frames cannot take memory and disk without end.
+std::optional<std::string> sheetBoundProblem(const ConvertJob& job, const JobPicture& picture,
+                                             const SheetGrid& grid) {
+    // --mirror stores each frame twice.
+    const auto count = static_cast<std::uint64_t>(grid.count()) * (job.mirror ? 2 : 1);
+    const PictureSurface black(grid.frame.width, grid.frame.height, picture.palette.black);
+    const std::uint64_t size = framesDataSize(
+        *job.form, buildSprite(job.kind, black, picture.palette), count, job.spriteName);
+    if (count <= kMaxSprites && size <= kMaxDataFileBytes) return std::nullopt;
+    return std::to_string(count) + " frames of " + std::to_string(grid.frame.width) + "x" +
+           std::to_string(grid.frame.height) + " would make about " + aboutSize(size) +
+           " of data; a sheet makes at most " + std::to_string(kMaxSprites) + " frames and " +
+           std::to_string(kMaxDataFileBytes >> 20) +
+           " MiB, as --reverse and --check read back: give larger frames with --frames";
+}
 
 // The sheet's coverage from its frames': counts added, the first unmatched pixel in the sheet's
 // own row-major order, the colours merged.
@@ -452,6 +485,10 @@ void runSheet(const ConvertJob& job, const JobPicture& picture, JobReport& repor
                              report)) {
             report.problems.push_back({job.picture, reason});
         }
+        return;
+    }
+    if (auto problem = sheetBoundProblem(job, picture, *grid)) {
+        report.problems.push_back({job.picture, std::move(*problem)});
         return;
     }
     SheetFrames sheet = buildFrames(job, picture, *grid);

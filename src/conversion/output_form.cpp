@@ -91,4 +91,17 @@ std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
     return data;
 }
 
+std::uint64_t framesDataSize(const OutputForm& form, const Sprite& sample, std::uint64_t count,
+                             std::string_view name) {
+    if (count == 0) return framesData(form, sample.kind, sample.geometry, {}, name).size();
+    const std::string last = std::string(name) + "_" + std::to_string(count - 1);
+    const HeaderFrame frame{last, sample.bytes};
+    const HeaderFrame two[] = {frame, frame};
+    const std::uint64_t one =
+        framesData(form, sample.kind, sample.geometry, std::span(two, 1), name).size();
+    const std::uint64_t each =
+        framesData(form, sample.kind, sample.geometry, two, name).size() - one;
+    return one + each * (count - 1);
+}
+
 }  // namespace grivane

@@ -94,4 +94,10 @@ std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,
                                      const FrameTable* table = nullptr,
                                      std::string_view guardName = {});
 
+// The size of framesData for count frames like sample, each named as long as the last frame
+// (NAME_k), worked out from one frame and two rather than printed: exact for BIN, and for the
+// texts as long as each byte prints as wide as the sample's (a frame all Black is the widest).
+std::uint64_t framesDataSize(const OutputForm& form, const Sprite& sample, std::uint64_t count,
+                             std::string_view name);
+
 }  // namespace grivane

@@ -267,6 +267,85 @@ TEST_F(SheetsReverseTest, MemoryRunningOutIsAMessage) {
     EXPECT_FALSE(exists("out.png"));
 }
 
+// The tool run under a limit of address space, as `ulimit -v` sets it: what it cannot allocate
+// must end in words and an exit status, never in an abort.
+ToolRun runWithin(const QString& folder, const QStringList& arguments, rlim_t megabytes) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setChildProcessModifier([megabytes] {
+        const rlimit limit{megabytes << 20, megabytes << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(QStringLiteral(GRIVANE_CONVERT), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the tool crashed";
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// The largest sheet, all Black: a PNG of a few kilobytes.
+QImage blackSheet() {
+    QImage black(4096, 4096, QImage::Format_Mono);
+    black.fill(1);
+    black.setColorTable({kGreys[0], kGreys[3]});
+    return black;
+}
+
+// A small file of one colour cut into tiny frames is refused from its frame count and frame size
+// before any frame is converted, with the estimate, the limit and a hint, and writes nothing;
+// under a limit of address space that the frames would pass many times over.
+TEST_F(SheetsReverseTest, SheetsAreBoundedBeforeTheirFramesAreConverted) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer";
+#endif
+    const QImage black = blackSheet();
+    save("black.png", black);
+    ASSERT_LT(QFile(path("black.png")).size(), 100000);
+    QDir(dir.path()).mkdir("frames");
+    const std::string limits =
+        " of data; a sheet makes at most 1048576 frames and 256 MiB, as --reverse and --check "
+        "read back: give larger frames with --frames\n";
+    struct Case {
+        QStringList arguments;
+        std::string estimate;
+    };
+    const Case cases[] = {
+        {{"--frames", "1x1", "-f", "bin", "-o", "x.out"},
+         "16777216 frames of 1x1 would make about 168 MB"},
+        {{"--frames", "1x1", "-f", "asm", "-o", "x.out"},
+         "16777216 frames of 1x1 would make about 1.6 GB"},
+        {{"--frames", "1x1", "-f", "bin", "-d", "frames"},
+         "16777216 frames of 1x1 would make about 168 MB"},
+        {{"--frames", "2x2", "-f", "c", "-o", "x.out"},
+         "4194304 frames of 2x2 would make about 466 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ToolRun refused = runWithin(dir.path(), QStringList(c.arguments) << "black.png", 512);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err.toStdString(), "grivane-convert: black.png: " + c.estimate + limits);
+        EXPECT_FALSE(exists("x.out"));
+        EXPECT_TRUE(QDir(path("frames")).isEmpty());
+    }
+}
+
+// Memory that runs out on a batch's thread fails that picture alone, in words: the others are
+// converted, nothing of it is written, and the exit status is 1. The sheet's 64 MB of pixels do
+// not fit under the limit; the small picture does.
+TEST_F(SheetsReverseTest, MemoryRunningOutOnABatchThreadFailsThatPictureAlone) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer";
+#endif
+    const QImage black = blackSheet();
+    save("large.png", black);
+    save("small.png", black.copy(0, 0, 16, 16));
+    QDir(dir.path()).mkdir("out");
+    const ToolRun run = runWithin(
+        dir.path(), {"-j", "2", "--frames", "16x16", "-d", "out", "small.png", "large.png"}, 64);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), "grivane-convert: large.png: out of memory\n");
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), QStringList{"small.asm"});
+}
+
 TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
     save("p.png", QImage(16, 2, QImage::Format_RGB32));
     QImage picture(16, 2, QImage::Format_RGB32);

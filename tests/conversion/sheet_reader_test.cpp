@@ -299,6 +299,38 @@ TEST(SpriteSheet, JoinedTextsHaveOneEmptyLineBetweenFrames) {
     EXPECT_EQ(joinFrames(OutputFormat::Bin), bytesOfText("a\r\nb\r\n"));
 }
 
+// The size of a sheet's data from one frame and two: BIN to the byte, the texts as printed but
+// for the names' digits, which the estimate takes as wide as the last frame's.
+TEST(SpriteSheet, DataSizeFromTheFrameCountAndSize) {
+    const PaletteSlots palette = PaletteSlots::defaults();
+    const PictureSurface black = test::filledPicture(12, 5, 'B');
+    for (const OutputForm& form : outputForms()) {
+        for (const SpriteKind kind :
+             {SpriteKind::Genlib, SpriteKind::Graphlib, SpriteKind::GraphlibMasked}) {
+            const Sprite sprite = buildSprite(kind, black, palette);
+            for (const int count : {1, 2, 10, 101}) {
+                SCOPED_TRACE(std::string(form.format) + " " + std::string(form.syntax) + " " +
+                             std::to_string(static_cast<int>(kind)) + " " + std::to_string(count));
+                std::vector<std::string> names;
+                for (int k = 0; k < count; ++k) names.push_back("walk_" + std::to_string(k));
+                std::vector<HeaderFrame> frames;
+                for (const std::string& name : names) frames.push_back({name, sprite.bytes});
+                const std::size_t printed =
+                    framesData(form, kind, sprite.geometry, frames, "walk").size();
+                const std::uint64_t estimate = framesDataSize(form, sprite, count, "walk");
+                if (isBin(form)) {
+                    EXPECT_EQ(estimate, printed);
+                    continue;
+                }
+                // Each name of fewer digits than the last takes one byte or two less a use; the
+                // header's frame count, printed in the sheet's own part, is not counted.
+                EXPECT_GE(estimate + 8, printed);
+                EXPECT_LE(estimate, printed + 8 * static_cast<std::size_t>(count));
+            }
+        }
+    }
+}
+
 TEST(DataCompare, FirstDifferingByteOrLine) {
     struct Case {
         const char* data;
