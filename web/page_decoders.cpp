@@ -259,7 +259,9 @@ private:
 
 }  // namespace
 
-DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit limit) {
+// The page keeps the straight pixels of every picture.
+DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
+                        bool /*straight*/) {
     return decodeInPage(PictureFormat::Png, bytes, limit);
 }
 

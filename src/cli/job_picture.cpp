@@ -4,17 +4,43 @@
 #include "conversion/autodetect.h"
 #include "conversion/sprite_sheet.h"
 #include "conversion/status_texts.h"
+#include "picture/picture_bytes.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 namespace grivane {
 
 namespace {
 
+// The frames composed straight into the sheet's surface, each freed once it is placed, with no
+// straight pixels of the sheet kept: a frame's worth of memory more than the frames.
+void composeFrames(LoadedPicture& picture) {
+    std::vector<RgbaPixels>& frames = picture.layered->frames;
+    const int width = frames.front().width;
+    const int height = frames.front().height;
+    const std::size_t count = frames.size();
+    const auto rowBytes = static_cast<std::size_t>(width) * 4;
+    PictureSurface sheet(width * static_cast<int>(count), height);
+    const std::span<ColorValue> out = sheet.pixelsToFill();
+    for (std::size_t k = 0; k < count; ++k) {
+        for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+            composeOverBackground(std::span(frames[k].bytes).subspan(y * rowBytes, rowBytes),
+                                  out.subspan((y * count + k) * static_cast<std::size_t>(width),
+                                              static_cast<std::size_t>(width)));
+        }
+        frames[k] = {};
+    }
+    frames.clear();
+    picture.surface = std::move(sheet);
+    picture.pixels = {width * static_cast<int>(count), height, {}};
+}
+
 // A layered file's frames, one row of them left to right, as the picture; the frames are freed
 // as they are placed.
-void layOutFrames(LoadedPicture& picture) {
+void layOutFrames(LoadedPicture& picture, bool straight) {
+    if (!straight) return composeFrames(picture);
     std::vector<RgbaPixels>& frames = picture.layered->frames;
     const int width = frames.front().width;
     const int height = frames.front().height;
@@ -72,6 +98,12 @@ std::optional<std::string> selectTag(LoadedPicture& picture, const std::string& 
     return std::nullopt;
 }
 
+// The nearest-colour matching and the key read the colours as stored, not as shown, and so
+// does the masked kind's autodetection.
+bool needsStoredColors(const ConvertJob& job) {
+    return job.nearest || job.key || (!job.palette && job.kind == SpriteKind::GraphlibMasked);
+}
+
 std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& openPicture,
                                   JobReport& report) {
     PictureLoadOptions options;
@@ -81,6 +113,7 @@ std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& op
     options.layered = job.layered;
     options.layered.everyFrame = !job.layered.frame && !job.frames;
     if (job.frames) options.limit = {kMaxSheetWidth, kMaxSheetHeight};
+    options.straightPixels = needsStoredColors(job);
     PictureLoadResult loaded = loadPicture(job.picture, options);
     if (loaded.error) {
         if (loaded.error->kind == PictureError::Kind::TooLarge) {
@@ -107,7 +140,7 @@ std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& op
     }
     if (const std::optional<LayeredPicture>& layered = loaded.picture->layered) {
         for (const std::string& note : layered->notes) report.statusLines.push_back(" " + note);
-        if (layered->frames.size() > 1) layOutFrames(*loaded.picture);
+        if (layered->frames.size() > 1) layOutFrames(*loaded.picture, options.straightPixels);
     }
     report.statusLines.push_back(
         imageSizeText(loaded.picture->surface.width(), loaded.picture->surface.height()));
@@ -157,8 +190,7 @@ std::optional<JobPicture> loadJobPicture(const ConvertJob& job, const PictureOpe
     }
     std::optional<JobPicture> picture(
         JobPicture{std::move(*loaded), {}, {}, std::nullopt, std::nullopt, layeredFrame});
-    // The nearest-colour matching and the key read the colours as stored, not as shown.
-    if (job.nearest || job.key || (!job.palette && job.kind == SpriteKind::GraphlibMasked)) {
+    if (needsStoredColors(job)) {
         picture->stored = storedPicture(picture->loaded.pixels);
         if (job.key) {
             picture->stored.alpha =

@@ -41,11 +41,22 @@ bool copyFourOpaque(const std::uint8_t* in, ColorValue* out) {
 bool copyFourOpaque(const std::uint8_t*, ColorValue*) { return false; }
 #endif
 
+// count pixels from in to out. In may be out's own storage: each step reads its pixels before
+// it writes their colours.
+void composeRun(const std::uint8_t* in, ColorValue* out, std::size_t count) {
+    std::size_t at = 0;
+    for (; at + 4 <= count; at += 4) {
+        if (copyFourOpaque(in + 4 * at, out + at)) continue;
+        for (std::size_t i = at; i < at + 4; ++i) out[i] = composedPixel(in + 4 * i);
+    }
+    for (; at < count; ++at) out[at] = composedPixel(in + 4 * at);
+}
+
 }  // namespace
 
 DecodeOutcome decodeBytes(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
                           const FallbackDecoder& fallback, const std::string& formatHint,
-                          const LayerSelection& layered) {
+                          const LayerSelection& layered, bool straight) {
     if (bytes.empty()) return failedOutcome("the file is empty");
     if (bytes.size() > pictureFileBound(limit)) {
         if (const auto size = announcedSize(bytes); size && !fitsLimit(*size, limit))
@@ -53,7 +64,7 @@ DecodeOutcome decodeBytes(std::span<const std::uint8_t> bytes, PictureSizeLimit 
         return failedOutcome(tooBigAFileReason(limit));
     }
     std::optional<DecodeOutcome> own =
-        decodeOwnFormat(pictureFormatOf(bytes), bytes, limit, layered);
+        decodeOwnFormat(pictureFormatOf(bytes), bytes, limit, layered, straight);
     DecodeOutcome outcome;
     if (own) {
         outcome = std::move(*own);
@@ -70,15 +81,16 @@ DecodeOutcome decodeBytes(std::span<const std::uint8_t> bytes, PictureSizeLimit 
 PictureSurface composeOverBackground(const RgbaPixels& pixels) {
     PictureSurface surface(pixels.width, pixels.height);
     // Both hold their rows one after the other, so the picture is one run of pixels.
-    const std::span<ColorValue> out = surface.pixelsToFill();
-    const std::uint8_t* in = pixels.bytes.data();
-    std::size_t at = 0;
-    for (; at + 4 <= out.size(); at += 4) {
-        if (copyFourOpaque(in + 4 * at, out.data() + at)) continue;
-        for (std::size_t i = at; i < at + 4; ++i) out[i] = composedPixel(in + 4 * i);
-    }
-    for (; at < out.size(); ++at) out[at] = composedPixel(in + 4 * at);
+    composeOverBackground(pixels.bytes, surface.pixelsToFill());
     return surface;
+}
+
+void composeOverBackground(std::span<const std::uint8_t> rgba, std::span<ColorValue> out) {
+    composeRun(rgba.data(), out.data(), out.size());
+}
+
+void composeInPlace(std::span<ColorValue> pixels) {
+    composeRun(reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.data(), pixels.size());
 }
 
 }  // namespace grivane

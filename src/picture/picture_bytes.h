@@ -64,6 +64,9 @@ struct DecodeOutcome {
     int width = 0;  // TooLarge: the announced size
     int height = 0;
     std::optional<LayeredPicture> layered;  // a layered file's frames beyond the picture
+    // Asked for without the straight pixels, the picture composed over the picture box's
+    // background where the decoder could do so in place; the pixels then hold only their size.
+    std::optional<PictureSurface> composed;
 };
 
 // Decodes what none of the loader's own decoders reads (TGA, TIFF, WebP, ...). The windows hand
@@ -78,12 +81,18 @@ std::size_t pictureFileBound(PictureSizeLimit limit);
 // Every check and decoder the loader runs on a file's bytes: empty, too big a file, too large
 // a picture (from the header, before any pixel is decoded), the loader's own formats, then the
 // fallback with formatHint. The outcome's pixels are within the limit. A layered file gives the
-// frame and layers the selection asks for.
+// frame and layers the selection asks for. Without straight, a decoder that can decode into
+// the composed surface does (DecodeOutcome::composed).
 DecodeOutcome decodeBytes(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
                           const FallbackDecoder& fallback = {}, const std::string& formatHint = {},
-                          const LayerSelection& layered = {});
+                          const LayerSelection& layered = {}, bool straight = true);
 
 // Composes straight pixels over the picture box's background, as loadPicture does.
 PictureSurface composeOverBackground(const RgbaPixels& pixels);
+// The same for a run of pixels, out.size() of them, four bytes each in rgba.
+void composeOverBackground(std::span<const std::uint8_t> rgba, std::span<ColorValue> out);
+// The same where a decoder wrote each pixel's four bytes (red, green, blue, alpha) into the
+// storage of its colour: each is read before its colour is written over it.
+void composeInPlace(std::span<ColorValue> pixels);
 
 }  // namespace grivane

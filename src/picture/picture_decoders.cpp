@@ -107,10 +107,11 @@ std::optional<PictureSize> announcedSize(std::span<const std::uint8_t> bytes) {
 
 std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
                                              std::span<const std::uint8_t> bytes,
-                                             PictureSizeLimit limit, const LayerSelection& layers) {
+                                             PictureSizeLimit limit, const LayerSelection& layers,
+                                             bool straight) {
     switch (format) {
         case PictureFormat::Png:
-            return decodePng(bytes, limit);
+            return decodePng(bytes, limit, straight);
         case PictureFormat::Bmp:
             return decodeBmp(bytes, limit);
         case PictureFormat::Jpeg:

@@ -42,6 +42,7 @@ DecodeOutcome failedOutcome(std::string reason);
 std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
                                              std::span<const std::uint8_t> bytes,
                                              PictureSizeLimit limit,
-                                             const LayerSelection& layers = {});
+                                             const LayerSelection& layers = {},
+                                             bool straight = true);
 
 }  // namespace grivane

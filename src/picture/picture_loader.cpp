@@ -112,12 +112,16 @@ PictureLoadResult decodePicture(std::span<const std::uint8_t> bytes,
                                 const std::filesystem::path& path,
                                 const PictureLoadOptions& options) {
     DecodeOutcome outcome =
-        decodeBytes(bytes, options.limit, options.fallback, lowerExtension(path), options.layered);
+        decodeBytes(bytes, options.limit, options.fallback, lowerExtension(path), options.layered,
+                    options.straightPixels);
     if (!outcome.pixels) {
         return failure(path, outcome.kind, std::move(outcome.reason), outcome.width,
                        outcome.height);
     }
-    LoadedPicture picture{composeOverBackground(*outcome.pixels), std::move(*outcome.pixels),
+    PictureSurface surface =
+        outcome.composed ? std::move(*outcome.composed) : composeOverBackground(*outcome.pixels);
+    if (!options.straightPixels) outcome.pixels->bytes = {};
+    LoadedPicture picture{std::move(surface), std::move(*outcome.pixels),
                           std::move(outcome.layered)};
     return {std::move(picture), std::nullopt};
 }

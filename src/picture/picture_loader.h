@@ -59,6 +59,9 @@ struct PictureLoadOptions {
     FallbackDecoder fallback;  // empty: only the loader's own formats are read
     PictureOpener open = openPictureFile;
     LayerSelection layered;  // the frame and layers of a layered file
+    // false: LoadedPicture::pixels keeps only its size, and a PNG is decoded straight into the
+    // surface and composed where it lies, so that a large sheet takes one picture's memory.
+    bool straightPixels = true;
 };
 
 // The size is read from the file's header and an oversized picture is refused before it is

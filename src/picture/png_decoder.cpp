@@ -135,7 +135,8 @@ std::optional<std::string> chunksProblem(std::span<const std::uint8_t> bytes, st
 // Each row holds an index a byte at its start; the colours are written over them from the
 // right, so that no index is overwritten before it is read. The transparency of an index
 // without a tRNS entry is opaque.
-std::optional<std::string> lookUpPalette(png_structp png, png_infop info, RgbaPixels& pixels) {
+std::optional<std::string> lookUpPalette(png_structp png, png_infop info, std::uint8_t* bytes,
+                                         std::size_t width, std::size_t height) {
     png_colorp palette = nullptr;
     int colors = 0;
     png_get_PLTE(png, info, &palette, &colors);
@@ -143,10 +144,9 @@ std::optional<std::string> lookUpPalette(png_structp png, png_infop info, RgbaPi
     int alphaCount = 0;
     if (png_get_valid(png, info, PNG_INFO_tRNS))
         png_get_tRNS(png, info, &alphas, &alphaCount, nullptr);
-    const std::size_t width = static_cast<std::size_t>(pixels.width);
     int largest = -1;
-    for (std::size_t y = 0; y < static_cast<std::size_t>(pixels.height); ++y) {
-        std::uint8_t* row = pixels.bytes.data() + y * width * 4;
+    for (std::size_t y = 0; y < height; ++y) {
+        std::uint8_t* row = bytes + y * width * 4;
         for (std::size_t x = width; x-- > 0;) {
             const int index = row[x];
             if (index >= colors) {
@@ -166,7 +166,8 @@ std::optional<std::string> lookUpPalette(png_structp png, png_infop info, RgbaPi
 
 }  // namespace
 
-DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit limit) {
+DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
+                        bool straight) {
     ReadState state;
     state.bytes = bytes;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
@@ -178,18 +179,27 @@ DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit li
     }
     // Declared before setjmp, so that a longjmp finds them as they were and frees them.
     RgbaPixels pixels;
+    PictureSurface surface;        // without the straight pixels: decoded into, then composed
+    std::uint8_t* rgba = nullptr;  // the rows, in the one or the other
     std::vector<png_bytep> rows;
     DecodeOutcome outcome;
 
     // The pixels once every row is decoded, or the palette index that runs past the palette.
     const auto finished = [&]() -> DecodeOutcome {
         std::optional<std::string> problem;
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE)
-            problem = lookUpPalette(png, info, pixels);
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+            problem = lookUpPalette(png, info, rgba, static_cast<std::size_t>(pixels.width),
+                                    static_cast<std::size_t>(pixels.height));
+        }
         png_destroy_read_struct(&png, &info, nullptr);
         if (problem) return failedOutcome(*problem);
+        if (!straight) {
+            composeInPlace(surface.pixelsToFill());
+            outcome.composed = std::move(surface);
+        }
         outcome.pixels = std::move(pixels);
-        return outcome;
+        // Moved, not copied: the outcome is the enclosing function's, not the lambda's own.
+        return std::move(outcome);
     };
     if (setjmp(png_jmpbuf(png))) {
         if (state.rowsDone) return finished();
@@ -247,10 +257,17 @@ DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit li
 
     pixels.width = static_cast<int>(width);
     pixels.height = static_cast<int>(height);
-    pixels.bytes.resize(std::size_t{width} * height * 4);
+    if (straight) {
+        pixels.bytes.resize(std::size_t{width} * height * 4);
+        rgba = pixels.bytes.data();
+    } else {
+        // Four bytes a pixel either way: the rows are decoded into the surface's own colours as
+        // bytes, each pixel's red, green, blue and alpha in the place its colour takes.
+        surface = PictureSurface(pixels.width, pixels.height);
+        rgba = reinterpret_cast<std::uint8_t*>(surface.pixelsToFill().data());
+    }
     rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] = pixels.bytes.data() + std::size_t{y} * width * 4;
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgba + std::size_t{y} * width * 4;
     // Every row, every pass; data that ends early is libpng's error. Reading ends at the last
     // row (in readFromMemory), so compressed data after it is ignored: it holds no pixel.
     state.interlaced = interlace != 0;

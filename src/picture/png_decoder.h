@@ -11,7 +11,10 @@ namespace grivane {
 // The size is checked before any pixel is decoded; image data beyond what a picture of that
 // size can take (the deflate format's worst case included) is refused unread, ancillary chunks
 // are skipped, and libpng's warnings are dropped. 16-bit samples are rounded to the nearest
-// 8-bit value, as Qt's conversion rounds them.
-DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit limit);
+// 8-bit value, as Qt's conversion rounds them. Without straight, the rows are decoded straight
+// into the outcome's composed surface and composed where they lie; the pixels keep only their
+// size.
+DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
+                        bool straight = true);
 
 }  // namespace grivane

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <sstream>
 
 #include <QBuffer>
@@ -134,6 +135,34 @@ TEST(SamePixelsTest, TheTestsPicturesAndTheFuzzSeeds) {
             filesIn(std::filesystem::path(GRIVANE_SOURCE_DIR) / "fuzz" / "corpus" / seeds, "");
         ASSERT_FALSE(files.empty());
         expectSamePixels(files, false);
+    }
+}
+
+// Without the straight pixels a PNG is decoded into the surface and composed in place: every
+// picture gives the surface, or the refusal, it gives with them, and keeps only its size.
+TEST(SamePixelsTest, ThePictureAloneIsTheSameWithoutTheStraightPixels) {
+    std::vector<CorpusPicture> corpus = test::pngCorpus();
+    for (auto more : {test::bmpCorpus(), test::jpegAndGifCorpus(),
+                      filesIn(std::filesystem::path(GRIVANE_SOURCE_DIR) / "fuzz" / "corpus", "")})
+        corpus.insert(corpus.end(), more.begin(), more.end());
+    PictureLoadOptions alone;
+    alone.straightPixels = false;
+    for (const CorpusPicture& picture : corpus) {
+        SCOPED_TRACE(picture.name);
+        const std::span<const std::uint8_t> bytes(
+            reinterpret_cast<const std::uint8_t*>(picture.bytes.constData()),
+            static_cast<std::size_t>(picture.bytes.size()));
+        const PictureLoadResult straight = decodePicture(bytes, picture.name);
+        const PictureLoadResult composed = decodePicture(bytes, picture.name, alone);
+        ASSERT_EQ(composed.picture.has_value(), straight.picture.has_value());
+        if (!straight.picture) {
+            EXPECT_EQ(composed.error->reason, straight.error->reason);
+            continue;
+        }
+        EXPECT_EQ(composed.picture->surface, straight.picture->surface);
+        EXPECT_EQ(composed.picture->pixels.width, straight.picture->pixels.width);
+        EXPECT_EQ(composed.picture->pixels.height, straight.picture->pixels.height);
+        EXPECT_TRUE(composed.picture->pixels.bytes.empty());
     }
 }
 
