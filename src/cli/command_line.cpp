@@ -613,17 +613,28 @@ Scanned scan(std::span<const char* const> arguments) {
 
 using Given = std::function<bool(const char* longName)>;
 
+// --depfile and --list-outputs name files: a run of standard output alone has none.
+std::optional<std::string> checkBuildFiles(const ConvertOptions& options, const Given& given) {
+    if (given("depfile") && given("list-outputs")) {
+        return "--list-outputs writes nothing: it cannot be combined with --depfile";
+    }
+    if (given("depfile") && options.output.empty() && options.outputDir.empty()) {
+        return "--depfile needs -o FILE or -d DIR: its rule is for files written";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> checkReverse(const ConvertOptions& options, const Given& given) {
     for (const char* other :
-         {"format", "name",          "autodetect",   "output-dir", "preview", "preview-changes",
-          "frames", "skip-empty",    "check",        "mkdir",      "frame",   "layer",
-          "key",    "write-palette", "table",        "animation",  "dedupe",  "if-changed",
-          "tag",    "depfile",       "list-outputs", "mirror",     "crop"}) {
+         {"format", "name",          "autodetect", "output-dir", "preview", "preview-changes",
+          "frames", "skip-empty",    "check",      "mkdir",      "frame",   "layer",
+          "key",    "write-palette", "table",      "animation",  "dedupe",  "if-changed",
+          "tag",    "mirror",        "crop"}) {
         if (given(other)) return "--reverse cannot be combined with --" + std::string(other);
     }
     if (!given("kind")) return "--reverse needs -k KIND, the kind of the data";
     if (options.pictures.size() != 1) return "--reverse takes one data file";
-    return std::nullopt;
+    return checkBuildFiles(options, given);
 }
 
 std::optional<std::string> checkTables(const ConvertOptions& options, const Given& given) {
@@ -673,17 +684,6 @@ std::optional<std::string> checkPalette(const ConvertOptions& options) {
     }
     if (options.key && options.kind != SpriteKind::GraphlibMasked && !options.reverse) {
         return "--key applies to -k graphlib-masked only";
-    }
-    return std::nullopt;
-}
-
-// --depfile and --list-outputs name files: a run of standard output alone has none.
-std::optional<std::string> checkBuildFiles(const ConvertOptions& options, const Given& given) {
-    if (given("depfile") && given("list-outputs")) {
-        return "--list-outputs writes nothing: it cannot be combined with --depfile";
-    }
-    if (given("depfile") && options.output.empty() && options.outputDir.empty()) {
-        return "--depfile needs -o FILE or -d DIR: its rule is for files written";
     }
     return std::nullopt;
 }

@@ -110,20 +110,6 @@ bool takePaletteFile(grivane::ConvertOptions& options) {
     return true;
 }
 
-int reverseData(const grivane::ConvertOptions& options) {
-    const auto planned = grivane::planReverse(options);
-    if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
-    const auto& job = std::get<grivane::ReverseJob>(planned);
-    const grivane::JobReport report = grivane::runReverse(job);
-    if (options.verbose) {
-        for (const std::string& line : report.statusLines) tell(job.data + ':' + line);
-    }
-    for (const grivane::JobProblem& problem : report.problems) {
-        tell("grivane-convert: " + problem.path + ": " + problem.reason);
-    }
-    return report.problems.empty() ? 0 : 1;
-}
-
 // One job's lines on stderr; the exit status with its problems taken in.
 int reportJob(const grivane::ConvertOptions& options, const grivane::ConvertJob& job,
               const grivane::JobReport& report, int status) {
@@ -257,6 +243,28 @@ int tellTheBuild(const grivane::ConvertOptions& options, const std::vector<std::
     if (!options.depfile.empty() && status == 0)
         return writeDepfile(options.depfile, written, read);
     return status;
+}
+
+// --reverse: the data read back into a PNG, or named with --list-outputs; its rule with
+// --depfile.
+int reverseData(const grivane::ConvertOptions& options,
+                const std::vector<std::string>& responseFiles) {
+    const auto planned = grivane::planReverse(options);
+    if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
+    const auto& job = std::get<grivane::ReverseJob>(planned);
+    std::vector<std::string> read = filesRead(responseFiles, {job.data}, options.paletteFile);
+    if (!job.index.empty()) read.push_back(job.index);
+    if (auto clash = depfileClash(options.depfile, read, {})) return usageError(*clash);
+    if (!options.depfile.empty() && grivane::wouldOverwrite(options.depfile, job.output))
+        return usageError({options.depfile + " is also written as " + job.output});
+    const grivane::JobReport report = grivane::runReverse(job);
+    if (options.verbose) {
+        for (const std::string& line : report.statusLines) tell(job.data + ':' + line);
+    }
+    for (const grivane::JobProblem& problem : report.problems) {
+        tell("grivane-convert: " + problem.path + ": " + problem.reason);
+    }
+    return tellTheBuild(options, report.files, read, report.problems.empty() ? 0 : 1);
 }
 
 int runConversions(grivane::ConvertOptions& options,
@@ -496,7 +504,8 @@ int main(int argc, char* argv[]) {
     try {
         if (!options.project.empty()) return runProject(options, arguments.files);
         if (options.reverse && !takePaletteFile(options)) return 1;
-        return options.reverse ? reverseData(options) : runConversions(options, arguments.files);
+        return options.reverse ? reverseData(options, arguments.files)
+                               : runConversions(options, arguments.files);
     } catch (const std::bad_alloc&) {
         tell("grivane-convert: out of memory");
         return 1;

@@ -61,6 +61,7 @@ std::variant<ReverseJob, UsageError> planReverse(const ConvertOptions& options) 
     job.palette = options.palette.value_or(PaletteSlots::defaults());
     job.layout = {options.width, options.columns};
     job.output = options.output;
+    job.listOnly = options.listOutputs;
     if (wouldOverwrite(job.output, job.data)) {
         return UsageError{job.output + " would overwrite the data " + job.data};
     }
@@ -169,11 +170,15 @@ JobReport runReverse(const ReverseJob& job, FileSystem& fileSystem) {
             {job.output.empty() ? "standard output" : job.output, "the PNG could not be made"});
         return report;
     }
-    if (auto error = writeOutput({job.output}, *png, fileSystem)) {
-        report.problems.push_back({job.output.empty() ? error->path : job.output, error->reason});
-        return report;
+    if (!job.listOnly) {
+        if (auto error = writeOutput({job.output}, *png, fileSystem)) {
+            report.problems.push_back(
+                {job.output.empty() ? error->path : job.output, error->reason});
+            return report;
+        }
+        report.statusLines.emplace_back(kDoneText);
     }
-    report.statusLines.emplace_back(kDoneText);
+    if (!job.output.empty()) report.files = {job.output};
     return report;
 }
 

@@ -20,6 +20,8 @@ struct ReverseJob {
     PaletteSlots palette;
     SpriteLayout layout;
     std::string output;  // empty: standard output
+    bool listOnly =
+        false;  // --list-outputs: the PNG is made and named (JobReport::files), not written
 };
 
 // The job of a --reverse command line, or a usage error when its palette could not give

@@ -149,8 +149,10 @@ TEST_F(BuildFilesTest, ListedOutputsAreExactlyTheFilesWritten) {
         {"-f", "h", "--frames", "8x8", "--preview", "out/sheet.png", "-o", "out/walk.h",
          "walk.png"},
         {"-f", "h", "-d", "out/new/deeper", "--mkdir", "ship.png"},
+        {"--reverse", "-k", "graphlib", "-o", "out/back.png", "ship.asm"},
         {"-o", "-", "ship.png"},
     };
+    ASSERT_EQ(output({"-o", "ship.asm", "ship.png"}), QByteArray());
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         QDir(path("out")).removeRecursively();
@@ -176,6 +178,7 @@ TEST_F(BuildFilesTest, ListedOutputsAreExactlyTheFilesWritten) {
             expected += (expected.empty() ? "" : " ") + grivane::makeEscaped(file);
         }
         EXPECT_EQ(targets.toStdString(), expected);
+        EXPECT_TRUE(rule.contains(arguments.contains("--reverse") ? "\n  ship.asm\n" : ".png"));
     }
 }
 
