@@ -907,8 +907,9 @@ TEST_F(FileOutput, ARunRemovesOnlyTheTemporaryFilesOfKilledRunsLeftInItsFolder) 
             writePlainFile(path, oldBytes);
         }
         if (c.kind == Case::SecondName) fs::create_hard_link(path, dir / "elsewhere");
-        if (c.kind == Case::OtherUser && ::geteuid() == 0)
+        if (c.kind == Case::OtherUser && ::geteuid() == 0) {
             ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        }
         if (!c.removed && (c.kind != Case::OtherUser || ::geteuid() == 0)) kept.insert(c.name);
     }
     if (!fs::exists(dir / "elsewhere")) writePlainFile(dir / "elsewhere", oldBytes);
