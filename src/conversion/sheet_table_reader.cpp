@@ -408,6 +408,16 @@ std::variant<std::vector<SpriteImage>, std::string> framesInCells(
     SpriteKind kind, const SheetTable& table, const std::vector<SpriteImage>& stored) {
     const int group = groupSize(kind);
     const std::uint8_t nothing = kind == SpriteKind::GraphlibMasked ? kTransparentLevel : 0;
+    // A table of many entries (of nothing, say) must not take unbounded memory: its cells are
+    // bounded as the sprites of one data file are.
+    const std::size_t cellPixels =
+        static_cast<std::size_t>(table.frameWidth) * static_cast<std::size_t>(table.frameHeight);
+    if (table.entries.size() > kMaxSprites ||
+        table.entries.size() * cellPixels > kMaxSpritePixels) {
+        return "the table's " + std::to_string(table.entries.size()) + " frames of " +
+               std::to_string(table.frameWidth) + "x" + std::to_string(table.frameHeight) +
+               " pixels are more than " + std::to_string(kMaxSpritePixels) + " pixels";
+    }
     std::vector<SpriteImage> frames;
     frames.reserve(table.entries.size());
     for (std::size_t i = 0; i < table.entries.size(); ++i) {

@@ -674,6 +674,9 @@ TEST_F(SheetsReverseTest, TablesThatDoNotFitTheirDataAreRefused) {
     moved[8 + 3] = 1;  // entry 0 one byte into the first sprite
     writeFile(path("moved.idx"), moved);
     writeFile(path("extra.idx"), index + QByteArray(3, '\0'));
+    // 65535 entries of nothing in cells of 240 x 128: some 2 GB of cells, refused unmade.
+    writeFile(path("many.idx"),
+              QByteArray("\xFF\xFF\x00\xF0\x00\x80\x00\x00", 8) + QByteArray(8 * 65535, '\0'));
     QByteArray text = bytes("walk.asm");
     text.replace(" dc.l\twalk_0,", " dc.l\twalk_9,");
     writeFile(path("unknown.asm"), text);
@@ -692,6 +695,9 @@ TEST_F(SheetsReverseTest, TablesThatDoNotFitTheirDataAreRefused) {
         {{"--index", "extra.idx", "walk.bin"},
          "grivane-convert: extra.idx: byte 72: 3 bytes after the animations, neither the "
          "mirrors' entries nor an x and a y for each of the 8 entries\n"},
+        {{"--index", "many.idx", "walk.bin"},
+         "grivane-convert: walk.bin: the table's 65535 frames of 240x128 pixels are more than "
+         "67108864 pixels\n"},
         {{"--index", "walk.idx", "walk.asm"},
          "grivane-convert: walk.asm: --index indexes BIN data, which this is not\n"},
         {{"unknown.asm"},
