@@ -22,9 +22,14 @@ namespace grivane {
 namespace {
 
 // How many jobs may be taken beyond the last one landed. Each holds up to three temporary
-// files (the output, the preview and the changes picture) until it lands, and the signal
-// handler must know of every one; the job landing adds its backups.
-constexpr std::size_t kJobsAhead = kTemporaryFilesKnownToSignals / 4;
+// files (the output, the preview and the changes picture) until it lands, and two more for each
+// other form of its sprite (a file and an index), and the signal handler must know of every
+// one; the job landing adds its backups.
+std::size_t jobsAhead(const std::vector<ConvertJob>& jobs) {
+    std::size_t most = 3;
+    for (const ConvertJob& job : jobs) most = std::max(most, 3 + 2 * job.sameSprite.size());
+    return std::max<std::size_t>(1, kTemporaryFilesKnownToSignals / (most + 1));
+}
 // A thread that got that far ahead waits until this many more have landed, so that the
 // reporting thread wakes the waiting threads together rather than one with every job.
 constexpr std::size_t kLandingsPerWake = 32;
@@ -181,8 +186,12 @@ private:
 // one.
 class ThreadedBatch {
 public:
-    ThreadedBatch(const std::vector<ConvertJob>& jobs, FileSystem& fileSystem)
-        : jobs_(jobs), fileSystem_(fileSystem), staged_(jobs.size()), progress_(jobs.size()) {}
+    ThreadedBatch(const std::vector<ConvertJob>& jobs, std::size_t ahead, FileSystem& fileSystem)
+        : jobs_(jobs),
+          ahead_(ahead),
+          fileSystem_(fileSystem),
+          staged_(jobs.size()),
+          progress_(jobs.size()) {}
 
     std::vector<FileError> run(const JobReporter& report, unsigned threads) {
         {
@@ -227,8 +236,8 @@ private:
         const EndingSignalsHeld forGood;  // the handler runs on the landing thread
         std::optional<std::size_t> last;  // the last job this thread staged
         for (std::size_t index = next_++; index < jobs_.size(); index = next_++) {
-            if (index >= kJobsAhead) {
-                const std::size_t landed = index + 1 - kJobsAhead;
+            if (index >= ahead_) {
+                const std::size_t landed = index + 1 - ahead_;
                 progress_.waitForLanded(std::min(
                     jobs_.size(),
                     (landed + kLandingsPerWake - 1) / kLandingsPerWake * kLandingsPerWake));
@@ -249,6 +258,7 @@ private:
     }
 
     const std::vector<ConvertJob>& jobs_;
+    std::size_t ahead_;  // see jobsAhead
     FileSystem& fileSystem_;
     std::vector<std::optional<StagedJob>> staged_;
     Progress progress_;
@@ -274,8 +284,9 @@ unsigned batchThreads(unsigned requested, std::size_t jobs) {
 
 std::vector<FileError> runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report,
                                 unsigned threads, FileSystem& fileSystem) {
-    threads = static_cast<unsigned>(
-        std::min<std::size_t>(batchThreads(threads, jobs.size()), kJobsAhead));
+    const std::size_t ahead = jobsAhead(jobs);
+    threads =
+        static_cast<unsigned>(std::min<std::size_t>(batchThreads(threads, jobs.size()), ahead));
     std::optional<ProcessIdsFixed> ids;  // no job changes them
     if (jobs.size() > 1) ids.emplace();
     if (threads <= 1) {
@@ -290,7 +301,7 @@ std::vector<FileError> runBatch(const std::vector<ConvertJob>& jobs, const JobRe
     }
     // A thread's picture, its temporary files and a sheet's frame in flight at once.
     reserveDescriptors(static_cast<int>(4 * threads));
-    return ThreadedBatch(jobs, fileSystem).run(report, threads);
+    return ThreadedBatch(jobs, ahead, fileSystem).run(report, threads);
 }
 
 }  // namespace grivane
