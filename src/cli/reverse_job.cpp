@@ -65,6 +65,9 @@ std::variant<ReverseJob, UsageError> planReverse(const ConvertOptions& options) 
     if (wouldOverwrite(job.output, job.data)) {
         return UsageError{job.output + " would overwrite the data " + job.data};
     }
+    if (!job.index.empty() && wouldOverwrite(job.output, job.index)) {
+        return UsageError{job.output + " would overwrite the index " + job.index};
+    }
     // A transparent pixel of the PNG loads as the picture box's colour.
     if (auto problem = reversePaletteProblem(job.kind, job.palette, kPictureBoxBackground)) {
         return UsageError{"--reverse: " + *problem};

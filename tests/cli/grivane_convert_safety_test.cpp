@@ -207,6 +207,9 @@ TEST_F(SafetyTest, AnOutputThatIsAPictureOrAnotherOutputIsRefused) {
         {{"--reverse", "-k", "genlib", "-o", "./a.bin", "a.bin"},
          "./a.bin would overwrite the data a.bin",
          false},
+        {{"--reverse", "-k", "genlib", "--index", "a.bin", "-o", "./a.bin", "in.png"},
+         "./a.bin would overwrite the index a.bin",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
