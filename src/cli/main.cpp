@@ -465,6 +465,7 @@ int runProject(grivane::ConvertOptions options, const std::vector<std::string>& 
         tell("grivane-convert: " + folder.path + ": " + folder.reason);
         if (status == 0) status = 1;
     }
+    progress.end();  // the jobs are done; what follows is told or listed without it
     if (options.checkProject) return landAggregates(options, plan, held, status);
     if (!options.listOutputs) status = landAggregates(options, plan, held, status);
     return finishProject(options, plan, written, read, status);
