@@ -356,7 +356,8 @@ constexpr OptionRow kOptions[] = {
     {'\0', "crop", nullptr,
      "with --frames: cut each frame to what it draws; the\n"
      "tables give its place in the cell (NAME_offsets),\n"
-     "and a frame that draws nothing is left out",
+     "and a frame that draws nothing stores nothing (its\n"
+     "entry is 0)",
      [](ConvertOptions& options, const std::string&) -> std::optional<std::string> {
          options.crop = true;
          return std::nullopt;
