@@ -76,10 +76,15 @@ public:
     RunProgress(std::size_t total, bool quiet) : line_(STDERR_FILENO, total, !quiet) {
         progressShown = &line_;
     }
-    ~RunProgress() { progressShown = nullptr; }
+    ~RunProgress() { end(); }
     RunProgress(const RunProgress&) = delete;
     RunProgress& operator=(const RunProgress&) = delete;
     void advance(const std::string& current) { line_.advance(grivane::escapedForMessage(current)); }
+    // Clears the line for good: the lines told from here on go straight to stderr.
+    void end() {
+        line_.end();
+        progressShown = nullptr;
+    }
 
 private:
     grivane::ProgressLine line_;
@@ -309,6 +314,7 @@ int runConversions(grivane::ConvertOptions& options,
         tell("grivane-convert: " + folder.path + ": " + folder.reason);
         if (status == 0) status = 1;
     }
+    progress.end();  // before anything else reaches the terminal
     return tellTheBuild(options, written, read, status);
 }
 
