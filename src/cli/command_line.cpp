@@ -374,9 +374,9 @@ constexpr OptionRow kOptions[] = {
     {'\0', "animation", "NAME=K,K,...[@MS]",
      "with --frames: an animation of the frames K in this\n"
      "order, each shown MS milliseconds (default 100; or\n"
-     "@MS,MS,... one a frame),\n"
-     "as NAME_NAME_frames, _durations and _LENGTH after\n"
-     "the frame table, and with --preview PNG an animated\n"
+     "@MS,MS,... for one duration a frame), as\n"
+     "NAME_NAME_frames, _durations and _LENGTH after the\n"
+     "frame table, and with --preview PNG an animated\n"
      "PNG_NAME.png; repeatable",
      [](ConvertOptions& options, const std::string& values) -> std::optional<std::string> {
          for (std::size_t at = 0;;) {
