@@ -47,7 +47,7 @@ namespace grivane {
 namespace {
 
 const QString kOpenFilter = QStringLiteral(
-    "Tous les fichiers (*.*)|*.*|Bitmap (*.bmp)|*.bmp|Aseprite "
+    "Tous les fichiers (*.*)|*.*|Bitmap (*.bmp)|*.bmp|Layered pictures "
     "(*.aseprite;*.ase)|*.aseprite;*.ase|");
 constexpr int kOpenFilterIndex = 2;  // "Bitmap (*.bmp)"
 const QString kCreateFilter = QStringLiteral("All files (*.*)|*.*|Binary(*.bin)|*.bin|");

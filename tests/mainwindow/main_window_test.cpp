@@ -50,7 +50,7 @@ using test::writeFile;
 using Kind = ScriptedPlatformServices::Kind;
 
 const QString kOpenFilter = QStringLiteral(
-    "Tous les fichiers (*.*)|*.*|Bitmap (*.bmp)|*.bmp|Aseprite "
+    "Tous les fichiers (*.*)|*.*|Bitmap (*.bmp)|*.bmp|Layered pictures "
     "(*.aseprite;*.ase)|*.aseprite;*.ase|");
 
 // Columns of white, light grey, dark grey and black; a second row in reverse.
