@@ -258,7 +258,10 @@ std::variant<std::vector<ConvertJob>, UsageError> planJobs(const ConvertOptions&
         job.strict = options.strict;
         job.ifChanged = options.ifChanged;
         job.listOnly = options.listOutputs;
-        const std::string baseName = baseNameOf(picture);
+        // Standard input has no file name: under -d its files take the sprite's name.
+        const std::string baseName = picture == "-"
+                                         ? labelFromFileName(options.spriteName.value_or("sprite"))
+                                         : baseNameOf(picture);
         if (options.outputDir.empty()) {
             job.output = options.output;
             job.spriteName = options.spriteName.value_or("sprite");

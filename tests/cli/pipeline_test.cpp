@@ -1,6 +1,6 @@
 // grivane-convert where pipelines meet it, through the built tool run by bash: the kernel's own
-// names of descriptors, a missing -d folder and --mkdir, and BIN data refused to a terminal (on
-// a pseudo-terminal of the test's own).
+// names of descriptors, a missing -d folder and --mkdir, standard input into a -d folder, and BIN
+// data refused to a terminal (on a pseudo-terminal of the test's own).
 #include "picture/png_writer.h"
 
 #include <cstdint>
@@ -134,6 +134,10 @@ TEST_F(PipelineTest, CommandLinesOfPipelines) {
          "grivane-convert: nodir: no such folder (create it, or add --mkdir)\n", nullptr, nullptr,
          "nodir"},
         {"$TOOL -f bin -d made/deeper --mkdir p.png", 0, "", "made/deeper/p.bin", "p.bin", nullptr},
+        // Standard input has no file name to give -d: its files take the sprite's name.
+        {"$TOOL -d . - < p.png", 0, "", "sprite.asm", "p.asm", "-.asm"},
+        {"$TOOL -f h -n ship -d . - < p.png", 0, "", "ship.h", nullptr, "-.h"},
+        {"$TOOL -f bin --frames 8x2 -d . - < p.png", 0, "", "sprite_1.bin", nullptr, "__0.bin"},
         {"$TOOL --mkdir p.png", 2, "grivane-convert: --mkdir needs -d DIR; try --help\n", nullptr,
          nullptr, nullptr},
         {"$TOOL -f bin -d shared/link/out --mkdir p.png", 1,
