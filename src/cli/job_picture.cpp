@@ -177,6 +177,11 @@ std::optional<PaletteSlots> detectPalette(const ConvertJob& job, const JobPictur
     return std::nullopt;
 }
 
+// A layered file of several frames, none of them chosen: the sheet of its frames.
+bool isSheetOfFrames(const ConvertJob& job, const LoadedPicture& loaded) {
+    return loaded.layered && loaded.layered->frameCount > 1 && !job.layered.frame;
+}
+
 }  // namespace
 
 std::optional<JobPicture> loadJobPicture(const ConvertJob& job, const PictureOpener& openPicture,
@@ -184,7 +189,15 @@ std::optional<JobPicture> loadJobPicture(const ConvertJob& job, const PictureOpe
     std::optional<LoadedPicture> loaded = load(job, openPicture, report);
     if (!loaded) return std::nullopt;
     std::optional<FrameSize> layeredFrame;
-    if (loaded->layered && loaded->layered->frameCount > 1 && !job.layered.frame && !job.frames) {
+    if (isSheetOfFrames(job, *loaded) && job.frames) {
+        // Its frames are a sheet already; cutting the first of them would drop the others.
+        report.problems.push_back(
+            {job.picture, "the file has " + std::to_string(loaded->layered->frameCount) +
+                              " frames, a sheet of them already; --frames cuts one frame: add "
+                              "--frame N"});
+        return std::nullopt;
+    }
+    if (isSheetOfFrames(job, *loaded) && !job.frames) {
         layeredFrame =
             FrameSize{loaded->pixels.width / loaded->layered->frameCount, loaded->pixels.height};
     }

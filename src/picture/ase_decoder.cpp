@@ -574,7 +574,10 @@ private:
         for (const std::string& name : selection_.layers) {
             if (std::none_of(layers_.begin(), layers_.end(),
                              [&](const Layer& layer) { return layer.name == name; })) {
-                return fail("no layer is named '" + name + "'");
+                std::string known;
+                for (const Layer& layer : layers_)
+                    known += (known.empty() ? "" : ", ") + layer.name;
+                return fail("no layer is named '" + name + "' (its layers: " + known + ")");
             }
         }
         drawn_.assign(layers_.size(), false);

@@ -626,6 +626,8 @@ TEST_F(LayeredPictureTest, FramesConvertAsTheSamePicturesStoredAsPng) {
                   output({"-f", form, "-n", "walk", "frame2.png"}));
         EXPECT_EQ(output({"-f", form, "--layer", "ground", "--frame", "1", "walk.aseprite"}),
                   output({"-f", form, "ground.png"}));
+        EXPECT_EQ(output({"-f", form, "--frames", "8x4", "--frame", "2", "walk.aseprite"}),
+                  output({"-f", form, "--frames", "8x4", "frame2.png"}));
     }
     const ToolRun verbose = run({"-v", "-n", "walk", "walk.aseprite"});
     EXPECT_TRUE(verbose.err.contains("walk.aseprite: Image 48x8 (pixels).\n"))
@@ -731,7 +733,11 @@ TEST_F(LayeredPictureTest, RefusalsNameTheLayerOrTheFrameAndWriteNothing) {
          "the file has 3 frames; there is no frame 3"},
         {{"--layer", "ground", "--layer", "arm", "walk.aseprite"},
          "walk.aseprite",
-         "no layer is named 'arm'"},
+         "no layer is named 'arm' (its layers: ground, figure)"},
+        {{"--frames", "8x8", "walk.aseprite"},
+         "walk.aseprite",
+         "the file has 3 frames, a sheet of them already; --frames cuts one frame: add --frame "
+         "N"},
         {{"--frame", "0", "plain.png"},
          "plain.png",
          "not a layered picture: --frame and --layer apply to .aseprite files"},

@@ -406,7 +406,7 @@ TEST(AseDecoderTest, TheFrameAndTheLayersAskedForMustExist) {
     EXPECT_EQ(decoded(file, frame).reason, "the file has 2 frames; there is no frame 2");
     LayerSelection layer;
     layer.layers = {"body", "arm"};
-    EXPECT_EQ(decoded(file, layer).reason, "no layer is named 'arm'");
+    EXPECT_EQ(decoded(file, layer).reason, "no layer is named 'arm' (its layers: body)");
 }
 
 // The loader tells the format by its bytes and gives the first frame; the same picture
