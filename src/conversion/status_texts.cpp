@@ -92,9 +92,9 @@ std::string writeFailureText(const FileError& error) {
 }
 
 std::string sheetStatusText(int frames, int frameWidth, int frameHeight, std::size_t converted) {
-    return " Sheet of " + std::to_string(frames) + " frames of " + std::to_string(frameWidth) +
-           "x" + std::to_string(frameHeight) + " (pixels), " + std::to_string(converted) +
-           " converted.";
+    return " Sheet of " + std::to_string(frames) + (frames == 1 ? " frame of " : " frames of ") +
+           std::to_string(frameWidth) + "x" + std::to_string(frameHeight) + " (pixels), " +
+           std::to_string(converted) + " converted.";
 }
 
 }  // namespace grivane

@@ -45,7 +45,7 @@ std::string_view widthText(SpriteKind kind, OutputFormat format);
 // ASM...", "Creating Graphlib masked sprite, Format: C..." and their siblings.
 std::string creatingText(SpriteKind kind, OutputFormat format, std::string_view path = {});
 
-// A sheet's conversion: " Sheet of N frames of WxH (pixels), K converted."
+// A sheet's conversion: " Sheet of N frames of WxH (pixels), K converted." ("1 frame").
 std::string sheetStatusText(int frames, int frameWidth, int frameHeight, std::size_t converted);
 
 // " Could not write PATH: REASON. Nothing was changed.", or for a file in place whose folder

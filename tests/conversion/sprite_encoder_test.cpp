@@ -135,5 +135,10 @@ TEST(StatusTexts, WriteFailureNamesPathAndReason) {
               " Could not write /x/y.bin: No such file or directory. Nothing was changed.");
 }
 
+TEST(StatusTexts, ASheetCountsItsFramesInGoodGrammar) {
+    EXPECT_EQ(sheetStatusText(1, 24, 16, 1), " Sheet of 1 frame of 24x16 (pixels), 1 converted.");
+    EXPECT_EQ(sheetStatusText(8, 16, 16, 6), " Sheet of 8 frames of 16x16 (pixels), 6 converted.");
+}
+
 }  // namespace
 }  // namespace grivane
