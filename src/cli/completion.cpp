@@ -15,10 +15,11 @@ namespace {
 constexpr const char* kPictureExtensions[] = {"png",  "bmp", "gif",  "jpg",      "jpeg", "tga",
                                               "webp", "tif", "tiff", "aseprite", "ase"};
 constexpr const char* kDataExtensions[] = {"bin", "asm", "s", "h", "c"};
+constexpr const char* kProjectExtensions[] = {"toml"};
 
 // What an option's value is, for completion; anything else is a free word (a palette, a name,
 // a size), which nothing completes.
-enum class ValueKind { Free, Kind, Format, Syntax, Folder, Data, File };
+enum class ValueKind { Free, Kind, Format, Syntax, Folder, Data, Project, File };
 
 ValueKind valueKind(std::string_view longName) {
     if (longName == "kind") return ValueKind::Kind;
@@ -26,8 +27,10 @@ ValueKind valueKind(std::string_view longName) {
     if (longName == "syntax") return ValueKind::Syntax;
     if (longName == "output-dir") return ValueKind::Folder;
     if (longName == "check") return ValueKind::Data;
+    if (longName == "project") return ValueKind::Project;
     if (longName == "output" || longName == "preview" || longName == "preview-changes" ||
-        longName == "palette-file" || longName == "write-palette") {
+        longName == "palette-file" || longName == "write-palette" || longName == "depfile" ||
+        longName == "index") {
         return ValueKind::File;
     }
     return ValueKind::Free;
@@ -85,6 +88,8 @@ std::string bashValueCase(ValueKind kind) {
             return "COMPREPLY=($(compgen -d -- \"$cur\"))";
         case ValueKind::Data:
             return bashFiles(kDataExtensions);
+        case ValueKind::Project:
+            return bashFiles(kProjectExtensions);
         case ValueKind::File:
             return "COMPREPLY=($(compgen -f -- \"$cur\"))";
         case ValueKind::Free:
@@ -128,6 +133,8 @@ std::string zshAction(ValueKind kind) {
             return "_files -/";
         case ValueKind::Data:
             return zshGlob(kDataExtensions);
+        case ValueKind::Project:
+            return zshGlob(kProjectExtensions);
         case ValueKind::File:
             return "_files";
         case ValueKind::Free:

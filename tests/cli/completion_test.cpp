@@ -22,7 +22,8 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "grivane-completion-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
-        for (const char* name : {"walk.png", "ship.JPG", "notes.txt", "walk.asm", "walk.bin"}) {
+        for (const char* name :
+             {"walk.png", "ship.JPG", "notes.txt", "walk.asm", "walk.bin", "game.toml"}) {
             std::ofstream(dir / name) << "x";
         }
         fs::create_directory(dir / "sprites");
@@ -77,6 +78,9 @@ TEST_F(CompletionTest, OffersOptionsValuesAndFilesThatFit) {
         {"grivane-convert ''", {"ship.JPG", "sprites", "walk.png"}},
         {"grivane-convert --check ''", {"sprites", "walk.asm", "walk.bin"}},
         {"grivane-convert --reverse -k genlib w", {"walk.asm", "walk.bin"}},
+        {"grivane-convert --project ''", {"game.toml", "sprites"}},
+        {"grivane-convert --depfile w", {"walk.asm", "walk.bin", "walk.png"}},
+        {"grivane-convert -f bin --index n", {"notes.txt"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
