@@ -400,7 +400,8 @@ constexpr OptionRow kOptions[] = {
      true},
     {'\0', "check", "DATA",
      "compare DATA with the picture's conversion and write\n"
-     "nothing: exit 0 when they are the same bytes, else 1",
+     "nothing: exit 0 when they are the same bytes, 1 when\n"
+     "they differ, 2 when DATA or the picture cannot be read",
      [](ConvertOptions& options, const std::string& value) -> std::optional<std::string> {
          if (value.empty()) return "--check needs a data file";
          options.check = value;
