@@ -193,8 +193,8 @@ std::optional<JobPicture> loadJobPicture(const ConvertJob& job, const PictureOpe
         // Its frames are a sheet already; cutting the first of them would drop the others.
         report.problems.push_back(
             {job.picture, "the file has " + std::to_string(loaded->layered->frameCount) +
-                              " frames, a sheet of them already; --frames cuts one frame: add "
-                              "--frame N"});
+                              " frames, a sheet of them already: leave out --frames, or add "
+                              "--frame N to cut that frame"});
         return std::nullopt;
     }
     if (isSheetOfFrames(job, *loaded) && !job.frames) {

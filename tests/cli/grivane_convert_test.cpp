@@ -736,8 +736,8 @@ TEST_F(LayeredPictureTest, RefusalsNameTheLayerOrTheFrameAndWriteNothing) {
          "no layer is named 'arm' (its layers: ground, figure)"},
         {{"--frames", "8x8", "walk.aseprite"},
          "walk.aseprite",
-         "the file has 3 frames, a sheet of them already; --frames cuts one frame: add --frame "
-         "N"},
+         "the file has 3 frames, a sheet of them already: leave out --frames, or add --frame N "
+         "to cut that frame"},
         {{"--frame", "0", "plain.png"},
          "plain.png",
          "not a layered picture: --frame and --layer apply to .aseprite files"},
