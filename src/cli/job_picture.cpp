@@ -14,27 +14,37 @@ namespace grivane {
 
 namespace {
 
-// The frames composed straight into the sheet's surface, each freed once it is placed, with no
-// straight pixels of the sheet kept: a frame's worth of memory more than the frames.
+// Frame index of count composed straight into its place in the sheet, one row of frames left to
+// right, which the first frame to come makes.
+void composeFrameInto(PictureSurface& sheet, int index, int count, const RgbaPixels& frame) {
+    if (sheet.isEmpty()) sheet = PictureSurface(frame.width * count, frame.height);
+    const auto width = static_cast<std::size_t>(frame.width);
+    const std::span<ColorValue> out = sheet.pixelsToFill();
+    for (std::size_t y = 0; y < static_cast<std::size_t>(frame.height); ++y) {
+        composeOverBackground(
+            std::span(frame.bytes).subspan(y * width * 4, width * 4),
+            out.subspan(
+                (y * static_cast<std::size_t>(count) + static_cast<std::size_t>(index)) * width,
+                width));
+    }
+}
+
+// The sheet composed, with no straight pixels of it kept.
+void takeSheet(LoadedPicture& picture, PictureSurface&& sheet) {
+    picture.pixels = {sheet.width(), sheet.height(), {}};
+    picture.surface = std::move(sheet);
+}
+
+// The frames composed straight into the sheet's surface, each freed once it is placed.
 void composeFrames(LoadedPicture& picture) {
     std::vector<RgbaPixels>& frames = picture.layered->frames;
-    const int width = frames.front().width;
-    const int height = frames.front().height;
-    const std::size_t count = frames.size();
-    const auto rowBytes = static_cast<std::size_t>(width) * 4;
-    PictureSurface sheet(width * static_cast<int>(count), height);
-    const std::span<ColorValue> out = sheet.pixelsToFill();
-    for (std::size_t k = 0; k < count; ++k) {
-        for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
-            composeOverBackground(std::span(frames[k].bytes).subspan(y * rowBytes, rowBytes),
-                                  out.subspan((y * count + k) * static_cast<std::size_t>(width),
-                                              static_cast<std::size_t>(width)));
-        }
+    PictureSurface sheet;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        composeFrameInto(sheet, static_cast<int>(k), static_cast<int>(frames.size()), frames[k]);
         frames[k] = {};
     }
     frames.clear();
-    picture.surface = std::move(sheet);
-    picture.pixels = {width * static_cast<int>(count), height, {}};
+    takeSheet(picture, std::move(sheet));
 }
 
 // A layered file's frames, one row of them left to right, as the picture; the frames are freed
@@ -104,8 +114,7 @@ bool needsStoredColors(const ConvertJob& job) {
     return job.nearest || job.key || (!job.palette && job.kind == SpriteKind::GraphlibMasked);
 }
 
-std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& openPicture,
-                                  JobReport& report) {
+PictureLoadOptions loadOptions(const ConvertJob& job, const PictureOpener& openPicture) {
     PictureLoadOptions options;
     options.sources = PictureSources::FilesAndStreams;
     options.fallback = job.fallback;
@@ -114,7 +123,27 @@ std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& op
     options.layered.everyFrame = !job.layered.frame && !job.frames;
     if (job.frames) options.limit = {kMaxSheetWidth, kMaxSheetHeight};
     options.straightPixels = needsStoredColors(job);
+    return options;
+}
+
+// The picture loaded. Where nothing needs a layered file's frames kept, each is composed into
+// the sheet as it is decoded, so that the frames and the sheet are never all held at once.
+PictureLoadResult loadLaidOut(const ConvertJob& job, PictureLoadOptions options) {
+    PictureSurface laidOut;
+    if (options.layered.everyFrame && job.tag.empty() && !options.straightPixels) {
+        options.layered.takeFrame = [&laidOut](int index, int count, const RgbaPixels& frame) {
+            if (count > 1) composeFrameInto(laidOut, index, count, frame);
+        };
+    }
     PictureLoadResult loaded = loadPicture(job.picture, options);
+    if (!laidOut.isEmpty() && loaded.picture) takeSheet(*loaded.picture, std::move(laidOut));
+    return loaded;
+}
+
+std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& openPicture,
+                                  JobReport& report) {
+    const PictureLoadOptions options = loadOptions(job, openPicture);
+    PictureLoadResult loaded = loadLaidOut(job, options);
     if (loaded.error) {
         if (loaded.error->kind == PictureError::Kind::TooLarge) {
             report.statusLines.emplace_back(kInvalidPictureText);

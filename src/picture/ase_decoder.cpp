@@ -219,13 +219,16 @@ public:
         for (int index = selection_.everyFrame ? 0 : picked; index <= last; ++index) {
             std::optional<RgbaPixels> frame = compose(index);
             if (!frame) return failedOutcome(error_);
-            if (selection_.everyFrame) {
+            if (selection_.everyFrame && selection_.takeFrame) {
+                selection_.takeFrame(index, layered.frameCount, *frame);
+                if (index == picked) outcome.pixels = std::move(frame);
+            } else if (selection_.everyFrame) {
                 layered.frames.push_back(std::move(*frame));
             } else {
                 outcome.pixels = std::move(frame);
             }
         }
-        if (selection_.everyFrame) outcome.pixels = layered.frames[picked];
+        if (selection_.everyFrame && !selection_.takeFrame) outcome.pixels = layered.frames[picked];
         outcome.layered = std::move(layered);
         return outcome;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct LayerSelection {
     std::vector<std::string> layers;  // by name; empty: every visible layer
     std::optional<int> frame;         // the frame the picture is; the first when not given
     bool everyFrame = false;          // compose every frame into LayeredPicture::frames
+    // With everyFrame: each frame (index of count) handed here as soon as it is composed, and
+    // not kept, so that a caller laying the frames out holds one frame at a time.
+    std::function<void(int index, int count, const RgbaPixels& frame)> takeFrame;
 };
 
 struct LayeredPicture {

@@ -255,6 +255,22 @@ TEST(AseDecoderTest, LinkedCelsTagsAndDurations) {
     EXPECT_EQ(pixelsOf(picked), layered.frames[2].bytes);
     ASSERT_TRUE(picked.layered);
     EXPECT_TRUE(picked.layered->frames.empty());
+
+    // Handed over one at a time as they are composed, the same frames in order, none kept.
+    LayerSelection handed = second;
+    handed.everyFrame = true;
+    std::vector<std::vector<std::uint8_t>> taken;
+    handed.takeFrame = [&taken](int index, int count, const RgbaPixels& frame) {
+        EXPECT_EQ(index, static_cast<int>(taken.size()));
+        EXPECT_EQ(count, 4);
+        taken.push_back(frame.bytes);
+    };
+    const DecodeOutcome streamed = decoded(file, handed);
+    ASSERT_TRUE(streamed.layered);
+    EXPECT_TRUE(streamed.layered->frames.empty());
+    ASSERT_EQ(taken.size(), 4u);
+    for (std::size_t k = 0; k < taken.size(); ++k) EXPECT_EQ(taken[k], layered.frames[k].bytes);
+    EXPECT_EQ(pixelsOf(streamed), layered.frames[2].bytes);
 }
 
 TEST(AseDecoderTest, ZIndexMovesACelInAFileWithoutGroups) {
