@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <sys/syscall.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -204,7 +205,16 @@ public:
                 ~Pool() { progress.openAll(); }
             } pool{progress_, {}};
             pool.threads.reserve(threads);
-            for (unsigned i = 0; i < threads; ++i) pool.threads.emplace_back([this] { work(); });
+            for (unsigned i = 0; i < threads; ++i) {
+                // A thread the system cannot start (its limits of processes or address space)
+                // leaves the batch to the threads that did; without any it is the run's error.
+                try {
+                    pool.threads.emplace_back([this] { work(); });
+                } catch (const std::system_error&) {
+                    if (pool.threads.empty()) throw;
+                    break;
+                }
+            }
             for (std::size_t index = 0; index < jobs_.size(); ++index) {
                 progress_.waitForStaged(index);
                 // A signal comes between two jobs, and none lands once it has come.

@@ -30,6 +30,7 @@
 #include <span>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <variant>
 #include <vector>
@@ -515,6 +516,11 @@ int main(int argc, char* argv[]) {
                                : runConversions(options, arguments.files);
     } catch (const std::bad_alloc&) {
         tell("grivane-convert: out of memory");
+        return 1;
+    } catch (const std::system_error& error) {
+        // What the standard library could not get from the system, such as a batch's first
+        // thread under a limit of processes or of address space: words, not an abort.
+        tell(std::string("grivane-convert: ") + error.what());
         return 1;
     }
 }

@@ -269,12 +269,18 @@ TEST_F(SheetsReverseTest, MemoryRunningOutIsAMessage) {
 
 // The tool run under a limit of address space, as `ulimit -v` sets it: what it cannot allocate
 // must end in words and an exit status, never in an abort.
-ToolRun runWithin(const QString& folder, const QStringList& arguments, rlim_t megabytes) {
+// With stackMegabytes, each thread's stack is that large, as the stack limit sets it.
+ToolRun runWithin(const QString& folder, const QStringList& arguments, rlim_t megabytes,
+                  rlim_t stackMegabytes = 0) {
     QProcess process;
     process.setWorkingDirectory(folder);
-    process.setChildProcessModifier([megabytes] {
+    process.setChildProcessModifier([megabytes, stackMegabytes] {
         const rlimit limit{megabytes << 20, megabytes << 20};
         ::setrlimit(RLIMIT_AS, &limit);
+        if (stackMegabytes > 0) {
+            const rlimit stack{stackMegabytes << 20, stackMegabytes << 20};
+            ::setrlimit(RLIMIT_STACK, &stack);
+        }
     });
     process.start(QStringLiteral(GRIVANE_CONVERT), arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
@@ -344,6 +350,23 @@ TEST_F(SheetsReverseTest, MemoryRunningOutOnABatchThreadFailsThatPictureAlone) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.toStdString(), "grivane-convert: large.png: out of memory\n");
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files), QStringList{"small.asm"});
+}
+
+// A batch whose threads cannot be started, their stacks larger than the address space left,
+// ends in words and writes nothing.
+TEST_F(SheetsReverseTest, ABatchWhoseThreadsCannotStartIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer";
+#endif
+    const QImage black = blackSheet().copy(0, 0, 16, 16);
+    save("a.png", black);
+    save("b.png", black);
+    QDir(dir.path()).mkdir("out");
+    const ToolRun run =
+        runWithin(dir.path(), {"-j", "2", "-d", "out", "a.png", "b.png"}, 256, 1024);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(), "grivane-convert: Resource temporarily unavailable\n");
+    EXPECT_TRUE(QDir(path("out")).isEmpty());
 }
 
 TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
