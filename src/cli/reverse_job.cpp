@@ -11,9 +11,12 @@
 #include "picture/picture_loader.h"
 #include "picture/png_writer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -49,6 +52,23 @@ std::string kindHint(SpriteKind given, std::span<const std::uint8_t> bytes) {
         return "; it reads as " + std::string(name) + " data: try -k " + std::string(name);
     }
     return "";
+}
+
+// A picture given where data belongs: the words that say so, or nothing. BIN data opens with a
+// zero byte or a word count of 1 to 15, a text with a label: no sprite data opens as these do.
+std::string pictureHint(std::span<const std::uint8_t> bytes) {
+    const auto opensWith = [bytes](std::string_view signature) {
+        return bytes.size() >= signature.size() &&
+               std::equal(signature.begin(), signature.end(), bytes.begin(),
+                          [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    };
+    const char* format = opensWith("\x89PNG\r\n\x1a\n")               ? "PNG"
+                         : opensWith("GIF87a") || opensWith("GIF89a") ? "GIF"
+                         : opensWith("\xff\xd8\xff")                  ? "JPEG"
+                                                                      : nullptr;
+    if (!format) return "";
+    return "; it is a " + std::string(format) +
+           " picture, not sprite data: convert it without --reverse";
 }
 
 }  // namespace
@@ -119,7 +139,8 @@ std::optional<std::vector<SpriteImage>> spritesOf(const ReverseJob& job, JobRepo
     const auto& bytes = std::get<std::vector<std::uint8_t>>(data);
     auto read = readSprites(job.kind, bytes);
     if (auto* error = std::get_if<SpriteDataError>(&read)) {
-        report.problems.push_back({job.data, describe(*error) + kindHint(job.kind, bytes)});
+        report.problems.push_back(
+            {job.data, describe(*error) + kindHint(job.kind, bytes) + pictureHint(bytes)});
         return std::nullopt;
     }
     auto& sprites = std::get<std::vector<SpriteImage>>(read);

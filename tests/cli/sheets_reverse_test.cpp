@@ -181,6 +181,9 @@ TEST_F(SheetsReverseTest, BadDataIsRefusedWithItsPlaceAndWritesNothing) {
     QByteArray many;
     for (int i = 0; i < 175'000; ++i) many.append("\x01\x01\x80\x00\x80\x00", 6);
     writeFile(path("many.bin"), many);
+    QImage drawn(8, 1, QImage::Format_RGB32);
+    drawn.fill(kGreys[0]);
+    save("picture.png", drawn);
     // Refused on its size, unread (a sparse file of 300 MiB).
     writeFile(path("huge.bin"), "");
     std::filesystem::resize_file(path("huge.bin").toStdString(), std::uintmax_t{300} << 20);
@@ -204,6 +207,9 @@ TEST_F(SheetsReverseTest, BadDataIsRefusedWithItsPlaceAndWritesNothing) {
          "1000000 a PNG can have across or down; give --columns\n"},
         {{"-k", "genlib", "huge.bin"},
          "grivane-convert: huge.bin: the file is larger than 256 MiB\n"},
+        {{"-k", "graphlib", "picture.png"},
+         "grivane-convert: picture.png: byte 0: the height 35152 is over 128 (sprite 0); it is a "
+         "PNG picture, not sprite data: convert it without --reverse\n"},
         // A device is read to the bound and no further.
         {{"-k", "genlib", "/dev/zero"},
          "grivane-convert: /dev/zero: the file is larger than 256 MiB\n"},
