@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -90,6 +91,19 @@ constexpr ProjectAggregateKey kAggregateKeys[] = {
     {"gnu-asm", ProjectAggregate::Form::GnuAsm},
 };
 
+// A path spelt one way, without "." or ".." steps or a closing '/', relative paths kept
+// relative: the way the project names it everywhere, so that two spellings of a file are one.
+std::string normalPath(const std::string& path) {
+    std::string normal = std::filesystem::path(path).lexically_normal().generic_string();
+    if (normal.size() > 1 && normal.ends_with('/')) normal.pop_back();
+    return normal.empty() ? "." : normal;
+}
+
+// A file of a folder, spelt as normalPath spells it.
+std::string normalPathIn(const std::string& folder, const std::string& name) {
+    return normalPath(pathIn(folder, name));
+}
+
 int lineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
 
 std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -105,8 +119,8 @@ struct Reader {
     }
     // A path of the project file's, from its folder unless absolute.
     std::string resolve(const std::string& path) const {
-        if (folder.empty() || path.starts_with('/')) return path;
-        return pathIn(folder, path);
+        if (folder.empty() || path.starts_with('/')) return normalPath(path);
+        return normalPathIn(folder, path);
     }
 };
 
@@ -380,7 +394,7 @@ std::variant<ConvertJob, ProjectError> formJob(const Reader& reader, const Sprit
     std::set<std::string> given = sprite.given;
     const std::string& name = *options.spriteName;
     options.form = findOutputForm(form.format, form.syntax);
-    options.output = pathIn(outputDir, name + "." + std::string(form.extension));
+    options.output = normalPathIn(outputDir, name + "." + std::string(form.extension));
     given.insert("output");
     // Keys that belong to some forms only: the frame table to the texts, the index to BIN,
     // where the animations live in the index.
@@ -388,7 +402,7 @@ std::variant<ConvertJob, ProjectError> formJob(const Reader& reader, const Sprit
         options.table = false;
         given.erase("table");
         if (sprite.index) {
-            options.index = pathIn(outputDir, name + ".idx");
+            options.index = normalPathIn(outputDir, name + ".idx");
             given.insert("index");
         } else {
             options.animations.clear();
@@ -444,6 +458,29 @@ void addAggregatedForms(const ProjectPlan& plan, std::vector<const ProjectForm*>
     }
 }
 
+// No two sprites may share a name: told at the key the name comes from, the name key or, for a
+// name the picture gives, the picture.
+std::optional<ProjectError> nameClash(const Reader& reader, const Entries& entries,
+                                      const std::string& name, const ProjectPlan& plan) {
+    const auto other = std::find_if(plan.sprites.begin(), plan.sprites.end(),
+                                    [&](const ProjectSprite& each) { return each.name == name; });
+    if (other == plan.sprites.end()) return std::nullopt;
+    const std::string line = std::to_string(other->line);
+    if (const auto named = entries.find("name"); named != entries.end()) {
+        return reader.error(
+            named->second.line, "name",
+            "a sprite named " + inQuotes(name) + " is at line " + line + " already");
+    }
+    return reader.error(
+        entries.find("picture")->second.line, "picture",
+        other->nameFromPicture
+            ? "the name " + inQuotes(name) +
+                  " comes from this picture and from the picture of the sprite at line " + line +
+                  "; give one of them name = \"...\""
+            : "the name " + inQuotes(name) + " comes from this picture, and the sprite at line " +
+                  line + " has it already; give this one name = \"...\"");
+}
+
 // One [[sprite]] table: its keys over the defaults, then a job for each of its forms.
 std::optional<ProjectError> addSprite(const Reader& reader, const Entries& defaults,
                                       const toml::table& table, PaletteFiles& palettes,
@@ -458,15 +495,9 @@ std::optional<ProjectError> addSprite(const Reader& reader, const Entries& defau
     const std::string& picture = sprite.options.pictures.front();
     if (auto error = checkInputs(reader, entries, picture)) return error;
     const std::string& name = *sprite.options.spriteName;
-    for (const ProjectSprite& other : plan.sprites) {
-        if (other.name == name) {
-            const auto named = entries.find("name");
-            return reader.error(named == entries.end() ? sprite.line : named->second.line, "name",
-                                "a sprite named " + inQuotes(name) + " is at line " +
-                                    std::to_string(other.line) + " already");
-        }
-    }
-    plan.sprites.push_back({name, sprite.line, plan.jobs.size(), sprite.forms.size()});
+    const bool named = entries.contains("name");
+    if (auto error = nameClash(reader, entries, name, plan)) return error;
+    plan.sprites.push_back({name, sprite.line, plan.jobs.size(), sprite.forms.size(), !named});
     noteInput(plan, picture);
     if (!sprite.options.paletteFile.empty()) noteInput(plan, sprite.options.paletteFile);
     for (const ProjectForm* form : sprite.forms) {
@@ -515,7 +546,7 @@ std::optional<ProjectError> readProjectKey(const Reader& reader, std::string_vie
 // the [[sprite]] tables are read after them.
 std::optional<ProjectError> readTopLevel(const Reader& reader, const toml::table& root,
                                          Entries& defaults, ProjectPlan& plan) {
-    plan.outputDir = reader.folder.empty() ? "." : reader.folder;
+    plan.outputDir = normalPath(reader.folder);
     plan.indexName = "sprites";
     for (const auto& [key, value] : root) {
         const std::string_view name = key.str();
@@ -530,7 +561,7 @@ std::optional<ProjectError> readTopLevel(const Reader& reader, const toml::table
         }
     }
     for (ProjectAggregate& aggregate : plan.aggregates) {
-        aggregate.path = pathIn(plan.outputDir, aggregate.path);
+        aggregate.path = normalPathIn(plan.outputDir, aggregate.path);
     }
     if (const auto* table = root["defaults"].as_table()) {
         if (auto error = collect(reader, *table, defaults)) return error;
@@ -667,8 +698,9 @@ std::vector<std::string> plannedOutputs(const ProjectPlan& plan) {
     return outputs;
 }
 
-std::variant<ProjectPlan, ProjectError> readProject(const std::string& path,
+std::variant<ProjectPlan, ProjectError> readProject(const std::string& named,
                                                     const FallbackDecoder& fallback) {
+    const std::string path = normalPath(named);
     auto parsed = parseToml(path);
     if (auto* error = std::get_if<ProjectError>(&parsed)) return std::move(*error);
     const toml::table& root = std::get<toml::table>(parsed);

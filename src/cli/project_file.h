@@ -28,12 +28,15 @@ struct ProjectSprite {
     int line = 0;
     std::size_t firstJob = 0;
     std::size_t jobCount = 0;
+    bool nameFromPicture = false;  // no name key: the name its picture's file name gives
 };
 
 // What the project builds and from what. Paths are as the run names them: the project file's
-// own folder joined to what the file says, unless that is absolute.
+// own folder joined to what the file says, unless that is absolute, each spelt without "." or
+// ".." steps (relative paths stay relative), so that every message, list and rule spells a
+// file alike.
 struct ProjectPlan {
-    std::string file;       // the project file, as named on the command line
+    std::string file;       // the project file, as named on the command line (spelt alike)
     std::string outputDir;  // the output folder, made with its parents when missing
     std::string indexName;  // the aggregates' prefix: NAME_COUNT, NAME_data, ...
     // Every sprite's job in the file's order, each file written only when its bytes changed.

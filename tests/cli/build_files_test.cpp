@@ -338,6 +338,53 @@ TEST_F(BuildFilesTest, ProjectRunsRemoveOnlyTheOutputsTheyWroteAndNoLongerWrite)
     EXPECT_TRUE(exists("out/ship.bin"));
 }
 
+// However the project file and its paths are spelt, a project run names each file one way,
+// without "." or "..": in its list, its rule, its record and its messages. Each spelling's run
+// after the first finds its record its own and removes nothing.
+TEST_F(BuildFilesTest, ProjectPathsAreSpeltOneWay) {
+    QDir(path(".")).mkpath("sprites");
+    QDir(path(".")).mkpath("art");
+    writeFile(path("art/ship.png"), readFile(path("ship.png")));
+    const struct {
+        const char* project;  // as the command line names it
+        const char* output;
+        const char* picture;
+    } cases[] = {
+        {"sprites/grivane.toml", "../generated", "../art/ship.png"},
+        {"sprites/./grivane.toml", "../generated/", "../art/./ship.png"},
+        {"./sprites/../sprites/grivane.toml", "./../generated/.", "../sprites/../art/ship.png"},
+        {"sprites//grivane.toml", "..//generated//", "..//art//ship.png"},
+    };
+    const Words list = {"generated/ship.bin", "generated/ship.h", "generated/all.h",
+                        "generated/.grivane.outputs"};
+    const QByteArray rule =
+        "generated/ship.bin generated/ship.h generated/all.h generated/.grivane.outputs: \\\n"
+        "  sprites/grivane.toml \\\n  art/ship.png\n\nsprites/grivane.toml:\n\nart/ship.png:\n";
+    QByteArray record;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        writeFile(path("sprites/grivane.toml"),
+                  QByteArray("output = \"") + c.output + "\"\nheader = \"all.h\"\n[[sprite]]\n" +
+                      "picture = \"" + c.picture + "\"\nforms = [\"bin\"]\n");
+        EXPECT_EQ(listed({"--project", c.project}), list);
+        const ToolRun built = run({"--project", c.project, "-v", "--depfile", "rule.d"});
+        EXPECT_EQ(built.exitCode, 0) << built.err.toStdString();
+        EXPECT_FALSE(built.err.contains("removed")) << built.err.toStdString();
+        EXPECT_FALSE(built.err.contains("./")) << built.err.toStdString();
+        EXPECT_EQ(readFile(path("rule.d")).toStdString(), rule.toStdString());
+        if (record.isEmpty()) record = readFile(path("generated/.grivane.outputs"));
+        EXPECT_EQ(readFile(path("generated/.grivane.outputs")), record);
+        // A clash is told in the same spelling.
+        writeFile(path("sprites/grivane.toml"), QByteArray("output = \"") + c.output +
+                                                    "/../sprites\"\nheader = \"grivane.toml\"\n" +
+                                                    "[[sprite]]\npicture = \"" + c.picture +
+                                                    "\"\n");
+        EXPECT_EQ(run({"--project", c.project}).err,
+                  "grivane-convert: sprites/grivane.toml:2: header: sprites/grivane.toml would "
+                  "overwrite sprites/grivane.toml\n");
+    }
+}
+
 // A response file gives the bytes its words give on the command line; one that cannot be read
 // is named, before anything is done.
 TEST_F(BuildFilesTest, ResponseFilesStandForTheirWords) {

@@ -212,6 +212,8 @@ TEST_F(ProjectTest, EveryKeyGivesTheBytesOfItsCommandLine) {
 // Each fault is told with the file, the line and the key, exit 2, before anything is written.
 TEST_F(ProjectTest, ABadProjectFileIsToldWhereAndWritesNothing) {
     writeFile(path("hero.h"), "/* not a picture, but a file an output would replace */\n");
+    for (const char* copy : {"hero-1.png", "hero_1.png"})
+        writeFile(path(copy), readFile(path("hero.png")));
     const struct {
         const char* text;
         const char* message;
@@ -247,15 +249,24 @@ TEST_F(ProjectTest, ABadProjectFileIsToldWhereAndWritesNothing) {
         {"output = \"out\"\n[[sprite]]\npicture = \"hero.png\"\n[[sprite]]\npicture = "
          "\"walk.png\"\nname = \"hero\"\n",
          "p.toml:6: name: a sprite named 'hero' is at line 2 already"},
+        // Names that come from the pictures are told at the picture.
+        {"output = \"out\"\n[[sprite]]\npicture = \"hero-1.png\"\n[[sprite]]\npicture = "
+         "\"hero_1.png\"\n",
+         "p.toml:5: picture: the name 'hero_1' comes from this picture and from the picture of "
+         "the sprite at line 2; give one of them name = \"...\""},
+        {"output = \"out\"\n[[sprite]]\npicture = \"walk.png\"\nname = \"hero\"\n[[sprite]]\n"
+         "forms = [\"bin\"]\npicture = \"hero.png\"\n",
+         "p.toml:7: picture: the name 'hero' comes from this picture, and the sprite at line 2 "
+         "has it already; give this one name = \"...\""},
         {"output = \"out\"\n[[sprite]]\npicture = \"hero.png\"\nname = \"hero-2\"\n",
          "p.toml:4: name: 'hero-2' is no label (letters, digits and _, no digit first)"},
         {"output = \"out\"\n[[sprite]]\npicture = \"hero.png\"\nskip-empty = true\n",
          "p.toml:2: sprite 'hero': --skip-empty needs --frames"},
         {"[[sprite]]\npicture = \"hero.png\"\nforms = [\"h\"]\n[[sprite]]\npicture = "
          "\"hero.h\"\nname = \"other\"\n",
-         "p.toml:1: sprite 'hero': ./hero.h would overwrite the picture hero.h"},
+         "p.toml:1: sprite 'hero': hero.h would overwrite the picture hero.h"},
         {"header = \"p.toml\"\n[[sprite]]\npicture = \"hero.png\"\n",
-         "p.toml:1: header: ./p.toml would overwrite p.toml"},
+         "p.toml:1: header: p.toml would overwrite p.toml"},
         {"output = \"out\"\nheader = \"hero.asm\"\n[[sprite]]\npicture = \"hero.png\"\n",
          "p.toml:2: header: out/hero.asm is another output of the project"},
         {"output = \"out\"\n", "p.toml: no [[sprite]] table: the project has nothing to build"},
