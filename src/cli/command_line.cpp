@@ -6,6 +6,7 @@
 #include "conversion/palette_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <getopt.h>
@@ -639,9 +640,26 @@ std::optional<std::string> checkReverse(const ConvertOptions& options, const Giv
     return checkBuildFiles(options, given);
 }
 
+// A file named as layered may be a sheet of its own frames, which is known once it is read.
+bool namedLayered(const std::string& picture) {
+    const std::size_t dot = picture.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string extension = picture.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "aseprite" || extension == "ase";
+}
+
+// The sheet's options need a sheet: --frames, or pictures that may be layered sheets.
+bool mayBeSheets(const ConvertOptions& options) {
+    return options.frames ||
+           (!options.pictures.empty() &&
+            std::all_of(options.pictures.begin(), options.pictures.end(), namedLayered));
+}
+
 std::optional<std::string> checkTables(const ConvertOptions& options, const Given& given) {
     for (const char* option : {"table", "index", "animation", "dedupe", "mirror", "crop"}) {
-        if (given(option) && !options.frames) return "--" + std::string(option) + " needs --frames";
+        if (given(option) && !mayBeSheets(options))
+            return "--" + std::string(option) + " needs --frames";
     }
     if (options.table && isBin(*options.form)) {
         return "--table applies to the text forms; a BIN sheet's table is --index FILE";
@@ -732,7 +750,7 @@ std::optional<std::string> checkOptionRules(const ConvertOptions& options, const
     if (options.reverse) return checkReverse(options, given);
     if (given("width")) return "-w needs --reverse";
     if (given("columns")) return "--columns needs --reverse";
-    if (options.skipEmpty && !options.frames) return "--skip-empty needs --frames";
+    if (options.skipEmpty && !mayBeSheets(options)) return "--skip-empty needs --frames";
     if (auto error = checkTables(options, given)) return error;
     if (!options.check.empty()) {
         if (auto error = checkCheck(options, given)) return error;

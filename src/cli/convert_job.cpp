@@ -172,10 +172,29 @@ std::vector<Animation> withTagAnimations(const ConvertJob& job, const LayeredPic
     return animations;
 }
 
+// The first of the sheet's options a job asks for, which a picture of one frame cannot take.
+std::optional<std::string> sheetOption(const ConvertJob& job) {
+    if (job.table) return "--table";
+    if (!job.index.empty()) return "--index";
+    if (!job.animations.empty()) return "--animation";
+    if (job.dedupe) return "--dedupe";
+    if (job.mirror) return "--mirror";
+    if (job.crop) return "--crop";
+    if (job.skipEmpty) return "--skip-empty";
+    return std::nullopt;
+}
+
 void stagePicture(const ConvertJob& job, FileSystem& fileSystem, const PictureOpener& openPicture,
                   StagedJob& staged) {
     const std::optional<JobPicture> picture = loadJobPicture(job, openPicture, staged.report);
     if (!picture) return;
+    if (!picture->layeredFrame && !job.frames) {
+        if (const std::optional<std::string> option = sheetOption(job)) {
+            staged.report.problems.push_back(
+                {job.picture, *option + " needs --frames or a layered picture of several frames"});
+            return;
+        }
+    }
     if (picture->layeredFrame) {
         // A layered file's frames side by side: a sheet of frames of its canvas.
         ConvertJob sheet = job;

@@ -635,6 +635,54 @@ TEST_F(LayeredPictureTest, FramesConvertAsTheSamePicturesStoredAsPng) {
     EXPECT_TRUE(verbose.err.contains("Sheet of 3 frames of 16x8 (pixels), 3 converted."));
 }
 
+// A layered file of several frames is a sheet without --frames, so the sheet's options apply to
+// it as to the same frames side by side; a file of one frame is no sheet.
+TEST_F(LayeredPictureTest, SheetOptionsTakeALayeredFileAsItsSheet) {
+    using namespace grivane::test::ase;
+    File untagged = walkCycle(16, 8);
+    untagged.tags.clear();
+    writeLayered("walk.aseprite", untagged);
+    File still = walkCycle(16, 8);
+    still.frames.resize(1);
+    still.tags.clear();
+    writeLayered("still.ase", still);
+    QImage sheet(48, 8, QImage::Format_RGB32);
+    for (int k = 0; k < 3; ++k) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) sheet.setPixel(16 * k + x, y, walkFrame(k).pixel(x, y));
+    }
+    save("sheet.png", sheet);
+
+    const std::vector<std::vector<QString>> asks = {
+        {"-f", "asm", "--table", "--dedupe"},
+        {"-f", "c", "--table", "--crop", "--mirror"},
+        {"-f", "h", "--skip-empty", "--animation", "step=1,2@80"},
+    };
+    for (const std::vector<QString>& ask : asks) {
+        SCOPED_TRACE(ask.back().toStdString());
+        QStringList layered(ask.begin(), ask.end());
+        QStringList flat = layered;
+        layered << "-n"
+                << "walk"
+                << "walk.aseprite";
+        flat << "-n"
+             << "walk"
+             << "--frames"
+             << "16x8"
+             << "sheet.png";
+        const ToolRun fromLayers = run(layered);
+        EXPECT_EQ(fromLayers.exitCode, 0) << fromLayers.err.toStdString();
+        EXPECT_EQ(fromLayers.out, output(flat));
+    }
+    const ToolRun single = run({"-f", "asm", "--table", "-o", "still.asm", "still.ase"});
+    EXPECT_EQ(single.exitCode, 1);
+    EXPECT_EQ(single.err.toStdString(),
+              "grivane-convert: still.ase: --table needs --frames or a layered picture of several "
+              "frames\n");
+    EXPECT_FALSE(exists("still.asm"));
+    EXPECT_EQ(run({"-f", "asm", "--table", "sheet.png"}).exitCode, 2) << "a usage error as before";
+}
+
 // Each tag is an animation of its frames in its direction at the frames' own durations, named as
 // -d names a file; a BIN sheet without --index keeps only its frames.
 TEST_F(LayeredPictureTest, TagsBecomeAnimationsPlayedInTheirDirection) {
