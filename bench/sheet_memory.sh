@@ -10,8 +10,9 @@ earlier=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+python3 bench/noise_sheet.py "$work/sheet.png"
 /usr/bin/python3 - "$work" <<'PY'
-import random, struct, sys, zlib
+import struct, sys, zlib
 work = sys.argv[1]
 def png(path, size, rows):
     def chunk(kind, data):
@@ -19,11 +20,6 @@ def png(path, size, rows):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
                 + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
-# The four default greys and one colour of no slot, from a fixed seed, as sheet_timings.sh.
-COLOURS = [bytes(c) for c in ((255, 255, 255), (192, 192, 192), (128, 128, 128), (0, 0, 0), (1, 2, 3))]
-noise = random.Random(15).randbytes(4096 * 4096)
-png(f"{work}/sheet.png", 4096, b"".join(b"\0" + b"".join(COLOURS[b % 5] for b in noise[y * 4096:(y + 1) * 4096])
-                                      for y in range(4096)))
 png(f"{work}/one.png", 4096, (b"\0" + b"\0" * 3 * 4096) * 4096)
 # A layered file: one layer, frame 0 a compressed cel of grey stripes, every later frame a cel
 # linked to it.

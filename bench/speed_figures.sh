@@ -20,20 +20,7 @@ trap 'rm -rf "$work" "$memory"' EXIT
 
 python3 bench/four_grey_pngs.py "$work/largest.png" 240 128 1
 python3 bench/four_grey_pngs.py --many "$work/small" 1000 32 32 32000
-# The sheet of bench/sheet_timings.sh: the four greys and a fifth colour, from a fixed seed.
-python3 - "$work/sheet.png" <<'PY'
-import random, struct, sys, zlib
-COLOURS = [bytes(c) for c in ((255, 255, 255), (192, 192, 192), (128, 128, 128), (0, 0, 0), (1, 2, 3))]
-size = 4096
-noise = random.Random(15).randbytes(size * size)
-rows = b"".join(b"\0" + b"".join(COLOURS[b % 5] for b in noise[y * size:(y + 1) * size])
-                for y in range(size))
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-with open(sys.argv[1], "wb") as f:
-    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
-PY
+python3 bench/noise_sheet.py "$work/sheet.png"
 
 # Only descriptors 0 to 2 open, as a terminal leaves them (see bench/batch_timings.sh).
 for fd in /proc/$$/fd/*; do

@@ -273,6 +273,26 @@ int reverseData(const grivane::ConvertOptions& options,
     return tellTheBuild(options, report.files, read, report.problems.empty() ? 0 : 1);
 }
 
+// The jobs as one batch under the progress line, each report handed to `landed` in the jobs'
+// order; the folders that could not be flushed are told after them, and the line is cleared
+// before anything else reaches the terminal. False when a folder could not be flushed.
+bool runShown(const std::vector<grivane::ConvertJob>& jobs, const grivane::ConvertOptions& options,
+              const grivane::JobReporter& landed) {
+    RunProgress progress(jobs.size(), options.quiet);
+    const std::vector<grivane::FileError> notDurable = grivane::runBatch(
+        jobs,
+        [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
+            landed(job, report);
+            progress.advance(job.picture);
+        },
+        options.jobs);
+    for (const grivane::FileError& folder : notDurable) {
+        tell("grivane-convert: " + folder.path + ": " + folder.reason);
+    }
+    progress.end();
+    return notDurable.empty();
+}
+
 int runConversions(grivane::ConvertOptions& options,
                    const std::vector<std::string>& responseFiles) {
     auto planned = grivane::planJobs(options);
@@ -302,20 +322,12 @@ int runConversions(grivane::ConvertOptions& options,
     }
     int status = 0;
     std::vector<std::string> written;
-    RunProgress progress(jobs.size(), options.quiet);
-    const std::vector<grivane::FileError> notDurable = grivane::runBatch(
-        jobs,
-        [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
+    const bool durable = runShown(
+        jobs, options, [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
             status = reportJob(options, job, report, status);
             written.insert(written.end(), report.files.begin(), report.files.end());
-            progress.advance(job.picture);
-        },
-        options.jobs);
-    for (const grivane::FileError& folder : notDurable) {
-        tell("grivane-convert: " + folder.path + ": " + folder.reason);
-        if (status == 0) status = 1;
-    }
-    progress.end();  // before anything else reaches the terminal
+        });
+    if (!durable && status == 0) status = 1;
     return tellTheBuild(options, written, read, status);
 }
 
@@ -454,10 +466,8 @@ int runProject(grivane::ConvertOptions options, const std::vector<std::string>& 
     std::vector<std::vector<grivane::IndexedSprite>> held(plan.sprites.size());
     std::size_t landed = 0;
     std::size_t sprite = 0;
-    RunProgress progress(plan.jobs.size(), options.quiet);
-    const std::vector<grivane::FileError> notDurable = grivane::runBatch(
-        plan.jobs,
-        [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
+    const bool durable = runShown(
+        plan.jobs, options, [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
             while (landed >= plan.sprites[sprite].firstJob + plan.sprites[sprite].jobCount)
                 ++sprite;
             if (landed++ == plan.sprites[sprite].firstJob) held[sprite] = report.sprites;
@@ -465,14 +475,8 @@ int runProject(grivane::ConvertOptions options, const std::vector<std::string>& 
             if (options.checkProject) missingAsStale(job, told);
             status = reportJob(options, job, told, status);
             written.insert(written.end(), report.files.begin(), report.files.end());
-            progress.advance(job.picture);
-        },
-        options.jobs);
-    for (const grivane::FileError& folder : notDurable) {
-        tell("grivane-convert: " + folder.path + ": " + folder.reason);
-        if (status == 0) status = 1;
-    }
-    progress.end();  // the jobs are done; what follows is told or listed without it
+        });
+    if (!durable && status == 0) status = 1;
     if (options.checkProject) return landAggregates(options, plan, held, status);
     if (!options.listOutputs) status = landAggregates(options, plan, held, status);
     return finishProject(options, plan, written, read, status);

@@ -595,25 +595,29 @@ protected:
         }
         return image;
     }
+    // walk.aseprite, the walk cycle without its tags (which add animation tables a PNG sheet has
+    // not), still.ase, its first frame alone, and sheet.png, its three frames side by side.
+    void writeWalkStillAndSheet() const {
+        using namespace grivane::test::ase;
+        File untagged = walkCycle(16, 8);
+        untagged.tags.clear();
+        writeLayered("walk.aseprite", untagged);
+        File still = untagged;
+        still.frames.resize(1);
+        writeLayered("still.ase", still);
+        QImage sheet(48, 8, QImage::Format_RGB32);
+        for (int k = 0; k < 3; ++k) {
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 16; ++x)
+                    sheet.setPixel(16 * k + x, y, walkFrame(k).pixel(x, y));
+        }
+        save("sheet.png", sheet);
+    }
 };
 
 TEST_F(LayeredPictureTest, FramesConvertAsTheSamePicturesStoredAsPng) {
-    using namespace grivane::test::ase;
-    // The tags are left out here: they add animation tables, which a PNG sheet has not.
-    File untagged = walkCycle(16, 8);
-    untagged.tags.clear();
-    writeLayered("walk.aseprite", untagged);
-    File still = walkCycle(16, 8);
-    still.frames.resize(1);
-    still.tags.clear();
-    writeLayered("still.ase", still);
-    QImage sheet(48, 8, QImage::Format_RGB32);
-    for (int k = 0; k < 3; ++k) {
-        save(QStringLiteral("frame%1.png").arg(k), walkFrame(k));
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 16; ++x) sheet.setPixel(16 * k + x, y, walkFrame(k).pixel(x, y));
-    }
-    save("sheet.png", sheet);
+    writeWalkStillAndSheet();
+    for (int k = 0; k < 3; ++k) save(QStringLiteral("frame%1.png").arg(k), walkFrame(k));
     save("ground.png", walkFrame(0, false));
 
     for (const char* form : {"asm", "c", "bin"}) {
@@ -638,20 +642,7 @@ TEST_F(LayeredPictureTest, FramesConvertAsTheSamePicturesStoredAsPng) {
 // A layered file of several frames is a sheet without --frames, so the sheet's options apply to
 // it as to the same frames side by side; a file of one frame is no sheet.
 TEST_F(LayeredPictureTest, SheetOptionsTakeALayeredFileAsItsSheet) {
-    using namespace grivane::test::ase;
-    File untagged = walkCycle(16, 8);
-    untagged.tags.clear();
-    writeLayered("walk.aseprite", untagged);
-    File still = walkCycle(16, 8);
-    still.frames.resize(1);
-    still.tags.clear();
-    writeLayered("still.ase", still);
-    QImage sheet(48, 8, QImage::Format_RGB32);
-    for (int k = 0; k < 3; ++k) {
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 16; ++x) sheet.setPixel(16 * k + x, y, walkFrame(k).pixel(x, y));
-    }
-    save("sheet.png", sheet);
+    writeWalkStillAndSheet();
 
     const std::vector<std::vector<QString>> asks = {
         {"-f", "asm", "--table", "--dedupe"},
