@@ -7,6 +7,7 @@
 #include "conversion/sprite_index.h"
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_sheet.h"
+#include "conversion/work_meter.h"
 #include "files/file_output.h"
 #include "picture/picture_loader.h"
 
@@ -59,6 +60,9 @@ struct ConvertJob {
     // The run's pictures and planned files, which a sheet's frame files are checked against once
     // it is cut (see claimOutputs); nothing: the job's own picture and files only.
     std::shared_ptr<OutputClaims> claims;
+    // Where the job counts off its long steps (a sheet's frames, a layered file's frames, the
+    // sprites read back) for the progress line; nothing: they count for nobody.
+    WorkMeter* meter = nullptr;
 };
 
 // Errors are data here; main() puts them into "grivane-convert: PATH: reason".
