@@ -4,6 +4,7 @@
 #include "picture/decode_guard.h"
 #include "picture/picture_decoders.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -52,16 +53,43 @@ bool losesPixels(int code) {
            code == JWRN_NOT_SEQUENTIAL;
 }
 
+// Bytes between the entropy-coded data and the next marker. Huffman-coded data is followed by
+// such padding in files of many encoders, pictures that lose nothing. The arithmetic decoder
+// reads its data to the marker, so there they mean that it lost its way in damaged data; an
+// encoder that flushes its last bytes without dropping the trailing zeros leaves only zeros.
+// When the warning is made the source stands at the marker, so the bytes skipped lie just
+// before it.
+bool skippedDamagedArithmeticData(j_common_ptr info) {
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (info->err->msg_code != JWRN_EXTRANEOUS_DATA || !decompress->arith_code) return false;
+    const Session& session = sessionOf(info);
+    const JOCTET* marker = decompress->src->next_input_byte;
+    const std::uint8_t* begin = session.bytes.data();
+    // Past the file's end the source reads the end-of-image marker it puts there itself, and
+    // the file is refused as cut short.
+    if (marker < begin || marker > begin + session.bytes.size()) return false;
+    const auto skipped = static_cast<std::size_t>(info->err->msg_parm.i[0]);
+    if (skipped > static_cast<std::size_t>(marker - begin)) return true;
+    return std::any_of(marker - skipped, marker, [](JOCTET byte) { return byte != 0; });
+}
+
 // Other warnings name what the library repaired or ignored without losing a pixel (a few bytes
 // before a marker, an unknown JFIF revision, a bad colour profile, which is not read) and are
 // dropped. The end of the data is noticed by the source, which says so; the library's warning
 // about the end-of-image marker put there is not an error of its own.
 void onMessage(j_common_ptr info, int level) {
     Session& session = sessionOf(info);
-    if (level >= 0 || session.ranOut || !losesPixels(info->err->msg_code)) return;
+    if (level >= 0 || session.ranOut) return;
+    if (!losesPixels(info->err->msg_code) && !skippedDamagedArithmeticData(info)) return;
     // Only the session's own string is written: the jump skips the destructors of this frame.
     char message[JMSG_LENGTH_MAX] = {};
-    (*info->err->format_message)(info, message);
+    if (info->err->msg_code == JWRN_EXTRANEOUS_DATA) {
+        const int skipped = info->err->msg_parm.i[0];
+        std::snprintf(message, sizeof message, "%d extraneous byte%s before marker 0x%02x", skipped,
+                      skipped == 1 ? "" : "s", info->err->msg_parm.i[1]);
+    } else {
+        (*info->err->format_message)(info, message);
+    }
     constexpr std::string_view kCorrupt = "Corrupt JPEG data: ";
     std::string_view text = message;
     if (text.starts_with(kCorrupt)) text.remove_prefix(kCorrupt.size());
@@ -164,6 +192,9 @@ void decodeSteps(void* context) {
             out[4 * x + 3] = 0xFF;
         }
     }
+    // Arithmetic-coded data that ends before its marker tells of damage only there, so such a
+    // picture's data is read on to the end-of-image marker (its scans are bounded as any).
+    if (info.arith_code) jpeg_finish_decompress(&info);
 }
 
 }  // namespace
@@ -180,7 +211,8 @@ DecodeOutcome decodeJpeg(std::span<const std::uint8_t> bytes, PictureSizeLimit l
     info.client_data = &session;
 
     const bool finished = session.guard.run(decodeSteps, &decode);
-    // Finished or left: what follows the last row (more scans' markers, the end) is not read.
+    // Finished or left: but for arithmetic-coded data, what follows the last row (more scans'
+    // markers, the end) is not read.
     jpeg_destroy_decompress(&info);
     if (!finished) {
         if (decode.sizeRefused) return tooLargeOutcome(decode.size, limit);

@@ -160,6 +160,22 @@ std::vector<Damage> damagedPictures() {
     arithmetic[scanData(arithmetic) + 376] = char(8);
     arithmetic[scanData(arithmetic) + 380] = char(174);
     cases.push_back({"JPEG arithmetic code", arithmetic, "damaged JPEG data: bad arithmetic code"});
+    // A bit flipped in arithmetic-coded data: the decoder loses its way without a word and stops
+    // short of the next marker, at the end of the image or at a restart.
+    const struct {
+        int restartRows;
+        qsizetype at;
+        const char* reason;
+    } flips[] = {
+        {0, 605, "damaged JPEG data: 2 extraneous bytes before marker 0xd9"},
+        {1, 360, "damaged JPEG data: 2 extraneous bytes before marker 0xd0"},
+        {1, 738, "damaged JPEG data: 1 extraneous byte before marker 0xd9"},
+    };
+    for (const auto& flip : flips) {
+        QByteArray flipped = jpegOf(64, 32, flip.restartRows, true);
+        flipped[scanData(flipped) + flip.at] = char(flipped[scanData(flipped) + flip.at] ^ 0x10);
+        cases.push_back({"JPEG arithmetic data with a bit flipped", flipped, flip.reason});
+    }
     return cases;
 }
 
@@ -172,13 +188,16 @@ TEST(DamagedPictures, AreRefusedWithTheDamageNamed) {
 }
 
 // The same pictures undamaged load, and warnings that lose no pixel stay dropped: bytes
-// between the last scan and the end marker.
+// between the last scan and the end marker after Huffman-coded data, zeros after
+// arithmetic-coded data (flushed but not trimmed).
 TEST(DamagedPictures, TheirWholeFormsLoad) {
     QByteArray rows8("\0\0\1\2\3\0\1\2\3\0\0\1\2\3\0\1\2\3", 18);
     QByteArray transparency;
     appendPngChunk(transparency, QByteArray("tRNS\x00\xFF\x80", 7));
     QByteArray extraneous = jpegOf(64, 32, 0, false);
     extraneous.insert(extraneous.size() - 2, "\x01\x02\x03", 3);
+    QByteArray untrimmed = jpegOf(64, 32, 0, true);
+    untrimmed.insert(untrimmed.size() - 2, QByteArray(3, '\0'));
     const QByteArray whole[] = {
         palettePng(8, 4, rows8),
         palettePng(8, 4, QByteArray(18, '\0'), transparency),
@@ -186,6 +205,7 @@ TEST(DamagedPictures, TheirWholeFormsLoad) {
         jpegOf(64, 32, 1, false),
         jpegOf(64, 32, 0, true),
         extraneous,
+        untrimmed,
     };
     for (const QByteArray& bytes : whole) {
         const PictureLoadResult result = load(bytes);
