@@ -9,6 +9,7 @@
 #include "conversion/status_texts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -107,6 +108,52 @@ std::string whereInText(const ConvertJob& job, std::size_t number, std::string_v
     return where;
 }
 
+// How the files of a form are named, by -d and by a project: a data file so named and compared
+// with another form was most likely written in this one.
+struct FileNaming {
+    std::string_view extension;
+    std::string_view what;
+    std::string_view format;      // the -f of the files so named
+    std::string_view syntax;      // and their --syntax; empty: any
+    std::string_view alsoFormat;  // another -f whose files are so named; empty: none
+};
+constexpr FileNaming kNamings[] = {
+    {"bin", "BIN data", "bin", "", ""},     {"asm", "ASM data", "asm", "", ""},
+    {"s", "GNU as data", "asm", "gnu", ""}, {"c", "C data", "c", "", ""},
+    {"h", "a C header", "h", "", "c"},  // -d names -f c's files .h
+};
+
+bool namesForm(const FileNaming& naming, const OutputForm& form) {
+    if (form.format == naming.alsoFormat) return true;
+    return form.format == naming.format && (naming.syntax.empty() || form.syntax == naming.syntax);
+}
+
+// "; walk.bin is named as BIN data: add -f bin" when the data file's name is that of another
+// form's files than the one compared; the comparison itself never guesses the form.
+std::string namingHint(const ConvertJob& job) {
+    if (!job.formByOptions) return "";
+    const std::string_view path = job.check;
+    const std::string_view file = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = file.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0) return "";
+    std::string extension(file.substr(dot + 1));
+    std::ranges::transform(extension, extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const FileNaming& naming : kNamings) {
+        if (naming.extension != extension) continue;
+        if (namesForm(naming, *job.form)) return "";
+        std::string options;
+        if (job.form->format != naming.format) options = "-f " + std::string(naming.format);
+        if (!naming.syntax.empty()) {
+            options += (options.empty() ? "--syntax " : " --syntax ") + std::string(naming.syntax);
+        }
+        if (!naming.alsoFormat.empty()) options += " or -f " + std::string(naming.alsoFormat);
+        return "; " + std::string(file) + " is named as " + std::string(naming.what) + ": add " +
+               options;
+    }
+    return "";
+}
+
 }  // namespace
 
 void checkData(const ConvertJob& job, std::span<const std::uint8_t> expected,
@@ -131,7 +178,8 @@ void checkData(const ConvertJob& job, std::span<const std::uint8_t> expected,
         where = whereInText(job, difference->value, asText(data), parts);
     }
     if (where.empty()) where = describe(*difference);
-    JobProblem problem{job.check, "differs from " + job.picture + "'s conversion: " + where};
+    JobProblem problem{job.check,
+                       "differs from " + job.picture + "'s conversion: " + where + namingHint(job)};
     problem.difference = true;
     report.problems.push_back(std::move(problem));
 }

@@ -47,8 +47,11 @@ struct ConvertJob {
     std::string index;                    // a BIN sheet's frame index file; empty: none
     std::vector<Animation> animations;    // each one's tables follow the frame table
     std::string check;                    // compare with this data file, write nothing
-    bool strict = false;                  // a warning is an error, and nothing is written
-    bool ifChanged = false;               // files that hold their bytes already are left alone
+    // The form was chosen with -f and --syntax, which a difference's hint may name; a project
+    // names its forms with keys of its own.
+    bool formByOptions = true;
+    bool strict = false;     // a warning is an error, and nothing is written
+    bool ifChanged = false;  // files that hold their bytes already are left alone
     // --list-outputs: the job goes as far as naming its files (JobReport::files), writes none.
     bool listOnly = false;
     FallbackDecoder fallback;  // the formats the loader has no decoder of its own for

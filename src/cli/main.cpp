@@ -365,6 +365,7 @@ int landAggregates(const grivane::ConvertOptions& options, const grivane::Projec
             grivane::ConvertJob job;
             job.picture = plan.file;
             job.check = file.path;
+            job.formByOptions = false;
             job.form = file.form;
             grivane::JobReport report;
             grivane::checkData(job, file.bytes, {}, report);
@@ -424,9 +425,11 @@ std::optional<int> prepareProjectRun(grivane::ConvertOptions& options, grivane::
         for (grivane::ConvertJob& job : plan.jobs) {
             for (grivane::ConvertJob& form : job.sameSprite) {
                 form.check = form.output;
+                form.formByOptions = false;
                 form.output.clear();
             }
             job.check = job.output;
+            job.formByOptions = false;
             job.output.clear();
         }
         return std::nullopt;

@@ -372,6 +372,21 @@ TEST_F(ProjectTest, CheckComparesEveryOutputAndWritesNothing) {
     EXPECT_EQ(trouble.exitCode, 2);
 }
 
+// A project names its forms with keys, not -f: a stale index whose file is named as another
+// form's gets no hint of an option to add.
+TEST_F(ProjectTest, CheckOfAProjectHintsAtNoOption) {
+    writeProject("output = \"out\"\nasm = \"all.s\"\n[[sprite]]\npicture = \"hero.png\"\n");
+    ASSERT_EQ(run({"--project", "grivane.toml"}).exitCode, 0);
+    QByteArray index = readFile(path("out/all.s"));
+    index.replace("hero", "here");
+    writeFile(path("out/all.s"), index);
+    const ToolRun stale = run({"--check", "--project", "grivane.toml"});
+    EXPECT_EQ(stale.exitCode, 1);
+    EXPECT_TRUE(stale.err.contains("out/all.s: differs from grivane.toml's conversion: line "))
+        << stale.err.toStdString();
+    EXPECT_FALSE(stale.err.contains("named as")) << stale.err.toStdString();
+}
+
 // The example in docs/examples/game, run as its comment says: twenty sprites, 22 in the index
 // (the walk cycle's eight frames are three), quietly, and a check that finds them all current.
 TEST_F(ProjectTest, TheExampleGameBuildsAndChecks) {

@@ -454,9 +454,31 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
         {{"--check", "p.h", "-f", "c", "p.png"},
          1,
          "grivane-convert: p.h: differs from p.png's conversion: line 1\n"},
+        // A data file named as another form's files says which option compares it as that.
         {{"--check", "p.s", "p.png"},
          1,
-         "grivane-convert: p.s: differs from p.png's conversion: line 1\n"},
+         "grivane-convert: p.s: differs from p.png's conversion: line 1; p.s is named as GNU as "
+         "data: add --syntax gnu\n"},
+        {{"--check", "p.bin", "p.png"},
+         1,
+         "grivane-convert: p.bin: differs from p.png's conversion: line 1; p.bin is named as BIN "
+         "data: add -f bin\n"},
+        {{"--check", "p.asm", "-f", "bin", "p.png"},
+         1,
+         "grivane-convert: p.asm: differs from p.png's conversion: byte 0; p.asm is named as ASM "
+         "data: add -f asm\n"},
+        {{"--check", "p.s", "-f", "c", "p.png"},
+         1,
+         "grivane-convert: p.s: differs from p.png's conversion: line 1; p.s is named as GNU as "
+         "data: add -f asm --syntax gnu\n"},
+        {{"--check", "p.h", "p.png"},
+         1,
+         "grivane-convert: p.h: differs from p.png's conversion: line 1; p.h is named as a C "
+         "header: add -f h or -f c\n"},
+        {{"--check", "./p.bin", "-f", "h", "p.png"},
+         1,
+         "grivane-convert: ./p.bin: differs from p.png's conversion: line 1; p.bin is named as "
+         "BIN data: add -f bin\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
