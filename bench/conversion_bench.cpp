@@ -8,8 +8,11 @@
 #include "files/file_output.h"
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +68,50 @@ void coverageOnly(benchmark::State& state) {
     for (auto _ : state) {
         PaletteCoverage coverage = paletteCoverage(largestPicture(), PaletteSlots::defaults());
         benchmark::DoNotOptimize(coverage.unmatched);
+    }
+}
+
+// The largest picture with no pixel in any slot, as a photograph opened with the default
+// palette: each pixel one of `colors` colours drawn at random from a fixed seed, or with 0 each
+// pixel a colour of its own drawn from all 2^24.
+const PictureSurface& offPalettePicture(int colors) {
+    static std::map<int, PictureSurface> made;
+    auto [at, added] = made.try_emplace(colors, kMaxPictureWidth, kMaxPictureHeight);
+    if (!added) return at->second;
+    std::mt19937 random(7);
+    std::vector<ColorValue> chosen(static_cast<std::size_t>(colors));
+    std::uniform_int_distribution<ColorValue> anyColor(0, 0xFFFFFF);
+    const PaletteSlots slots = PaletteSlots::defaults();
+    const auto offPalette = [&] {
+        const ColorValue color = anyColor(random);
+        const bool inSlot = color == slots.white || color == slots.lightGray ||
+                            color == slots.darkGray || color == slots.black;
+        return inSlot ? color ^ 1 : color;
+    };
+    for (ColorValue& color : chosen) color = offPalette();
+    std::uniform_int_distribution<int> pick(0, std::max(colors - 1, 0));
+    for (int y = 0; y < kMaxPictureHeight; ++y) {
+        for (int x = 0; x < kMaxPictureWidth; ++x)
+            at->second.setPixel(x, y, colors == 0 ? offPalette() : chosen[pick(random)]);
+    }
+    return at->second;
+}
+
+// The coverage report of such a picture: every pixel unmatched, its colours listed once.
+void coverageOffPalette(benchmark::State& state) {
+    const PictureSurface& picture = offPalettePicture(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        PaletteCoverage coverage = paletteCoverage(picture, PaletteSlots::defaults());
+        benchmark::DoNotOptimize(coverage.unmatchedColors.data());
+    }
+}
+
+// Such a picture converted, Graphlib BIN: the conversion counts its coverage as it goes.
+void convertOffPalette(benchmark::State& state) {
+    const PictureSurface& picture = offPalettePicture(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto bytes = spriteBytes(SpriteKind::Graphlib, picture, PaletteSlots::defaults());
+        benchmark::DoNotOptimize(bytes.data());
     }
 }
 
@@ -131,6 +178,8 @@ BENCHMARK_CAPTURE(convertOnPath, MaskedBin, SpriteKind::GraphlibMasked, OutputFo
 BENCHMARK_CAPTURE(convertOnPath, MaskedAsm, SpriteKind::GraphlibMasked, OutputFormat::Asm)
     ->DenseRange(0, 2);
 BENCHMARK(coverageOnly);
+BENCHMARK(coverageOffPalette)->Arg(0)->Arg(16)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(convertOffPalette)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(convertAndWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(convertSheet, MaskedBin, SpriteKind::GraphlibMasked, OutputFormat::Bin)
     ->Unit(benchmark::kMillisecond);

@@ -7,17 +7,63 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 namespace grivane::planes {
 
+// The distinct colours added, listed as they come and found again through a table of open
+// addressing at most half full, so that a picture of many unmatched pixels costs a probe each
+// and a sort of its distinct colours, not a sort of every pixel's colour. never is a colour
+// never added, which marks a free place. A table past kMaxTable places would outgrow what a
+// list of every pixel's colour takes; from there every colour added is listed and the repeats
+// sorted out at the end.
+class DistinctColors {
+public:
+    explicit DistinctColors(ColorValue never) : never_(never) {}
+
+    void add(ColorValue color) {
+        if (listed_) return colors_.push_back(color);
+        if (table_.empty()) return grow(color);
+        const std::size_t mask = table_.size() - 1;
+        for (std::size_t at = placeOf(color);; at = (at + 1) & mask) {
+            if (table_[at] == color) return;
+            if (table_[at] == never_) {
+                if (2 * (colors_.size() + 1) > table_.size()) return grow(color);
+                table_[at] = color;
+                colors_.push_back(color);
+                return;
+            }
+        }
+    }
+    // The colours added, ascending, each once.
+    std::vector<ColorValue> sorted() &&;
+
+    static constexpr std::size_t kMaxTable = std::size_t{1} << 18;
+
+private:
+    std::size_t placeOf(ColorValue color) const {
+        // Fibonacci hashing: the product's top bits, which every bit of the colour reaches.
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(color) * 0x9E3779B1u) >> shift_;
+    }
+    // Adds color to a table four times the size, or to the list once it would be too large.
+    void grow(ColorValue color);
+
+    ColorValue never_;
+    std::vector<ColorValue> table_;
+    int shift_ = 32;
+    bool listed_ = false;
+    std::vector<ColorValue> colors_;  // each once in the order met, unless listed_
+};
+
 // Counts of the picture's own pixels in each plane, and the unmatched pixels as they are met.
-// Colours are collected each time one differs from the last unmatched colour, which keeps the
-// usual case (one colour for transparency) to a comparison; finish() sorts out the repeats.
+// A colour goes to the distinct colours each time it differs from the last unmatched colour,
+// which keeps the usual case (one colour for transparency) to a comparison.
 struct CoverageTally {
-    explicit CoverageTally(const PaletteSlots& palette) : lastLost(palette.black) {}
+    explicit CoverageTally(const PaletteSlots& palette)
+        : colors(palette.black), lastLost(palette.black) {}
 
     void add(unsigned dark, unsigned light, unsigned mask) {
         inDark += std::popcount(dark);
@@ -28,13 +74,13 @@ struct CoverageTally {
     // lastLost starts as the Black slot, which no unmatched pixel can equal.
     void lost(int x, int y, ColorValue color) {
         if (!first) first = UnmatchedPixel{x, y, color};
-        if (color != lastLost) colors.push_back(color), lastLost = color;
+        if (color != lastLost) colors.add(color), lastLost = color;
     }
     PaletteCoverage finish(int pixels);
 
     long inDark = 0, inLight = 0, inBoth = 0, inMask = 0;
     std::optional<UnmatchedPixel> first;
-    std::vector<ColorValue> colors;
+    DistinctColors colors;  // marks free places with the Black slot too
     ColorValue lastLost;
 };
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <iterator>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -22,10 +24,60 @@ PaletteCoverage CoverageTally::finish(int pixels) {
     coverage.white = static_cast<int>(inMask - inDark - inLight + inBoth);
     coverage.unmatched = pixels - static_cast<int>(inMask);
     coverage.firstUnmatched = first;
-    std::sort(colors.begin(), colors.end());
-    colors.erase(std::unique(colors.begin(), colors.end()), colors.end());
-    coverage.unmatchedColors = std::move(colors);
+    coverage.unmatchedColors = std::move(colors).sorted();
     return coverage;
+}
+
+void DistinctColors::grow(ColorValue color) {
+    const std::size_t size = table_.empty() ? 64 : 4 * table_.size();
+    if (size > kMaxTable) {
+        listed_ = true;
+        table_ = {};
+        colors_.push_back(color);
+        return;
+    }
+    table_.assign(size, never_);
+    shift_ = 32 - std::countr_zero(size);
+    const std::size_t mask = size - 1;
+    for (const ColorValue kept : colors_) {
+        std::size_t at = placeOf(kept);
+        while (table_[at] != never_) at = (at + 1) & mask;
+        table_[at] = kept;
+    }
+    add(color);
+}
+
+namespace {
+
+// Sorts colours in ascending order of their signed values: by their bytes from the lowest, each
+// a stable counting pass, which takes a few steps a colour where a comparison sort of tens of
+// thousands takes a few dozen. A byte that all colours share (the top byte of 0x00BBGGRR) needs
+// no pass.
+void sortColors(std::vector<ColorValue>& colors) {
+    if (colors.size() < 512) return std::sort(colors.begin(), colors.end());
+    std::vector<std::uint32_t> keys(colors.size()), other(colors.size());
+    // The sign bit flipped, the unsigned order of the keys is the signed order of the colours.
+    std::transform(colors.begin(), colors.end(), keys.begin(), [](ColorValue color) {
+        return static_cast<std::uint32_t>(color) ^ 0x80000000u;
+    });
+    for (int shift = 0; shift < 32; shift += 8) {
+        std::array<std::size_t, 257> starts{};
+        for (const std::uint32_t key : keys) ++starts[(key >> shift & 0xFFu) + 1];
+        if (std::find(starts.begin(), starts.end(), keys.size()) != starts.end()) continue;
+        for (std::size_t byte = 1; byte < starts.size(); ++byte) starts[byte] += starts[byte - 1];
+        for (const std::uint32_t key : keys) other[starts[key >> shift & 0xFFu]++] = key;
+        keys.swap(other);
+    }
+    std::transform(keys.begin(), keys.end(), colors.begin(),
+                   [](std::uint32_t key) { return static_cast<ColorValue>(key ^ 0x80000000u); });
+}
+
+}  // namespace
+
+std::vector<ColorValue> DistinctColors::sorted() && {
+    sortColors(colors_);
+    if (listed_) colors_.erase(std::unique(colors_.begin(), colors_.end()), colors_.end());
+    return std::move(colors_);
 }
 
 }  // namespace planes

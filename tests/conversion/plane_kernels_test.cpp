@@ -8,6 +8,8 @@
 #include "conversion/test_pictures.h"
 
 #include <random>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,51 @@ TEST(PlanePaths, ManyUnmatchedColors) {
     EXPECT_EQ(paletteCoverage(noisy, PaletteSlots::defaults()).unmatchedColors.size(), 4800u);
     EXPECT_EQ(paletteCoverage(alternating, PaletteSlots::defaults()).unmatchedColors,
               (std::vector<ColorValue>{0x00010203, test::kOther}));
+}
+
+// The unmatched colours listed once each, ascending as signed values, checked against a set of
+// the picture's own colours: pools of every size the list meets on its way (a few, past each
+// growth of its table, past the table's bound, where every colour is listed), drawn from all 2^32
+// values with repeats, in every path.
+TEST(PlanePaths, UnmatchedColorsListedOnceInOrder) {
+    const PaletteSlots slots = PaletteSlots::defaults();
+    const struct {
+        int width, height;
+        std::size_t pool;
+    } cases[] = {{7, 3, 1},       {64, 4, 2},        {100, 10, 33},
+                 {240, 128, 600}, {240, 128, 20000}, {512, 512, 200000}};
+    std::mt19937 random(31);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.pool << " colours in " << c.width << " x " << c.height);
+        std::vector<ColorValue> pool;
+        std::uniform_int_distribution<std::uint32_t> anyValue;
+        while (pool.size() < c.pool) {
+            const auto color = static_cast<ColorValue>(anyValue(random));
+            if (color != slots.white && color != slots.lightGray && color != slots.darkGray &&
+                color != slots.black)
+                pool.push_back(color);
+        }
+        std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+        PictureSurface picture(c.width, c.height);
+        std::set<ColorValue> expected;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const ColorValue color = pool[pick(random)];
+                picture.setPixel(x, y, color);
+                expected.insert(color);
+            }
+        }
+        for (const PlanePath path : supportedPlanePaths()) {
+            SCOPED_TRACE(planePathName(path));
+            const PaletteCoverage coverage =
+                buildSprite(SpriteKind::GraphlibMasked, picture, slots, path).coverage;
+            EXPECT_EQ(coverage.unmatched, c.width * c.height);
+            EXPECT_EQ(coverage.firstUnmatched, (UnmatchedPixel{0, 0, picture.Point(0, 0)}));
+            EXPECT_EQ(coverage.unmatchedColors,
+                      std::vector<ColorValue>(expected.begin(), expected.end()));
+        }
+    }
 }
 
 // An unmatched colour other than the one before it, at every place of a step and of a row,
