@@ -1,19 +1,17 @@
 // The batch: a thread per core staging jobs in order, and each job landing in that order.
 #include "cli/batch.h"
 
+#include "cli/gate.h"
 #include "files/file_output.h"
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
-#include <linux/futex.h>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sched.h>
 #include <set>
 #include <string>
-#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -35,36 +33,6 @@ std::size_t jobsAhead(const std::vector<ConvertJob>& jobs) {
 // reporting thread wakes the waiting threads together rather than one with every job.
 constexpr std::size_t kLandingsPerWake = 32;
 
-// A flag that threads wait on until it opens, straight on a futex: the standard library's
-// atomic wait first spins through sched_yield, which on a busy machine hands the core away
-// again and again, and was most of the batch's system time. Opening a flag nobody waits on
-// makes no system call.
-class Gate {
-public:
-    void open() {
-        if (state_.exchange(kOpen) == kWaitedFor) {
-            ::syscall(SYS_futex, &state_, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
-        }
-    }
-    void wait() {
-        int state = state_.load();
-        while (state != kOpen) {
-            if (state == kClosed && !state_.compare_exchange_weak(state, kWaitedFor)) continue;
-            // Returns at once should open() have come in between: the futex no longer holds
-            // kWaitedFor.
-            ::syscall(SYS_futex, &state_, FUTEX_WAIT_PRIVATE, kWaitedFor, nullptr, nullptr, 0);
-            state = state_.load();
-        }
-    }
-
-private:
-    static constexpr int kClosed = 0;
-    static constexpr int kOpen = 1;
-    static constexpr int kWaitedFor = 2;
-    std::atomic<int> state_ = kClosed;
-    static_assert(sizeof(std::atomic<int>) == sizeof(int));
-};
-
 // Where the batch stands: which jobs are staged, and how many have landed (their files in
 // place and their report handed on). Each has its gate, so that a step wakes only the thread
 // waiting for it.
@@ -78,7 +46,10 @@ public:
     }
 
     void staged(std::size_t index) { staged_[index].open(); }
-    void waitForStaged(std::size_t index) { staged_[index].wait(); }
+    // True once the job is staged, false when the deadline came first.
+    bool waitForStaged(std::size_t index, Gate::Clock::time_point deadline) {
+        return staged_[index].waitUntil(deadline);
+    }
     // Jobs 0 to count - 1 have landed.
     void landed(std::size_t count) {
         landedCount_.store(count);
@@ -187,10 +158,12 @@ private:
 // one.
 class ThreadedBatch {
 public:
-    ThreadedBatch(const std::vector<ConvertJob>& jobs, std::size_t ahead, FileSystem& fileSystem)
+    ThreadedBatch(const std::vector<ConvertJob>& jobs, std::size_t ahead, FileSystem& fileSystem,
+                  BatchWatch* watch)
         : jobs_(jobs),
           ahead_(ahead),
           fileSystem_(fileSystem),
+          watch_(watch),
           staged_(jobs.size()),
           progress_(jobs.size()) {}
 
@@ -216,7 +189,7 @@ public:
                 }
             }
             for (std::size_t index = 0; index < jobs_.size(); ++index) {
-                progress_.waitForStaged(index);
+                awaitStaged(index);
                 // A signal comes between two jobs, and none lands once it has come.
                 const EndingSignalsDeferred landing;
                 BatchFileSystem inTurn(fileSystem_, folders_, progress_, index);
@@ -232,6 +205,16 @@ public:
     }
 
 private:
+    // The watch looks at the job awaited whenever it asks to, while the job is at work; without
+    // one the wait has no deadline.
+    void awaitStaged(std::size_t index) {
+        if (!watch_) {
+            progress_.waitForStaged(index, Gate::Clock::time_point::max());
+            return;
+        }
+        while (!progress_.waitForStaged(index, watch_->nextLook())) watch_->look(index);
+    }
+
     // The files the landed jobs replaced are freed by the threads, off the reporting thread's
     // path: up to two for each job taken, so that they never pile up.
     void release(std::size_t most) {
@@ -270,6 +253,7 @@ private:
     const std::vector<ConvertJob>& jobs_;
     std::size_t ahead_;  // see jobsAhead
     FileSystem& fileSystem_;
+    BatchWatch* watch_;  // nothing: none
     std::vector<std::optional<StagedJob>> staged_;
     Progress progress_;
     FoldersToSync folders_;
@@ -293,13 +277,15 @@ unsigned batchThreads(unsigned requested, std::size_t jobs) {
 }
 
 std::vector<FileError> runBatch(const std::vector<ConvertJob>& jobs, const JobReporter& report,
-                                unsigned threads, FileSystem& fileSystem) {
+                                unsigned threads, FileSystem& fileSystem, BatchWatch* watch) {
     const std::size_t ahead = jobsAhead(jobs);
     threads =
         static_cast<unsigned>(std::min<std::size_t>(batchThreads(threads, jobs.size()), ahead));
     std::optional<ProcessIdsFixed> ids;  // no job changes them
     if (jobs.size() > 1) ids.emplace();
-    if (threads <= 1) {
+    // A watch needs the calling thread free to look while a job is at work: the batch then
+    // runs on one thread beside it, as on more.
+    if (threads <= 1 && !watch) {
         for (const ConvertJob& job : jobs) {
             StagedJob staged = stageJob(job, fileSystem);
             // A signal that comes meanwhile ends the run once the job's set is in place and
@@ -311,7 +297,7 @@ std::vector<FileError> runBatch(const std::vector<ConvertJob>& jobs, const JobRe
     }
     // A thread's picture, its temporary files and a sheet's frame in flight at once.
     reserveDescriptors(static_cast<int>(4 * threads));
-    return ThreadedBatch(jobs, ahead, fileSystem).run(report, threads);
+    return ThreadedBatch(jobs, ahead, fileSystem, watch).run(report, threads);
 }
 
 }  // namespace grivane

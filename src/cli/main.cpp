@@ -9,11 +9,11 @@
 #include "cli/output_folder.h"
 #include "cli/output_record.h"
 #include "cli/palette_input.h"
-#include "cli/progress_line.h"
 #include "cli/project_file.h"
 #include "cli/project_index.h"
 #include "cli/response_files.h"
 #include "cli/reverse_job.h"
+#include "cli/run_progress.h"
 #include "cli/sprite_label.h"
 #include "conversion/output_form.h"
 #include "files/file_output.h"
@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <poll.h>
@@ -59,7 +60,7 @@ void holdClosedStandardStreams() {
 }
 
 // The progress line of the run under way, which the lines told go above; none before the run.
-grivane::ProgressLine* progressShown = nullptr;
+grivane::RunProgress* progressShown = nullptr;
 
 // One line on stderr; the names in it cannot break it or reach the terminal as controls.
 void tell(const std::string& line) {
@@ -71,24 +72,27 @@ void tell(const std::string& line) {
     }
 }
 
-// Shows how far the run is on a terminal's stderr while it lives (not with -q).
-class RunProgress {
+// The run's progress line on stderr (not with -q), which the lines told go above while this
+// lives.
+class ShownProgress {
 public:
-    RunProgress(std::size_t total, bool quiet) : line_(STDERR_FILENO, total, !quiet) {
-        progressShown = &line_;
+    ShownProgress(std::size_t jobs, grivane::RunProgress::NameOf nameOf, bool quiet)
+        : progress_(STDERR_FILENO, jobs, std::move(nameOf), !quiet) {
+        progressShown = &progress_;
     }
-    ~RunProgress() { end(); }
-    RunProgress(const RunProgress&) = delete;
-    RunProgress& operator=(const RunProgress&) = delete;
-    void advance(const std::string& current) { line_.advance(grivane::escapedForMessage(current)); }
+    ~ShownProgress() { end(); }
+    ShownProgress(const ShownProgress&) = delete;
+    ShownProgress& operator=(const ShownProgress&) = delete;
+    grivane::RunProgress& operator*() { return progress_; }
+    grivane::RunProgress* operator->() { return &progress_; }
     // Clears the line for good: the lines told from here on go straight to stderr.
     void end() {
-        line_.end();
+        progress_.end();
         progressShown = nullptr;
     }
 
 private:
-    grivane::ProgressLine line_;
+    grivane::RunProgress progress_;
 };
 
 int usageError(const grivane::UsageError& error) {
@@ -251,19 +255,29 @@ int tellTheBuild(const grivane::ConvertOptions& options, const std::vector<std::
     return status;
 }
 
+// The reverse run under the progress line, cleared before its report reaches the terminal.
+grivane::JobReport reverseShown(grivane::ReverseJob& job, bool quiet) {
+    ShownProgress progress(
+        1, [&job](std::size_t) { return job.data; }, quiet);
+    job.meter = progress->meter(0);
+    if (!progress->shown()) return grivane::runReverse(job);
+    const grivane::Lookout lookout(*progress, 0);
+    return grivane::runReverse(job);
+}
+
 // --reverse: the data read back into a PNG, or named with --list-outputs; its rule with
 // --depfile.
 int reverseData(const grivane::ConvertOptions& options,
                 const std::vector<std::string>& responseFiles) {
     const auto planned = grivane::planReverse(options);
     if (const auto* error = std::get_if<grivane::UsageError>(&planned)) return usageError(*error);
-    const auto& job = std::get<grivane::ReverseJob>(planned);
+    auto job = std::get<grivane::ReverseJob>(planned);
     std::vector<std::string> read = filesRead(responseFiles, {job.data}, options.paletteFile);
     if (!job.index.empty()) read.push_back(job.index);
     if (auto clash = depfileClash(options.depfile, read, {})) return usageError(*clash);
     if (!options.depfile.empty() && grivane::wouldOverwrite(options.depfile, job.output))
         return usageError({options.depfile + " is also written as " + job.output});
-    const grivane::JobReport report = grivane::runReverse(job);
+    const grivane::JobReport report = reverseShown(job, options.quiet);
     if (options.verbose) {
         for (const std::string& line : report.statusLines) tell(job.data + ':' + line);
     }
@@ -273,19 +287,23 @@ int reverseData(const grivane::ConvertOptions& options,
     return tellTheBuild(options, report.files, read, report.problems.empty() ? 0 : 1);
 }
 
-// The jobs as one batch under the progress line, each report handed to `landed` in the jobs'
-// order; the folders that could not be flushed are told after them, and the line is cleared
-// before anything else reaches the terminal. False when a folder could not be flushed.
-bool runShown(const std::vector<grivane::ConvertJob>& jobs, const grivane::ConvertOptions& options,
-              const grivane::JobReporter& landed) {
-    RunProgress progress(jobs.size(), options.quiet);
+// The jobs as one batch under the progress line, which names them by nameOf, each report
+// handed to `landed` in the jobs' order; the folders that could not be flushed are told after
+// them, and the line is cleared before anything else reaches the terminal. False when a folder
+// could not be flushed.
+bool runShown(std::vector<grivane::ConvertJob>& jobs, const grivane::ConvertOptions& options,
+              grivane::RunProgress::NameOf nameOf, const grivane::JobReporter& landed) {
+    ShownProgress progress(jobs.size(), std::move(nameOf), options.quiet);
+    for (std::size_t i = 0; progress->shown() && i < jobs.size(); ++i)
+        jobs[i].meter = progress->meter(i);
     const std::vector<grivane::FileError> notDurable = grivane::runBatch(
         jobs,
         [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
             landed(job, report);
-            progress.advance(job.picture);
+            progress->landed();
         },
-        options.jobs);
+        options.jobs, grivane::FileSystem::system(), progress->shown() ? &*progress : nullptr);
+    for (grivane::ConvertJob& job : jobs) job.meter = nullptr;  // gone with the line
     for (const grivane::FileError& folder : notDurable) {
         tell("grivane-convert: " + folder.path + ": " + folder.reason);
     }
@@ -323,7 +341,8 @@ int runConversions(grivane::ConvertOptions& options,
     int status = 0;
     std::vector<std::string> written;
     const bool durable = runShown(
-        jobs, options, [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
+        jobs, options, [&jobs](std::size_t index) { return jobs[index].picture; },
+        [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
             status = reportJob(options, job, report, status);
             written.insert(written.end(), report.files.begin(), report.files.end());
         });
@@ -442,6 +461,14 @@ std::optional<int> prepareProjectRun(grivane::ConvertOptions& options, grivane::
     return std::nullopt;
 }
 
+// The name of the sprite a project's job builds, as its project file gives it (or its picture).
+std::string spriteOfJob(const grivane::ProjectPlan& plan, std::size_t job) {
+    const auto sprite = std::upper_bound(
+        plan.sprites.begin(), plan.sprites.end(), job,
+        [](std::size_t index, const grivane::ProjectSprite& s) { return index < s.firstJob; });
+    return sprite == plan.sprites.begin() ? plan.jobs[job].picture : std::prev(sprite)->name;
+}
+
 // --project: every sprite of the project file built (or, with --check, compared) as one batch,
 // each output written only when its bytes change, then the aggregates. A project file that
 // cannot be used is a usage error: nothing is read or written past it.
@@ -470,7 +497,8 @@ int runProject(grivane::ConvertOptions options, const std::vector<std::string>& 
     std::size_t landed = 0;
     std::size_t sprite = 0;
     const bool durable = runShown(
-        plan.jobs, options, [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
+        plan.jobs, options, [&plan](std::size_t index) { return spriteOfJob(plan, index); },
+        [&](const grivane::ConvertJob& job, const grivane::JobReport& report) {
             while (landed >= plan.sprites[sprite].firstJob + plan.sprites[sprite].jobCount)
                 ++sprite;
             if (landed++ == plan.sprites[sprite].firstJob) held[sprite] = report.sprites;

@@ -1,7 +1,9 @@
 // The progress line: drawn with a carriage return and cleared with the erase-to-end sequence.
 #include "cli/progress_line.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -25,6 +27,23 @@ std::string cutToColumns(const std::string& text, std::size_t columns) {
 
 }  // namespace
 
+std::string workText(const WorkMeter::Reading& reading) {
+    if (!reading.unit) return {};
+    if (reading.total == 0) return reading.unit;
+    if (!reading.share) {
+        return std::to_string(reading.done) + "/" + std::to_string(reading.total) + " " +
+               reading.unit;
+    }
+    // Whole percents, rounded down: 100% only once the stage is done.
+    std::uint64_t percent = 100;
+    if (reading.done < reading.total) {
+        percent = reading.total > UINT64_MAX / 100 ? reading.done / (reading.total / 100)
+                                                   : reading.done * 100 / reading.total;
+        percent = std::min<std::uint64_t>(percent, 99);
+    }
+    return std::to_string(percent) + "% " + reading.unit;
+}
+
 ProgressLine::ProgressLine(int fd, std::size_t total, bool wanted, std::chrono::milliseconds delay,
                            std::chrono::milliseconds interval)
     : fd_(fd),
@@ -45,6 +64,17 @@ bool ProgressLine::onTerminal() {
     return wanted_;
 }
 
+bool ProgressLine::canShow() { return wanted_ && onTerminal(); }
+
+ProgressLine::Clock::time_point ProgressLine::nextDrawing() const {
+    if (!wanted_) return Clock::time_point::max();
+    return shown_ ? std::max(shownFrom_, drawn_ + interval_) : shownFrom_;
+}
+
+bool ProgressLine::due(Clock::time_point now) const {
+    return now >= shownFrom_ && (!shown_ || now - drawn_ >= interval_);
+}
+
 ProgressLine::~ProgressLine() { end(); }
 
 void ProgressLine::end() {
@@ -56,8 +86,19 @@ void ProgressLine::advance(std::string_view current) {
     ++done_;
     if (!wanted_) return;
     current_ = current;
+    work_.clear();
     const Clock::time_point now = Clock::now();
-    if (now < shownFrom_ || (shown_ && now - drawn_ < interval_) || !onTerminal()) return;
+    if (!due(now) || !onTerminal()) return;
+    drawn_ = now;
+    draw();
+}
+
+void ProgressLine::working(std::string_view current, std::string_view work) {
+    if (!wanted_) return;
+    const Clock::time_point now = Clock::now();
+    if (!due(now) || !onTerminal()) return;
+    current_ = current;
+    work_ = work;
     drawn_ = now;
     draw();
 }
@@ -75,9 +116,12 @@ void ProgressLine::tell(std::string_view line) {
 }
 
 void ProgressLine::draw() {
+    std::string text = "[" + std::to_string(done_) + "/" + std::to_string(total_) + "] " + current_;
+    if (!work_.empty()) text += ": " + work_;
+    // Words drawn already are not drawn again: a stage that stands still costs no writes.
+    if (shown_ && text == shownText_) return;
+    shownText_ = text;
     // One column is left free: a terminal that wraps at the last column would start a line.
-    const std::string text =
-        "[" + std::to_string(done_) + "/" + std::to_string(total_) + "] " + current_;
     std::string bytes(kClear);
     bytes += cutToColumns(text, columns_ > 1 ? columns_ - 1 : columns_);
     put(bytes);

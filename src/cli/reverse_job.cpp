@@ -103,7 +103,7 @@ std::optional<std::optional<SheetTable>> tableOf(const ReverseJob& job,
                                                  const std::vector<SpriteImage>& sprites,
                                                  JobReport& report) {
     if (job.index.empty()) {
-        auto read = readTextTable(job.kind, bytes, sprites.size());
+        auto read = readTextTable(job.kind, bytes, sprites.size(), job.meter);
         if (auto* error = std::get_if<SpriteDataError>(&read)) {
             report.problems.push_back({job.data, describe(*error)});
             return std::nullopt;
@@ -137,7 +137,7 @@ std::optional<std::vector<SpriteImage>> spritesOf(const ReverseJob& job, JobRepo
         return std::nullopt;
     }
     const auto& bytes = std::get<std::vector<std::uint8_t>>(data);
-    auto read = readSprites(job.kind, bytes);
+    auto read = readSprites(job.kind, bytes, job.meter);
     if (auto* error = std::get_if<SpriteDataError>(&read)) {
         report.problems.push_back(
             {job.data, describe(*error) + kindHint(job.kind, bytes) + pictureHint(bytes)});
@@ -153,7 +153,7 @@ std::optional<std::vector<SpriteImage>> spritesOf(const ReverseJob& job, JobRepo
                            std::to_string((*table)->frameWidth) + " that the table gives"});
         return std::nullopt;
     }
-    auto frames = framesInCells(job.kind, **table, sprites);
+    auto frames = framesInCells(job.kind, **table, sprites, job.meter);
     if (auto* reason = std::get_if<std::string>(&frames)) {
         report.problems.push_back({job.data, *reason});
         return std::nullopt;
@@ -167,7 +167,7 @@ JobReport runReverse(const ReverseJob& job, FileSystem& fileSystem) {
     JobReport report;
     const std::optional<std::vector<SpriteImage>> sprites = spritesOf(job, report);
     if (!sprites) return report;
-    auto laid = layOutSprites(*sprites, job.kind, job.palette, job.layout);
+    auto laid = layOutSprites(*sprites, job.kind, job.palette, job.layout, job.meter);
     if (auto* reason = std::get_if<std::string>(&laid)) {
         report.problems.push_back({job.data, *reason});
         return report;
@@ -188,6 +188,7 @@ JobReport runReverse(const ReverseJob& job, FileSystem& fileSystem) {
                            " a PNG can have across or down; give --columns"});
         return report;
     }
+    beginWork(job.meter, "making the PNG", 0);
     const auto png = pngOf(picture, job.kind == SpriteKind::GraphlibMasked);
     if (!png) {
         report.problems.push_back(

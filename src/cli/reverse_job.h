@@ -6,6 +6,7 @@
 #include "conversion/palette_slots.h"
 #include "conversion/reverse_picture.h"
 #include "conversion/sprite_kind.h"
+#include "conversion/work_meter.h"
 #include "files/file_output.h"
 
 #include <string>
@@ -22,6 +23,9 @@ struct ReverseJob {
     std::string output;  // empty: standard output
     bool listOnly =
         false;  // --list-outputs: the PNG is made and named (JobReport::files), not written
+    // Where the reading, the layout and the PNG count off their steps for the progress line;
+    // nothing: they count for nobody.
+    WorkMeter* meter = nullptr;
 };
 
 // The job of a --reverse command line, or a usage error when its palette could not give

@@ -33,7 +33,7 @@ std::optional<std::string> reversePaletteProblem(SpriteKind kind, const PaletteS
 std::variant<PictureSurface, std::string> layOutSprites(const std::vector<SpriteImage>& sprites,
                                                         SpriteKind kind,
                                                         const PaletteSlots& palette,
-                                                        SpriteLayout layout) {
+                                                        SpriteLayout layout, WorkMeter* meter) {
     const int group = groupSize(kind);
     int cellWidth = 0;
     int cellHeight = 0;
@@ -66,7 +66,9 @@ std::variant<PictureSurface, std::string> layOutSprites(const std::vector<Sprite
     const std::array<ColorValue, 5> colors = {palette.white, palette.lightGray, palette.darkGray,
                                               palette.black, kNoColor};
     PictureSurface picture(columns * cellWidth, rows * cellHeight, nothing);
+    beginWork(meter, "sprites laid out", sprites.size());
     for (int i = 0; i < count; ++i) {
+        reachWork(meter, static_cast<std::uint64_t>(i));
         const SpriteImage& sprite = sprites[static_cast<std::size_t>(i)];
         const int left = i % columns * cellWidth;
         const int top = i / columns * cellHeight;
@@ -77,6 +79,7 @@ std::variant<PictureSurface, std::string> layOutSprites(const std::vector<Sprite
             }
         }
     }
+    reachWork(meter, sprites.size());
     return picture;
 }
 

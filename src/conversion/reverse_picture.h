@@ -5,6 +5,7 @@
 #include "conversion/picture_surface.h"
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_reader.h"
+#include "conversion/work_meter.h"
 
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ struct SpriteLayout {
 std::variant<PictureSurface, std::string> layOutSprites(const std::vector<SpriteImage>& sprites,
                                                         SpriteKind kind,
                                                         const PaletteSlots& palette,
-                                                        SpriteLayout layout);
+                                                        SpriteLayout layout,
+                                                        WorkMeter* meter = nullptr);
 
 }  // namespace grivane

@@ -155,12 +155,15 @@ void addItems(std::string_view values, std::size_t number, std::vector<ListItem>
     }
 }
 
-TableLines scanLines(std::string_view text, const TableRule& rule) {
+TableLines scanLines(std::string_view text, const TableRule& rule, WorkMeter* meter) {
     TableLines found;
     std::string_view line;
     std::size_t number = 0;
     std::vector<ListItem>* list = nullptr;
+    const std::size_t size = text.size();
+    beginWorkShare(meter, "of the text read for a frame table", size);
     while (nextLine(text, line, number)) {
+        reachWork(meter, size - text.size());
         if (auto constant = rule.constant(line)) found.constants.emplace(*constant);
         if (!found.hasTable && rule.tableStarts(line)) found.hasTable = true;
         if (!found.hasTable) {
@@ -250,11 +253,12 @@ std::optional<SpriteDataError> readOffsets(const TableLines& lines, std::string_
 }  // namespace
 
 std::variant<std::optional<SheetTable>, SpriteDataError> readTextTable(
-    SpriteKind kind, std::span<const std::uint8_t> data, std::size_t spriteCount) {
+    SpriteKind kind, std::span<const std::uint8_t> data, std::size_t spriteCount,
+    WorkMeter* meter) {
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     const TableRule* rule = ruleOf(text);
     if (!rule) return std::optional<SheetTable>{};
-    const TableLines lines = scanLines(text, *rule);
+    const TableLines lines = scanLines(text, *rule, meter);
     if (!lines.hasTable || lines.lists.empty()) return std::optional<SheetTable>{};
     const auto& [listName, entries] = lines.lists.front();
     const std::size_t at = entries.empty() ? 0 : entries.front().line;
@@ -405,7 +409,8 @@ std::variant<SheetTable, SpriteDataError> readBinIndex(SpriteKind kind,
 }
 
 std::variant<std::vector<SpriteImage>, std::string> framesInCells(
-    SpriteKind kind, const SheetTable& table, const std::vector<SpriteImage>& stored) {
+    SpriteKind kind, const SheetTable& table, const std::vector<SpriteImage>& stored,
+    WorkMeter* meter) {
     const int group = groupSize(kind);
     const std::uint8_t nothing = kind == SpriteKind::GraphlibMasked ? kTransparentLevel : 0;
     // A table of many entries (of nothing, say) must not take unbounded memory: its cells are
@@ -420,7 +425,9 @@ std::variant<std::vector<SpriteImage>, std::string> framesInCells(
     }
     std::vector<SpriteImage> frames;
     frames.reserve(table.entries.size());
+    beginWork(meter, "frames placed", table.entries.size());
     for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        reachWork(meter, i);
         SpriteImage frame;
         frame.width = table.frameWidth;
         frame.height = table.frameHeight;
@@ -451,6 +458,7 @@ std::variant<std::vector<SpriteImage>, std::string> framesInCells(
         }
         frames.push_back(std::move(frame));
     }
+    reachWork(meter, frames.size());
     return frames;
 }
 

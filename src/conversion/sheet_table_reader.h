@@ -5,6 +5,7 @@
 #include "conversion/frame_table.h"
 #include "conversion/sprite_kind.h"
 #include "conversion/sprite_reader.h"
+#include "conversion/work_meter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,9 +35,11 @@ struct SheetTable {
 // grivane-convert --table (or -f h) writes it; nothing for a text without one, and for BIN data.
 // The entries are the stored sprites' first labels (the header's arrays), the cell is
 // NAME_WIDTH x NAME_HEIGHT, and the offsets come from NAME_offsets (the header's NAME_k_X and
-// NAME_k_Y); a table naming a label the data has not is refused at its line.
+// NAME_k_Y); a table naming a label the data has not is refused at its line. The meter, when
+// given, counts off the share of the text looked through.
 std::variant<std::optional<SheetTable>, SpriteDataError> readTextTable(
-    SpriteKind kind, std::span<const std::uint8_t> data, std::size_t spriteCount);
+    SpriteKind kind, std::span<const std::uint8_t> data, std::size_t spriteCount,
+    WorkMeter* meter = nullptr);
 
 // The bytes of the sprite's BIN file: the size its head and width give.
 std::size_t binSpriteSize(SpriteKind kind, const SpriteImage& sprite);
@@ -50,9 +53,10 @@ std::variant<SheetTable, SpriteDataError> readBinIndex(SpriteKind kind,
 
 // Every entry's frame as a sprite of the whole cell: its stored sprite at its offset, cut to
 // the cell, on nothing (White, or transparent in the masked kind); an entry of kNoSprite is
-// nothing only. The words when a sprite does
-// not fit its cell.
+// nothing only. The words when a sprite does not fit its cell. The meter, when given, counts
+// off the frames.
 std::variant<std::vector<SpriteImage>, std::string> framesInCells(
-    SpriteKind kind, const SheetTable& table, const std::vector<SpriteImage>& stored);
+    SpriteKind kind, const SheetTable& table, const std::vector<SpriteImage>& stored,
+    WorkMeter* meter = nullptr);
 
 }  // namespace grivane

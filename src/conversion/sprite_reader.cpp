@@ -78,6 +78,9 @@ public:
     DataPosition end() const { return {DataPosition::Unit::Byte, bytes_.size()}; }
     std::size_t headSize() const { return shape_.graphlib ? 4 : 2; }
     std::size_t left() const { return bytes_.size() - at_; }
+    // How far the reading is, in bytes.
+    std::size_t position() const { return at_; }
+    std::size_t size() const { return bytes_.size(); }
     const char* leftOverText() const { return left() == 1 ? "byte" : "bytes"; }
 
     // Genlib heads are two bytes; Graphlib heads two big-endian words.
@@ -138,6 +141,9 @@ public:
         return {DataPosition::Unit::Line, atEnd() ? lastLine_ : lines_[at_].line};
     }
     DataPosition end() const { return {DataPosition::Unit::Line, lastLine_}; }
+    // How far the reading is, in lines of numbers.
+    std::size_t position() const { return at_; }
+    std::size_t size() const { return lines_.size(); }
 
     std::optional<std::string> head(Head& head) {
         const NumberLine& line = lines_[at_];
@@ -230,14 +236,16 @@ SpriteImage graphlibSprite(const Head& head, const Shape& shape,
 
 // Every sprite of the data, one after another, in either form.
 template <typename Source>
-std::variant<std::vector<SpriteImage>, SpriteDataError> readAll(const Shape& shape,
-                                                                Source& source) {
+std::variant<std::vector<SpriteImage>, SpriteDataError> readAll(const Shape& shape, Source& source,
+                                                                WorkMeter* meter) {
     constexpr bool isText = std::is_same_v<Source, TextSource>;
     const char* const ends = isText ? "the text ends" : "the data ends";
     std::vector<SpriteImage> sprites;
     std::size_t pixels = 0;  // of every sprite so far, at the padded width
     std::vector<std::uint32_t> light, dark, mask, skipped;
+    beginWorkShare(meter, "of the sprites read", source.size());
     while (!source.atEnd()) {
+        reachWork(meter, source.position());
         const std::string label = " (" + spriteLabel(sprites.size()) + ")";
         if constexpr (!isText) {
             if (source.left() < source.headSize() && !sprites.empty()) {
@@ -425,11 +433,15 @@ constexpr LineRule kGnuAsmLines{gnuAsmValues, gnuAsmTableStarts, "a GNU as text"
 constexpr LineRule kCLines{cValues, cTableStarts, "a C text", "0x"};
 
 // The text's lines of numbers, with labels, names and braces dropped.
-std::variant<Lexed, SpriteDataError> lexText(std::string_view text, const LineRule& rule) {
+std::variant<Lexed, SpriteDataError> lexText(std::string_view text, const LineRule& rule,
+                                             WorkMeter* meter) {
     Lexed lexed;
     std::size_t number = 0;
     std::string_view line;
+    const std::size_t size = text.size();
+    beginWorkShare(meter, "of the text read", size);
     while (nextLine(text, line, number)) {
+        reachWork(meter, size - text.size());
         if (line.empty()) continue;
         if (rule.tableStarts(line)) break;
         const DataPosition at{DataPosition::Unit::Line, number};
@@ -461,18 +473,20 @@ std::variant<Lexed, SpriteDataError> lexText(std::string_view text, const LineRu
     return lexed;
 }
 
-std::variant<std::vector<SpriteImage>, SpriteDataError> readBin(
-    const Shape& shape, std::span<const std::uint8_t> data) {
+std::variant<std::vector<SpriteImage>, SpriteDataError> readBin(const Shape& shape,
+                                                                std::span<const std::uint8_t> data,
+                                                                WorkMeter* meter) {
     if (data.empty()) return SpriteDataError{{}, "the data is empty"};
     BinSource source(shape, data);
-    return readAll(shape, source);
+    return readAll(shape, source, meter);
 }
 
 // The header holds each sprite file's bytes as an array of unsigned char, "0x00, 0x01, ...";
 // the arrays' bytes one after another are read as BIN data, and a fault is named by the line
 // of its byte.
 std::variant<std::vector<SpriteImage>, SpriteDataError> readHeader(const Shape& shape,
-                                                                   std::string_view text) {
+                                                                   std::string_view text,
+                                                                   WorkMeter* meter) {
     std::vector<std::uint8_t> bytes;
     std::vector<std::size_t> lineOfByte;
     int pictureWidth = 0;
@@ -480,7 +494,10 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readHeader(const Shape& 
     std::size_t number = 0;
     std::size_t closing = 1;  // the line that ends the last array
     std::string_view line;
+    const std::size_t size = text.size();
+    beginWorkShare(meter, "of the text read", size);
     while (nextLine(text, line, number)) {
+        reachWork(meter, size - text.size());
         if (!inArray) {
             // "#define NAME_WIDTH 10": the first one is the picture's (or each frame's) width.
             const std::size_t blank = line.rfind(' ');
@@ -527,7 +544,7 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readHeader(const Shape& 
         return SpriteDataError{{DataPosition::Unit::Line, std::max<std::size_t>(number, 1)},
                                "the text holds no sprite"};
     }
-    auto read = readBin(shape, bytes);
+    auto read = readBin(shape, bytes, meter);
     if (auto* error = std::get_if<SpriteDataError>(&read)) {
         const std::size_t byte = error->at.value;
         error->at = {DataPosition::Unit::Line,
@@ -546,22 +563,25 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readHeader(const Shape& 
 
 template <const LineRule& rule>
 std::variant<std::vector<SpriteImage>, SpriteDataError> readLexed(SpriteKind kind,
-                                                                  std::string_view text) {
-    auto lexed = lexText(text, rule);
+                                                                  std::string_view text,
+                                                                  WorkMeter* meter) {
+    auto lexed = lexText(text, rule, meter);
     if (auto* error = std::get_if<SpriteDataError>(&lexed)) return *error;
     Lexed& lines = std::get<Lexed>(lexed);
     const Shape shape = shapeOf(kind);
     TextSource source(shape, std::move(lines.lines), lines.lastLine);
-    return readAll(shape, source);
+    return readAll(shape, source, meter);
 }
 
 std::variant<std::vector<SpriteImage>, SpriteDataError> readHeaderText(SpriteKind kind,
-                                                                       std::string_view text) {
-    return readHeader(shapeOf(kind), text);
+                                                                       std::string_view text,
+                                                                       WorkMeter* meter) {
+    return readHeader(shapeOf(kind), text, meter);
 }
 
-std::variant<std::vector<SpriteImage>, SpriteDataError> readText(
-    SpriteKind kind, std::span<const std::uint8_t> data) {
+std::variant<std::vector<SpriteImage>, SpriteDataError> readText(SpriteKind kind,
+                                                                 std::span<const std::uint8_t> data,
+                                                                 WorkMeter* meter) {
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     std::string_view rest = text;
     std::string_view line;
@@ -576,7 +596,7 @@ std::variant<std::vector<SpriteImage>, SpriteDataError> readText(
     // or a comment (the header).
     const std::span<const OutputForm> forms = outputForms();
     for (auto form = forms.rbegin(); form != forms.rend(); ++form) {
-        if (form->reader && form->reader->opens(line)) return form->reader->read(kind, text);
+        if (form->reader && form->reader->opens(line)) return form->reader->read(kind, text, meter);
     }
     return SpriteDataError{{DataPosition::Unit::Line, number},
                            "not one of Grivane's texts: it should open with a label "
@@ -615,7 +635,7 @@ std::optional<int> rowAtLine(SpriteKind kind, std::span<const std::uint8_t> data
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     const LineRule* rule = lineRuleOf(text);
     if (!rule) return std::nullopt;
-    auto lexed = lexText(text, *rule);
+    auto lexed = lexText(text, *rule, nullptr);
     const auto* lines = std::get_if<Lexed>(&lexed);
     if (!lines) return std::nullopt;
     // Each head line is followed by its plane's rows, and in the masked kind the mask's.
@@ -634,14 +654,14 @@ std::optional<int> rowAtLine(SpriteKind kind, std::span<const std::uint8_t> data
 }
 
 std::variant<std::vector<SpriteImage>, SpriteDataError> readSprites(
-    SpriteKind kind, std::span<const std::uint8_t> data) {
+    SpriteKind kind, std::span<const std::uint8_t> data, WorkMeter* meter) {
     const Shape shape = shapeOf(kind);
-    if (!looksLikeText(data)) return readBin(shape, data);
+    if (!looksLikeText(data)) return readBin(shape, data, meter);
     // A sprite file of only printable bytes (a large all-black Genlib sprite can be one) is
     // still read as one when it is no text.
-    auto text = readText(kind, data);
+    auto text = readText(kind, data, meter);
     if (std::holds_alternative<std::vector<SpriteImage>>(text)) return text;
-    auto bin = readBin(shape, data);
+    auto bin = readBin(shape, data, meter);
     if (std::holds_alternative<std::vector<SpriteImage>>(bin)) return bin;
     return text;
 }

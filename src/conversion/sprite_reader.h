@@ -3,6 +3,7 @@
 
 #include "conversion/data_position.h"
 #include "conversion/sprite_kind.h"
+#include "conversion/work_meter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,9 +43,10 @@ struct SpriteImage {
 // end in CR LF or LF. Counts and sizes are checked as for a picture of at most 240 x 128
 // pixels. A masked sprite is read with the light sprite's copy of the mask, as the preview is.
 // The C header of grivane-convert -f h is read by the bytes of its arrays, and its NAME_WIDTH
-// gives each sprite's pictureWidth when it lies in the sprite's last group.
+// gives each sprite's pictureWidth when it lies in the sprite's last group. The meter, when
+// given, counts off the share of the text read, then that of the sprites read.
 std::variant<std::vector<SpriteImage>, SpriteDataError> readSprites(
-    SpriteKind kind, std::span<const std::uint8_t> data);
+    SpriteKind kind, std::span<const std::uint8_t> data, WorkMeter* meter = nullptr);
 
 // The row of a sprite that line `line` (from 1) of a text of the ASM, GNU as or C form holds,
 // counted from 1 within its plane or mask; nothing for a line that holds no row (a label, a
@@ -56,7 +58,8 @@ std::optional<int> rowAtLine(SpriteKind kind, std::span<const std::uint8_t> text
 struct TextReader {
     bool (*opens)(std::string_view firstLine);
     std::variant<std::vector<SpriteImage>, SpriteDataError> (*read)(SpriteKind kind,
-                                                                    std::string_view text);
+                                                                    std::string_view text,
+                                                                    WorkMeter* meter);
 };
 extern const TextReader kAsmReader;
 extern const TextReader kCReader;
