@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak memory, minor page faults and time of the sheet path against its decode: the 4096 x 4096
-# sheet of bench/sheet_timings.sh to BIN, a layered file of 4,096 linked frames of 240 x 128,
-# and a one-colour 4096 x 4096 PNG cut into 1 x 1 frames (refused by the sheet bound).
+# sheet of bench/sheet_timings.sh to BIN, ASM, C and the header, with --dedupe and with
+# --mirror, a layered file of 4,096 linked frames of 240 x 128, and a one-colour 4096 x 4096 PNG
+# cut into 1 x 1 frames (refused by the sheet bound). Peak memory is the median of 3 runs.
 # Usage: bench/sheet_memory.sh [BUILD_DIR] [EARLIER/grivane-convert]   (needs hyperfine, python3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,26 +43,36 @@ with open(f"{work}/linked.aseprite", "wb") as f:
 PY
 
 cd "$work"
+sheet="CONVERT --frames 16x16 -k graphlib-masked"
 runs=("$build/bench/png_floor sheet.png"
-      "CONVERT --frames 16x16 -k graphlib-masked -f bin -o out.bin sheet.png"
+      "$sheet -f bin -o out.bin sheet.png"
+      "$sheet -f asm -o out.asm sheet.png"
+      "$sheet -f c -o out.c sheet.png"
+      "$sheet -f h -o out.h sheet.png"
+      "$sheet --dedupe -f asm -o out.asm sheet.png"
+      "$sheet --mirror -f asm -o out.asm sheet.png"
       "CONVERT -k graphlib -f bin -o out.bin linked.aseprite"
       "CONVERT --frames 1x1 -f bin -o one.bin one.png")
 for convert in "$build/src/cli/grivane-convert" ${earlier:+"$earlier"}; do
     for run in "${runs[@]}"; do
         command=${run//CONVERT/$convert}
         [[ $run == *png_floor* && $convert != "$build/src/cli/grivane-convert" ]] && continue
-        /usr/bin/time -f "%M KB peak, %R minor faults, exit %x: $command" $command \
-            >/dev/null 2>time.txt || true
-        tail -1 time.txt
+        for _ in 1 2 3; do
+            /usr/bin/time -f "%M %R %x" $command >/dev/null 2>time.txt || true
+            tail -1 time.txt
+        done | sort -n | sed -n 2p | {
+            read -r peak faults status
+            echo "$peak KB peak, $faults minor faults, exit $status: $command"
+        }
     done
 done
 commands=()
 # Timed without the 1 x 1 frames, which took seconds before the bound.
-for run in "${runs[@]:0:3}"; do
+for run in "${runs[@]:0:8}"; do
     commands+=("${run//CONVERT/$build/src/cli/grivane-convert}")
     [[ -n $earlier && $run != *png_floor* ]] && commands+=("${run//CONVERT/$earlier}")
 done
-hyperfine -N --warmup 2 --runs 15 --export-json times.json "${commands[@]}" >/dev/null
+hyperfine -N --warmup 1 --runs 9 --export-json times.json "${commands[@]}" >/dev/null
 /usr/bin/python3 - times.json <<'PY'
 import json, sys
 for result in json.load(open(sys.argv[1]))["results"]:

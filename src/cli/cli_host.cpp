@@ -74,16 +74,38 @@ std::vector<FileError> StagedOutputs::stage(const OutputTarget& target,
                                             std::span<const std::uint8_t> bytes,
                                             std::span<const FileToWrite> companions,
                                             FileSystem& fileSystem) {
+    std::vector<std::uint8_t> held;
+    if (target.descriptor()) held.assign(bytes.begin(), bytes.end());
+    return stageFiles(target, {target.path, bytes, target.keepWhenSame}, companions,
+                      std::move(held), fileSystem);
+}
+
+std::vector<FileError> StagedOutputs::stage(OutputStream& output,
+                                            std::span<const FileToWrite> companions,
+                                            FileSystem& fileSystem) {
+    const OutputTarget& target = output.target_;
+    FileToWrite file{target.path, {}, target.keepWhenSame};
+    if (output.file_) file.streamed = &*output.file_;
+    return stageFiles(target, file, companions, std::move(output.held_), fileSystem);
+}
+
+// held: a descriptor's bytes, for commit().
+std::vector<FileError> StagedOutputs::stageFiles(const OutputTarget& target,
+                                                 const FileToWrite& output,
+                                                 std::span<const FileToWrite> companions,
+                                                 std::vector<std::uint8_t>&& held,
+                                                 FileSystem& fileSystem) {
     standardOutput_.reset();
-    std::vector<FileToWrite> files{{target.path, bytes, target.keepWhenSame}};
+    std::vector<FileToWrite> files{output};
     for (const FileToWrite& companion : companions) {
-        files.push_back(
-            {companion.path, companion.bytes, companion.keepWhenSame || target.keepWhenSame});
+        FileToWrite file = companion;
+        file.keepWhenSame = companion.keepWhenSame || target.keepWhenSame;
+        files.push_back(file);
     }
     if (target.descriptor()) {
         std::vector<FileError> errors = files_.stage(std::span(files).subspan(1), fileSystem);
         if (errors.empty()) {
-            standardOutput_.emplace(bytes.begin(), bytes.end());
+            standardOutput_.emplace(std::move(held));
             inPlace_ = target;
         }
         return errors;
@@ -101,6 +123,23 @@ std::vector<FileError> StagedOutputs::commit(FileSystem& fileSystem) {
     }
     standardOutput_.reset();
     return errors;
+}
+
+OutputStream::OutputStream(const OutputTarget& target, FileSystem& fileSystem) : target_(target) {
+    if (!target.descriptor()) file_.emplace(target.path, fileSystem);
+}
+
+void OutputStream::append(std::span<const std::uint8_t> bytes) {
+    if (file_) return file_->append(bytes);
+    held_.insert(held_.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<FileError> writeOutputs(OutputStream& output, std::span<const FileToWrite> companions,
+                                    FileSystem& fileSystem) {
+    StagedOutputs staged;
+    std::vector<FileError> errors = staged.stage(output, companions, fileSystem);
+    if (!errors.empty()) return errors;
+    return staged.commit(fileSystem);
 }
 
 std::optional<FileError> writeOutput(const OutputTarget& target,

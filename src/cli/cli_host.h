@@ -39,6 +39,26 @@ std::vector<FileError> writeOutputs(const OutputTarget& target, std::span<const 
                                     std::span<const FileToWrite> companions,
                                     FileSystem& fileSystem = FileSystem::system());
 
+// An output whose bytes come piece by piece (a sheet's frames as they are converted): a file's go
+// straight into its temporary file (StreamedFile); standard output's and another descriptor's
+// are kept here, as they can be written only once nothing else can fail.
+class OutputStream {
+public:
+    OutputStream(const OutputTarget& target, FileSystem& fileSystem = FileSystem::system());
+    void append(std::span<const std::uint8_t> bytes);
+    const OutputTarget& target() const { return target_; }
+
+private:
+    friend class StagedOutputs;
+    OutputTarget target_;
+    std::optional<StreamedFile> file_;
+    std::vector<std::uint8_t> held_;
+};
+
+// writeOutputs of an output streamed already.
+std::vector<FileError> writeOutputs(OutputStream& output, std::span<const FileToWrite> companions,
+                                    FileSystem& fileSystem = FileSystem::system());
+
 // writeOutputs in the two steps of StagedFiles: the files whole and flushed in their temporary
 // files, and standard output's bytes kept, until commit() puts the files in place and then
 // writes standard output.
@@ -48,11 +68,19 @@ public:
                                                std::span<const std::uint8_t> bytes,
                                                std::span<const FileToWrite> companions,
                                                FileSystem& fileSystem = FileSystem::system());
+    // The same for an output streamed already; its held bytes are taken over.
+    [[nodiscard]] std::vector<FileError> stage(OutputStream& output,
+                                               std::span<const FileToWrite> companions,
+                                               FileSystem& fileSystem = FileSystem::system());
     [[nodiscard]] std::vector<FileError> commit(FileSystem& fileSystem = FileSystem::system());
     // Whether nothing waits for commit().
     bool empty() const { return files_.empty() && !standardOutput_; }
 
 private:
+    std::vector<FileError> stageFiles(const OutputTarget& target, const FileToWrite& output,
+                                      std::span<const FileToWrite> companions,
+                                      std::vector<std::uint8_t>&& held, FileSystem& fileSystem);
+
     StagedFiles files_;
     std::optional<std::vector<std::uint8_t>> standardOutput_;
     OutputTarget inPlace_;  // where standardOutput_ goes

@@ -6,6 +6,8 @@
 #include "cli/data_file.h"
 #include "cli/output_clashes.h"
 #include "cli/preview_files.h"
+#include "cli/sheet_frames.h"
+#include "cli/sheet_outputs.h"
 #include "conversion/frame_table.h"
 #include "conversion/header_text.h"
 #include "conversion/output_form.h"
@@ -27,15 +29,7 @@ namespace grivane {
 
 namespace {
 
-using Frame = SheetFrame;
-
-// A sprite the sheet stores: a frame, or with --mirror a frame's mirror image, and where it lies
-// in its cell (not 0, 0 only under --crop).
-struct Piece {
-    const Frame* frame = nullptr;
-    bool mirror = false;
-    FrameOffset offset;
-};
+using Pieces = std::vector<const Piece*>;
 
 // "168 MB", "1.6 GB": a size in decimal units, as file managers show it.
 std::string aboutSize(std::uint64_t bytes) {
@@ -66,68 +60,13 @@ std::optional<std::string> sheetBoundProblem(const ConvertJob& job, const JobPic
            " MiB, as --reverse and --check read back: give larger frames with --frames";
 }
 
-// The sheet's coverage from its frames': counts added, the first unmatched pixel in the sheet's
-// own row-major order, the colours merged.
-PaletteCoverage sheetCoverage(const std::vector<Frame>& frames) {
-    PaletteCoverage sheet;
-    for (const Frame& frame : frames) {
-        const PaletteCoverage& part = frame.sprite.coverage;
-        sheet.black += part.black;
-        sheet.lightGray += part.lightGray;
-        sheet.darkGray += part.darkGray;
-        sheet.white += part.white;
-        sheet.unmatched += part.unmatched;
-        if (part.firstUnmatched) {
-            UnmatchedPixel first = *part.firstUnmatched;
-            first.x += frame.cell.left;
-            first.y += frame.cell.top;
-            if (!sheet.firstUnmatched ||
-                std::pair(first.y, first.x) <
-                    std::pair(sheet.firstUnmatched->y, sheet.firstUnmatched->x)) {
-                sheet.firstUnmatched = first;
-            }
-        }
-        sheet.unmatchedColors.insert(sheet.unmatchedColors.end(), part.unmatchedColors.begin(),
-                                     part.unmatchedColors.end());
-    }
-    std::sort(sheet.unmatchedColors.begin(), sheet.unmatchedColors.end());
-    sheet.unmatchedColors.erase(
-        std::unique(sheet.unmatchedColors.begin(), sheet.unmatchedColors.end()),
-        sheet.unmatchedColors.end());
-    return sheet;
-}
-
-// The frames' sprites decoded and put in their places, so that the preview shows what every
-// frame's data will look like; what no sprite covers (a cropped frame's margins) draws nothing.
-std::optional<PreviewImage> sheetPreview(const JobPicture& picture, SpriteKind kind,
-                                         const std::vector<Frame>& frames) {
-    const PictureSurface& sheet = picture.surface();
-    PreviewImage image{
-        sheet.width(), sheet.height(),
-        std::vector<std::uint32_t>(
-            static_cast<std::size_t>(sheet.width()) * static_cast<std::size_t>(sheet.height()),
-            kind == SpriteKind::GraphlibMasked ? 0u : 0xFFFFFFFFu)};
-    for (const Frame& frame : frames) {
-        const std::optional<PreviewImage> decoded =
-            decodeSprite(frame.sprite.kind, frame.sprite.bytes);
-        if (!decoded) return std::nullopt;
-        const FrameCell& cell = frame.cell;
-        for (int y = 0; y < cell.height; ++y) {
-            const auto from =
-                decoded->pixels.begin() + static_cast<std::ptrdiff_t>(y) * decoded->width;
-            std::copy(from, from + cell.width,
-                      image.pixels.begin() +
-                          static_cast<std::ptrdiff_t>(cell.top + y) * image.width + cell.left);
-        }
-    }
-    return image;
-}
-
 // The frames' files one after another: the sheet's preview first, then each frame, so that a
-// preview that cannot be written leaves every output as it was.
-bool writeFrameFiles(const ConvertJob& job, const std::vector<Piece>& kept,
+// preview that cannot be written leaves every output as it was. Each frame is converted again
+// from the sheet as it is written.
+bool writeFrameFiles(const SheetSource& source, const Pieces& stored,
                      const std::vector<std::string>& paths, const PreviewFiles& previews,
                      JobReport& report, FileSystem& fileSystem) {
+    const ConvertJob& job = source.job();
     if (job.listOnly) {
         report.files = pathsOf(previews.files);
         report.files.insert(report.files.end(), paths.begin(), paths.end());
@@ -141,9 +80,9 @@ bool writeFrameFiles(const ConvertJob& job, const std::vector<Piece>& kept,
         return false;
     }
     report.files = pathsOf(companions);
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (auto error =
-                writeOutput({paths[i], keepWhenSame}, kept[i].frame->sprite.bytes, fileSystem)) {
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const Sprite sprite = source.convert(*stored[i]);
+        if (auto error = writeOutput({paths[i], keepWhenSame}, sprite.bytes, fileSystem)) {
             report.statusLines.push_back(writeFailureText({paths[i], error->reason}));
             report.problems.push_back({paths[i], error->reason});
             return false;
@@ -153,15 +92,14 @@ bool writeFrameFiles(const ConvertJob& job, const std::vector<Piece>& kept,
     return true;
 }
 
-// The one file of the frames, with the previews, all or none.
-bool writeSheetFile(const ConvertJob& job, std::span<const std::uint8_t> data,
-                    const PreviewFiles& previews, JobReport& report, FileSystem& fileSystem) {
+// The one file of the frames, streamed already, with the previews, all or none.
+bool writeSheetFile(const ConvertJob& job, OutputStream& output, const PreviewFiles& previews,
+                    JobReport& report, FileSystem& fileSystem) {
     if (job.listOnly) {
         report.files = filesOf(job.output, previews.files);
         return true;
     }
-    const std::vector<FileError> errors =
-        writeOutputs({job.output, job.ifChanged}, data, previews.files, fileSystem);
+    const std::vector<FileError> errors = writeOutputs(output, previews.files, fileSystem);
     if (errors.empty()) {
         report.files = filesOf(job.output, previews.files);
         return true;
@@ -173,13 +111,11 @@ bool writeSheetFile(const ConvertJob& job, std::span<const std::uint8_t> data,
 
 // The frame files' names are known only now: each is checked against the run's pictures and
 // every other file the run writes before anything of the sheet is written.
-std::optional<std::vector<std::string>> claimFramePaths(const ConvertJob& job,
-                                                        const std::vector<Piece>& stored,
+std::optional<std::vector<std::string>> claimFramePaths(const ConvertJob& job, const Pieces& stored,
                                                         JobReport& report) {
     std::vector<std::string> paths;
     paths.reserve(stored.size());
-    for (const Piece& piece : stored)
-        paths.push_back(pathIn(job.frameDir, piece.frame->name + ".bin"));
+    for (const Piece* piece : stored) paths.push_back(pathIn(job.frameDir, piece->name + ".bin"));
     if (auto clash = claimFrameFiles(job, paths)) {
         report.problems.push_back({job.picture, std::move(*clash), true});
         return std::nullopt;
@@ -202,12 +138,6 @@ bool claimAnimationPreviews(const ConvertJob& job, JobReport& report) {
     return true;
 }
 
-// Where a frame's sprite lies within its cell of the grid.
-FrameOffset offsetIn(const SheetGrid& grid, const FrameCell& cell) {
-    return {cell.left - cell.index % grid.columns * grid.frame.width,
-            cell.top - cell.index / grid.columns * grid.frame.height};
-}
-
 // The frame table of the kept pieces, each stored under its own name, and the job's animations.
 FrameTable frameTable(const ConvertJob& job, const SheetGrid& grid,
                       const std::vector<Piece>& kept) {
@@ -223,8 +153,8 @@ FrameTable frameTable(const ConvertJob& job, const SheetGrid& grid,
                   std::string(kNothingStored));
     }
     for (const Piece& piece : kept) {
-        const auto index = static_cast<std::size_t>(piece.frame->cell.index);
-        (piece.mirror ? table.mirrorStoredAs : table.storedAs)[index] = piece.frame->name;
+        const auto index = static_cast<std::size_t>(piece.cell.index);
+        (piece.mirror ? table.mirrorStoredAs : table.storedAs)[index] = piece.name;
         if (job.crop) (piece.mirror ? table.mirrorOffsets : table.offsets)[index] = piece.offset;
     }
     table.frameWidth = grid.frame.width;
@@ -233,47 +163,33 @@ FrameTable frameTable(const ConvertJob& job, const SheetGrid& grid,
     return table;
 }
 
-// The name a piece is stored under, in a table or a table to change.
-template <typename Table>
-auto& storedSlot(Table& table, const Piece& piece) {
-    return (piece.mirror ? table.mirrorStoredAs
-                         : table.storedAs)[static_cast<std::size_t>(piece.frame->cell.index)];
-}
-
 // --dedupe: each piece whose bytes (and place in the cell) an earlier kept piece has is stored
 // as that one.
 void mergeRepeats(FrameTable& table, const std::vector<Piece>& kept) {
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (kept[j].frame->sprite.bytes == kept[i].frame->sprite.bytes &&
-                kept[j].offset == kept[i].offset) {
-                storedSlot(table, kept[i]) = kept[j].frame->name;
-                break;
-            }
-        }
+    for (const Piece& piece : kept) {
+        (piece.mirror ? table.mirrorStoredAs
+                      : table.storedAs)[static_cast<std::size_t>(piece.cell.index)] =
+            kept[piece.first].name;
     }
 }
 
 // The kept pieces stored under their own names: all of them, but for --dedupe's repeats.
-std::vector<Piece> storedPieces(const FrameTable& table, const std::vector<Piece>& kept) {
-    std::vector<Piece> stored;
-    for (const Piece& piece : kept) {
-        if (storedSlot(table, piece) == piece.frame->name) stored.push_back(piece);
+Pieces storedPieces(const ConvertJob& job, const std::vector<Piece>& kept) {
+    Pieces stored;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (storedBy(job.dedupe, kept[i], i)) stored.push_back(&kept[i]);
     }
     return stored;
 }
 
-std::size_t binBytes(const std::vector<Piece>& pieces) {
-    std::size_t bytes = 0;
-    for (const Piece& piece : pieces) bytes += piece.frame->sprite.bytes.size();
-    return bytes;
-}
-
 // " 5 repeated frames stored once, 360 bytes saved." (BIN bytes).
-std::string mergedStatus(const std::vector<Piece>& kept, const std::vector<Piece>& stored) {
+std::string mergedStatus(const std::vector<Piece>& kept, const Pieces& stored) {
+    std::size_t saved = 0;
+    for (const Piece& piece : kept) saved += piece.size;
+    for (const Piece* piece : stored) saved -= piece->size;
     const std::size_t merged = kept.size() - stored.size();
     return " " + std::to_string(merged) + (merged == 1 ? " repeated frame" : " repeated frames") +
-           " stored once, " + std::to_string(binBytes(kept) - binBytes(stored)) + " bytes saved.";
+           " stored once, " + std::to_string(saved) + " bytes saved.";
 }
 
 // Why an animation cannot be made of the sheet's frames, or nothing.
@@ -297,25 +213,33 @@ bool wantsTable(const ConvertJob& job) {
     return job.table || !job.animations.empty() || job.form->printFrames;
 }
 
-std::vector<std::uint8_t> indexData(const FrameTable& table, const std::vector<Piece>& stored) {
+std::vector<std::uint8_t> indexData(const FrameTable& table, const Pieces& stored) {
     std::vector<StoredFrame> frames;
-    for (const Piece& piece : stored) {
-        frames.push_back({piece.frame->name, piece.frame->sprite.bytes.size()});
-    }
+    for (const Piece* piece : stored) frames.push_back({piece->name, piece->size});
     return binFrameIndex(table, frames);
 }
 
-// guardName: the job's, or empty for standard output's.
-std::vector<std::uint8_t> sheetData(const ConvertJob& job, const SheetGrid& grid,
-                                    const std::vector<Piece>& stored, const FrameTable& table,
-                                    std::string_view guardName) {
+// The stored pieces' sprites, converted again, for what compares a whole sheet's data.
+std::vector<Sprite> storedSprites(const SheetSource& source, const Pieces& stored) {
+    std::vector<Sprite> sprites;
+    sprites.reserve(stored.size());
+    for (const Piece* piece : stored) sprites.push_back(source.convert(*piece));
+    return sprites;
+}
+
+// The sheet's data in one form, whole, for --check. guardName: the job's, or empty for
+// standard output's.
+std::vector<std::uint8_t> sheetData(const ConvertJob& job, const SheetSource& source,
+                                    const Pieces& stored, const std::vector<Sprite>& sprites,
+                                    const FrameTable& table, std::string_view guardName) {
     std::vector<HeaderFrame> parts;
     parts.reserve(stored.size());
-    for (const Piece& piece : stored) {
-        const Sprite& sprite = piece.frame->sprite;
-        parts.push_back({piece.frame->name, sprite.bytes, job.crop ? &sprite.geometry : nullptr,
-                         job.crop ? std::optional(piece.offset) : std::nullopt});
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        parts.push_back({stored[i]->name, sprites[i].bytes,
+                         job.crop ? &sprites[i].geometry : nullptr,
+                         job.crop ? std::optional(stored[i]->offset) : std::nullopt});
     }
+    const SheetGrid& grid = source.grid();
     return framesData(*job.form, job.kind,
                       spriteGeometry(job.kind, grid.frame.width, grid.frame.height), parts,
                       job.spriteName, wantsTable(job) ? &table : nullptr, guardName);
@@ -323,42 +247,44 @@ std::vector<std::uint8_t> sheetData(const ConvertJob& job, const SheetGrid& grid
 
 // Each stored piece's data in the job's form, to say in which frame a difference lies; nothing
 // for a form printed as a whole.
-CheckedSprites checkedFrames(const ConvertJob& job, const std::vector<Piece>& stored) {
+CheckedSprites checkedFrames(const ConvertJob& job, const Pieces& stored,
+                             const std::vector<Sprite>& sprites) {
     if (job.form->printFrames) return {};
-    return [&job, &stored] {
-        std::vector<CheckedSprite> sprites;
-        for (const Piece& piece : stored) {
-            const Frame& frame = *piece.frame;
-            sprites.push_back(
-                {frame.cell.index, frame.name, formData(*job.form, frame.sprite, frame.name)});
+    return [&job, &stored, &sprites] {
+        std::vector<CheckedSprite> checked;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            checked.push_back({stored[i]->cell.index, stored[i]->name,
+                               formData(*job.form, sprites[i], stored[i]->name)});
         }
-        return sprites;
+        return checked;
     };
+}
+
+// --check of one form: its data compared with its file, and its index with the index's.
+void checkForm(const ConvertJob& job, const SheetSource& source, const Pieces& stored,
+               const std::vector<Sprite>& sprites, const FrameTable& table, JobReport& report) {
+    checkData(job, sheetData(job, source, stored, sprites, table, job.guardName),
+              checkedFrames(job, stored, sprites), report,
+              sheetData(job, source, stored, sprites, table, {}));
+    if (!job.index.empty()) checkIndex(job, indexData(table, stored), report);
 }
 
 // The sheet's preview, its changes picture and its animations' previews, as the job asks.
 bool sheetPreviews(const ConvertJob& job, const JobPicture& picture, const SheetGrid& grid,
-                   const std::vector<Frame>& frames, const PaletteCoverage& coverage,
-                   PreviewFiles& previews, JobReport& report) {
+                   const SheetPass& pass, PreviewFiles& previews, JobReport& report) {
     if (job.preview.empty() && job.previewChanges.empty()) return true;
-    const std::optional<PreviewImage> preview = sheetPreview(picture, job.kind, frames);
     const PictureSurface& sheet = picture.surface();
     if (!makePreviewFiles(
-            job, preview, sheet.width(), sheet.height(),
-            [&] { return picture.changedPixels(coverage); }, "the preview could not be made",
+            job, pass.preview, sheet.width(), sheet.height(),
+            [&] { return picture.changedPixels(pass.coverage); }, "the preview could not be made",
             previews, report)) {
         return false;
     }
-    if (preview && !addAnimationPreviews(job, *preview, grid, previews, report)) return false;
+    if (pass.preview && !addAnimationPreviews(job, *pass.preview, grid, previews, report)) {
+        return false;
+    }
     return claimAnimationPreviews(job, report);
 }
-
-// The converted frames of a sheet, and with --mirror their mirror images (frame k's at k).
-struct SheetFrames {
-    std::vector<Frame> frames;
-    std::vector<Frame> mirrors;
-    PaletteCoverage coverage;  // of the sheet as drawn, before any frame is cropped
-};
 
 // The table of one form of the sheet: its own animations over the kept frames, the repeats
 // merged as the job merges them. Nothing, with the problem in the report, when an animation
@@ -374,102 +300,81 @@ std::optional<FrameTable> formTable(const ConvertJob& job, const SheetGrid& grid
     return table;
 }
 
-// The sheet's other forms (ConvertJob::sameSprite), each with its table: compared, or added to
-// the files written with the job's, their data kept with the previews'. False when a table
-// cannot be made.
-bool otherForms(const ConvertJob& job, const SheetGrid& grid, const std::vector<Piece>& kept,
-                const std::vector<Piece>& stored, PreviewFiles* previews, JobReport& report) {
+// --check of every form: the job's, then its other forms' (ConvertJob::sameSprite), each with
+// its own table; the frames' bytes converted again for it.
+bool checkSheet(const SheetSource& source, const std::vector<Piece>& kept, const Pieces& stored,
+                const FrameTable& table, JobReport& report) {
+    const ConvertJob& job = source.job();
+    const std::vector<Sprite> sprites = storedSprites(source, stored);
+    checkForm(job, source, stored, sprites, table, report);
     for (const ConvertJob& other : job.sameSprite) {
-        const std::optional<FrameTable> table = formTable(other, grid, kept, report);
+        const std::optional<FrameTable> own = formTable(other, source.grid(), kept, report);
+        if (!own) return false;
+        checkForm(other, source, stored, sprites, *own, report);
+    }
+    return report.problems.empty();
+}
+
+// The sheet's other forms, each with its table, added to the files written with the job's:
+// their data streamed, their indexes kept with the previews'. False when a table cannot be made.
+bool otherForms(const SheetSource& source, const std::vector<Piece>& kept, const Pieces& stored,
+                const SheetOutputs& outputs, std::vector<FrameTable>& tables,
+                PreviewFiles& previews, JobReport& report) {
+    const ConvertJob& job = source.job();
+    for (std::size_t k = 0; k < job.sameSprite.size(); ++k) {
+        const ConvertJob& other = job.sameSprite[k];
+        std::optional<FrameTable> table = formTable(other, source.grid(), kept, report);
         if (!table) return false;
-        if (!previews) {
-            checkData(other, sheetData(other, grid, stored, *table, other.guardName),
-                      checkedFrames(other, stored), report,
-                      sheetData(other, grid, stored, *table, {}));
-            if (!other.index.empty()) checkIndex(other, indexData(*table, stored), report);
-            continue;
-        }
-        previews->pictures.push_back(sheetData(other, grid, stored, *table, other.guardName));
-        previews->files.push_back({other.output, previews->pictures.back()});
+        previews.files.push_back(outputs.otherFile(k));
         if (!other.index.empty()) {
-            previews->pictures.push_back(indexData(*table, stored));
-            previews->files.push_back({other.index, previews->pictures.back()});
+            previews.pictures.push_back(indexData(*table, stored));
+            previews.files.push_back({other.index, previews.pictures.back()});
         }
+        tables.push_back(std::move(*table));
     }
     return true;
 }
 
-// Everything after the frames are built: the check, or the files.
-bool finishSheet(const ConvertJob& job, const JobPicture& picture, const SheetGrid& grid,
-                 const SheetFrames& sheet, const std::vector<Piece>& kept, JobReport& report,
-                 FileSystem& fileSystem) {
+// Everything after the frames are converted: the check, or the files.
+bool finishSheet(const SheetSource& source, const SheetPass& pass, SheetOutputs& outputs,
+                 JobReport& report, FileSystem& fileSystem) {
+    const ConvertJob& job = source.job();
     const bool perFrame = !job.frameDir.empty();
-    const std::optional<FrameTable> own = formTable(job, grid, kept, report);
+    std::optional<FrameTable> own = formTable(job, source.grid(), pass.kept, report);
     if (!own) return false;
-    const FrameTable& table = *own;
-    const std::vector<Piece> stored = storedPieces(table, kept);
-    if (job.dedupe) report.statusLines.push_back(mergedStatus(kept, stored));
-    for (const Piece& piece : stored) {
-        report.sprites.push_back({piece.frame->name, job.kind, piece.frame->sprite.bytes.size()});
-    }
-    if (!job.check.empty()) {
-        checkData(job, sheetData(job, grid, stored, table, job.guardName),
-                  checkedFrames(job, stored), report, sheetData(job, grid, stored, table, {}));
-        if (!job.index.empty()) checkIndex(job, indexData(table, stored), report);
-        otherForms(job, grid, kept, stored, nullptr, report);
-        return report.problems.empty();
-    }
+    const Pieces stored = storedPieces(job, pass.kept);
+    if (job.dedupe) report.statusLines.push_back(mergedStatus(pass.kept, stored));
+    for (const Piece* piece : stored)
+        report.sprites.push_back({piece->name, job.kind, piece->size});
+    if (!job.check.empty()) return checkSheet(source, pass.kept, stored, *own, report);
     std::optional<std::vector<std::string>> paths;
     if (perFrame && !(paths = claimFramePaths(job, stored, report))) return false;
     PreviewFiles previews;
-    if (!sheetPreviews(job, picture, grid, sheet.frames, sheet.coverage, previews, report)) {
-        return false;
+    if (!sheetPreviews(job, source.picture(), source.grid(), pass, previews, report)) return false;
+    addPaletteFile(job, source.picture().palette, previews);
+    if (!job.index.empty()) {
+        previews.pictures.push_back(indexData(*own, stored));
+        previews.files.push_back({job.index, previews.pictures.back()});
     }
-    addPaletteFile(job, picture.palette, previews);
-    const std::vector<std::uint8_t> index =
-        job.index.empty() ? std::vector<std::uint8_t>{} : indexData(table, stored);
-    if (!job.index.empty()) previews.files.push_back({job.index, index});
-    if (!otherForms(job, grid, kept, stored, &previews, report)) return false;
-    const bool written =
-        perFrame ? writeFrameFiles(job, stored, *paths, previews, report, fileSystem)
-                 : writeSheetFile(job, sheetData(job, grid, stored, table, job.guardName), previews,
-                                  report, fileSystem);
+    std::vector<FrameTable> tables{std::move(*own)};
+    if (!otherForms(source, pass.kept, stored, outputs, tables, previews, report)) return false;
+    outputs.finish(stored, tables);
+    const bool written = perFrame
+                             ? writeFrameFiles(source, stored, *paths, previews, report, fileSystem)
+                             : writeSheetFile(job, *outputs.output(), previews, report, fileSystem);
     if (written) report.statusLines.emplace_back(kDoneText);
     return written;
 }
 
-// --crop: each frame that draws converted again from the part it draws; the BIN bytes saved
-// against the whole frames that would be kept without it.
-std::size_t cropFrames(const ConvertJob& job, const PictureSurface& sheet,
-                       const PaletteSlots& palette, std::vector<Frame>& frames) {
-    std::size_t saved = 0;
-    for (Frame& frame : frames) {
-        const std::optional<FrameCell> part = drawnPart(frame);
-        const std::size_t whole = frame.sprite.bytes.size();
-        if (!part) {
-            if (!job.skipEmpty) saved += whole;
-            continue;
-        }
-        frame.cell = *part;
-        frame.sprite = buildSprite(job.kind, frameView(sheet, *part), palette);
-        saved += whole - frame.sprite.bytes.size();
+// The sheet's status lines: its frames, and what --crop saved.
+void sheetStatus(const ConvertJob& job, const SheetGrid& grid, const SheetPass& pass,
+                 JobReport& report) {
+    report.statusLines.push_back(
+        sheetStatusText(grid.count(), grid.frame.width, grid.frame.height, pass.keptFrames));
+    if (job.crop) {
+        report.statusLines.push_back(" Frames cut to what they draw, " +
+                                     std::to_string(pass.cropped) + " bytes saved.");
     }
-    return saved;
-}
-
-// Every frame converted once, whether it is kept or not (the preview shows them all), and with
-// --mirror each one's mirror image, named NAME_k_mirror.
-SheetFrames buildFrames(const ConvertJob& job, const JobPicture& picture, const SheetGrid& grid) {
-    SheetFrames sheet;
-    const std::vector<FrameCell> cells = frameCells(grid);
-    sheet.frames =
-        convertSheet(picture.surface(), cells, job.kind, picture.palette, job.spriteName);
-    sheet.coverage = sheetCoverage(sheet.frames);
-    if (!job.mirror) return sheet;
-    const PictureSurface mirrored = mirroredCells(picture.surface(), grid);
-    sheet.mirrors = convertSheet(mirrored, cells, job.kind, picture.palette, job.spriteName);
-    for (Frame& mirror : sheet.mirrors) mirror.name += "_mirror";
-    return sheet;
 }
 
 }  // namespace
@@ -491,34 +396,19 @@ void runSheet(const ConvertJob& job, const JobPicture& picture, JobReport& repor
         report.problems.push_back({job.picture, std::move(*problem)});
         return;
     }
-    SheetFrames sheet = buildFrames(job, picture, *grid);
-    if (refusedAsStrict(job, picture, sheet.coverage, report)) return;
-    std::size_t cropped = 0;
-    if (job.crop) {
-        cropped = cropFrames(job, picture.surface(), picture.palette, sheet.frames);
-        if (job.mirror) {
-            cropped += cropFrames(job, mirroredCells(picture.surface(), *grid), picture.palette,
-                                  sheet.mirrors);
-        }
-    }
-    std::vector<Piece> kept;
-    const bool leaveEmpty = job.skipEmpty || job.crop;
-    for (const auto* group : {&sheet.frames, &sheet.mirrors}) {
-        for (const Frame& frame : *group) {
-            if (leaveEmpty && drawsNothing(job.kind, frame.sprite.coverage)) continue;
-            kept.push_back({&frame, group == &sheet.mirrors, offsetIn(*grid, frame.cell)});
-        }
-    }
-    const std::size_t keptFrames = static_cast<std::size_t>(
-        std::count_if(kept.begin(), kept.end(), [](const Piece& piece) { return !piece.mirror; }));
-    report.statusLines.push_back(
-        sheetStatusText(grid->count(), grid->frame.width, grid->frame.height, keptFrames));
-    if (job.crop) {
-        report.statusLines.push_back(" Frames cut to what they draw, " + std::to_string(cropped) +
-                                     " bytes saved.");
-    }
-    if (!finishSheet(job, picture, *grid, sheet, kept, report, fileSystem)) return;
-    if (auto warning = picture.warning(job.kind, sheet.coverage)) {
+    // Each stored frame goes into the files as it is converted; a sheet refused from here on
+    // drops them, and no target is touched.
+    const SheetSource source(job, picture, *grid);
+    SheetOutputs outputs(source, fileSystem);
+    const bool withPreview =
+        job.check.empty() && (!job.preview.empty() || !job.previewChanges.empty());
+    const SheetPass pass = convertPieces(
+        source, withPreview,
+        [&](const Piece& piece, const Sprite& sprite) { outputs.add(piece, sprite); });
+    if (refusedAsStrict(job, picture, pass.coverage, report)) return;
+    sheetStatus(job, *grid, pass, report);
+    if (!finishSheet(source, pass, outputs, report, fileSystem)) return;
+    if (auto warning = picture.warning(job.kind, pass.coverage)) {
         report.warnings.push_back(std::move(*warning));
     }
 }

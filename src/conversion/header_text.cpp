@@ -166,32 +166,31 @@ void appendAnimations(std::string& out, const FrameTable& table, std::string_vie
 
 }  // namespace
 
-std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry,
-                            std::span<const HeaderFrame> frames, std::string_view name,
-                            const FrameTable* table, std::string_view guardName) {
-    // Frames cut to what they draw differ in size: NAME_SIZE is then the largest.
-    std::size_t size = 0;
-    for (const HeaderFrame& frame : frames) size = std::max(size, frame.bytes.size());
+std::string sheetHeaderOpening(SpriteKind kind, const SpriteGeometry& frameGeometry,
+                               std::size_t largest, std::size_t entries, std::string_view name,
+                               std::string_view guardName) {
     std::string out =
-        opening(kind, frameGeometry, size, name, guardName, " sprite sheet, each frame ");
-    out.reserve(frames.size() * (size * 6 + 256) + 1024);
-    std::vector<std::string_view> entries;
-    if (table) {
-        entries = table->entries();
-    } else {
-        for (const HeaderFrame& frame : frames) entries.push_back(frame.name);
-    }
-    appendDefine(out, name, "_FRAME_COUNT", std::to_string(entries.size()));
+        opening(kind, frameGeometry, largest, name, guardName, " sprite sheet, each frame ");
+    appendDefine(out, name, "_FRAME_COUNT", std::to_string(entries));
     appendLayoutNote(out, kind);
-    for (const HeaderFrame& frame : frames) {
-        appendArray(out, frame.bytes, frame.name);
-        appendStartingPoints(out, kind, frame.bytes, frame.name);
-        if (frame.offset) {
-            appendDefine(out, frame.name, "_X", std::to_string(frame.offset->x));
-            appendDefine(out, frame.name, "_Y", std::to_string(frame.offset->y));
-        }
+    return out;
+}
+
+std::string sheetHeaderFrame(SpriteKind kind, const HeaderFrame& frame) {
+    std::string out;
+    out.reserve(frame.bytes.size() * 6 + 256);
+    appendArray(out, frame.bytes, frame.name);
+    appendStartingPoints(out, kind, frame.bytes, frame.name);
+    if (frame.offset) {
+        appendDefine(out, frame.name, "_X", std::to_string(frame.offset->x));
+        appendDefine(out, frame.name, "_Y", std::to_string(frame.offset->y));
     }
-    out += "\n/* The frames in order, FRAME_COUNT of them. */\n";
+    return out;
+}
+
+std::string sheetHeaderClosing(const std::vector<std::string_view>& entries, std::string_view name,
+                               const FrameTable* table) {
+    std::string out = "\n/* The frames in order, FRAME_COUNT of them. */\n";
     appendPointers(out, std::string(name) + "_frames", entries);
     if (table && !table->mirrorStoredAs.empty()) {
         out += "\n/* Their mirror images, in the same order. */\n";
@@ -199,6 +198,26 @@ std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry
     }
     if (table) appendAnimations(out, *table, name);
     out += "\n#endif\n";
+    return out;
+}
+
+std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry,
+                            std::span<const HeaderFrame> frames, std::string_view name,
+                            const FrameTable* table, std::string_view guardName) {
+    // Frames cut to what they draw differ in size: NAME_SIZE is then the largest.
+    std::size_t size = 0;
+    for (const HeaderFrame& frame : frames) size = std::max(size, frame.bytes.size());
+    std::vector<std::string_view> entries;
+    if (table) {
+        entries = table->entries();
+    } else {
+        for (const HeaderFrame& frame : frames) entries.push_back(frame.name);
+    }
+    std::string out =
+        sheetHeaderOpening(kind, frameGeometry, size, entries.size(), name, guardName);
+    out.reserve(frames.size() * (size * 6 + 256) + 1024);
+    for (const HeaderFrame& frame : frames) out += sheetHeaderFrame(kind, frame);
+    out += sheetHeaderClosing(entries, name, table);
     return out;
 }
 

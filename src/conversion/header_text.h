@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace grivane {
 
@@ -45,6 +46,16 @@ struct HeaderFrame {
 std::string sheetHeaderText(SpriteKind kind, const SpriteGeometry& frameGeometry,
                             std::span<const HeaderFrame> frames, std::string_view name,
                             const FrameTable* table = nullptr, std::string_view guardName = {});
+
+// sheetHeaderText in its three parts, so that a sheet's frames can be printed as they come: the
+// opening (largest: the largest frame's BIN bytes; entries: the entries of NAME_frames[]), each
+// frame, and the lists and animations that close it.
+std::string sheetHeaderOpening(SpriteKind kind, const SpriteGeometry& frameGeometry,
+                               std::size_t largest, std::size_t entries, std::string_view name,
+                               std::string_view guardName);
+std::string sheetHeaderFrame(SpriteKind kind, const HeaderFrame& frame);
+std::string sheetHeaderClosing(const std::vector<std::string_view>& entries, std::string_view name,
+                               const FrameTable* table);
 
 // The include guard for a name: GRIVANE_, the name's letters and digits in upper case with
 // every other run of characters as one '_', then _H ("hero-walk" gives GRIVANE_HERO_WALK_H).

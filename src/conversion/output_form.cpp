@@ -17,17 +17,24 @@ std::string printInDialect(SpriteKind kind, const SpriteGeometry& geometry,
     return printSpriteText(kind, geometry, bytes, dialect, name);
 }
 
+constexpr FramesParts kHeaderParts{sheetHeaderOpening, sheetHeaderFrame, sheetHeaderClosing};
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // The windows' three forms first and in the order of OutputFormat, so that outputForm() is an
 // index; the reader tries the rows from the last, the most particular opening first.
 constexpr std::array<OutputForm, 5> kForms{{
-    {"bin", "", "bin", "", OutputFormat::Bin, nullptr, nullptr, nullptr, nullptr},
+    {"bin", "", "bin", "", OutputFormat::Bin, nullptr, nullptr, nullptr, nullptr, nullptr},
     {"asm", "motorola", "asm", kAsmDialect.lineEnd, OutputFormat::Asm, printInDialect<kAsmDialect>,
-     nullptr, &kAsmReader, &kAsmTable},
+     nullptr, &kAsmReader, &kAsmTable, nullptr},
     {"c", "", "h", kCDialect.lineEnd, OutputFormat::C, printInDialect<kCDialect>, nullptr,
-     &kCReader, &kCTable},
+     &kCReader, &kCTable, nullptr},
     {"asm", "gnu", "asm", kGnuAsmDialect.lineEnd, OutputFormat::Asm, printInDialect<kGnuAsmDialect>,
-     nullptr, &kGnuAsmReader, &kGnuAsmTable},
-    {"h", "", "h", "\n", OutputFormat::C, headerText, sheetHeaderText, &kHeaderReader, nullptr},
+     nullptr, &kGnuAsmReader, &kGnuAsmTable, nullptr},
+    {"h", "", "h", "\n", OutputFormat::C, headerText, sheetHeaderText, &kHeaderReader, nullptr,
+     &kHeaderParts},
 }};
 
 }  // namespace
@@ -53,24 +60,33 @@ std::vector<std::uint8_t> formData(const OutputForm& form, const Sprite& sprite,
     return {text.begin(), text.end()};
 }
 
+FramesWriter::FramesWriter(const OutputForm& form, Sink sink, SpriteKind kind,
+                           const SpriteGeometry& geometry, std::size_t largest, std::size_t entries,
+                           std::string_view name, std::string_view guardName)
+    : form_(form), sink_(std::move(sink)) {
+    sink_(bytesOf(form_.parts->opening(kind, geometry, largest, entries, name, guardName)));
+}
+
 void FramesWriter::addData(std::span<const std::uint8_t> data) {
-    if (!isBin(form_) && std::exchange(started_, true)) {
+    if (!isBin(form_) && !form_.parts && std::exchange(started_, true)) {
         sink_({reinterpret_cast<const std::uint8_t*>(form_.lineEnd.data()), form_.lineEnd.size()});
     }
     sink_(data);
 }
 
 void FramesWriter::addFrame(SpriteKind kind, const SpriteGeometry& geometry,
-                            std::span<const std::uint8_t> bytes, std::string_view name) {
+                            std::span<const std::uint8_t> bytes, std::string_view name,
+                            std::optional<FrameOffset> offset) {
     if (isBin(form_)) return addData(bytes);
-    const std::string text = form_.print(kind, geometry, bytes, name, {});
-    addData({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    if (form_.parts)
+        return sink_(bytesOf(form_.parts->frame(kind, {name, bytes, nullptr, offset})));
+    addData(bytesOf(form_.print(kind, geometry, bytes, name, {})));
 }
 
 void FramesWriter::addTable(SpriteKind kind, const FrameTable& table, std::string_view name) {
+    if (form_.parts) return sink_(bytesOf(form_.parts->closing(table.entries(), name, &table)));
     if (!form_.table) return;
-    const std::string text = frameTableText(*form_.table, kind, table, name);
-    addData({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    addData(bytesOf(frameTableText(*form_.table, kind, table, name)));
 }
 
 std::vector<std::uint8_t> framesData(const OutputForm& form, SpriteKind kind,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,17 @@ using FramesPrinter = std::string (*)(SpriteKind kind, const SpriteGeometry& geo
                                       std::span<const HeaderFrame> frames, std::string_view name,
                                       const FrameTable* table, std::string_view guardName);
 
+// A form printed as a whole, in its parts, so that its frames can still be put out one by one
+// once what its opening says is known: the largest frame's BIN bytes and the count of the
+// frame list's entries (as sheetHeaderOpening, conversion/header_text.h, takes them).
+struct FramesParts {
+    std::string (*opening)(SpriteKind kind, const SpriteGeometry& geometry, std::size_t largest,
+                           std::size_t entries, std::string_view name, std::string_view guardName);
+    std::string (*frame)(SpriteKind kind, const HeaderFrame& frame);
+    std::string (*closing)(const std::vector<std::string_view>& entries, std::string_view name,
+                           const FrameTable* table);
+};
+
 // To add a form, add a row to the table in output_form.cpp with its printer and its reader.
 struct OutputForm {
     std::string_view format;     // the value of -f: "bin", "asm", "c" or "h"
@@ -43,6 +55,7 @@ struct OutputForm {
     // The frame table after the frames' texts; nothing for BIN (see --index) and for a form
     // printed as a whole, whose printFrames prints its own.
     const TableDialect* table;
+    const FramesParts* parts;  // printFrames in its parts; nothing for the others
 };
 
 // The windows' forms BIN, ASM and C, then the tool's own: ASM for GNU as and the C header.
@@ -65,17 +78,25 @@ std::vector<std::uint8_t> formData(const OutputForm& form, const Sprite& sprite,
 // frames come, so that no frame's text need wait for the others: each frame's BIN bytes back to
 // back, or each text with one empty line before it but the first; then, given a table, one more
 // empty line and the table.
+// A form printed as a whole (one with parts) is put out so too, its opening given what it says
+// of the frames to come; its table then closes it.
 class FramesWriter {
 public:
     using Sink = std::function<void(std::span<const std::uint8_t>)>;
     FramesWriter(const OutputForm& form, Sink sink) : form_(form), sink_(std::move(sink)) {}
+    // For a form with parts: its opening, put out at once.
+    FramesWriter(const OutputForm& form, Sink sink, SpriteKind kind, const SpriteGeometry& geometry,
+                 std::size_t largest, std::size_t entries, std::string_view name,
+                 std::string_view guardName);
 
     // The next frame's data, already in the form.
     void addData(std::span<const std::uint8_t> data);
-    // The next frame, printed from its BIN bytes under its own name.
+    // The next frame, printed from its BIN bytes under its own name; offset: where it lies in
+    // its cell, for a form that says so (--crop in the header).
     void addFrame(SpriteKind kind, const SpriteGeometry& geometry,
-                  std::span<const std::uint8_t> bytes, std::string_view name);
-    // The table after the frames, for a form that has one.
+                  std::span<const std::uint8_t> bytes, std::string_view name,
+                  std::optional<FrameOffset> offset = std::nullopt);
+    // The table after the frames, for a form that has one; a form with parts is closed by it.
     void addTable(SpriteKind kind, const FrameTable& table, std::string_view name);
 
 private:

@@ -473,42 +473,76 @@ void discard(FileSystem& fileSystem, StagedFile& staged) {
     releaseOldFile(staged.oldFile);
 }
 
-// Whether the regular file at path holds exactly bytes; any trouble reading it is a no.
-bool holdsExactly(const std::string& path, std::span<const std::uint8_t> bytes) {
+// Whether the regular file at path holds exactly `size` bytes, each piece of them as read
+// passing `matches` (given where the piece lies); any trouble reading it is a no.
+template <typename Matches>
+bool holdsExactly(const std::string& path, std::uint64_t size, const Matches& matches) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     struct stat status {};
     bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                static_cast<std::uint64_t>(status.st_size) == bytes.size();
-    std::uint8_t buffer[65536];
-    for (std::size_t at = 0; same && at < bytes.size();) {
-        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, bytes.size() - at));
+                static_cast<std::uint64_t>(status.st_size) == size;
+    std::vector<std::uint8_t> buffer(same ? std::min<std::uint64_t>(size, 65536) : 0);
+    for (std::uint64_t at = 0; same && at < size;) {
+        const ssize_t got =
+            ::read(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), size - at));
         if (got < 0 && errno == EINTR) continue;
-        same = got > 0 && std::equal(buffer, buffer + got, bytes.begin() + at);
-        at += got > 0 ? static_cast<std::size_t>(got) : 0;
+        same = got > 0 && matches(at, std::span(buffer.data(), static_cast<std::size_t>(got)));
+        at += got > 0 ? static_cast<std::uint64_t>(got) : 0;
     }
     ::close(fd);
     return same;
 }
 
-std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8_t> bytes,
-                                  bool keepWhenSame, FileSystem& fileSystem) {
+bool holdsExactly(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return holdsExactly(path, bytes.size(),
+                        [&](std::uint64_t at, std::span<const std::uint8_t> got) {
+                            return std::equal(got.begin(), got.end(),
+                                              bytes.begin() + static_cast<std::ptrdiff_t>(at));
+                        });
+}
+
+// The same for the `size` bytes of the file open at fd (a streamed file's temporary file).
+bool holdsExactly(const std::string& path, int fd, std::uint64_t size) {
+    std::vector<std::uint8_t> ours;
+    return holdsExactly(path, size, [&](std::uint64_t at, std::span<const std::uint8_t> got) {
+        ours.resize(got.size());
+        for (std::size_t done = 0; done < got.size();) {
+            const ssize_t read =
+                ::pread(fd, ours.data() + done, got.size() - done, static_cast<off_t>(at + done));
+            if (read < 0 && errno == EINTR) continue;
+            if (read <= 0) return false;
+            done += static_cast<std::size_t>(read);
+        }
+        return std::equal(got.begin(), got.end(), ours.begin());
+    });
+}
+
+// What examining a target saw: the file there (when staged.existed) and its folder.
+struct Examined {
+    struct stat existing {};
+    std::optional<struct stat> folder;
+    mode_t mode = 0;  // the new file's
+};
+
+// Where the path leads and whether a file may be put there; a device or pipe is marked to be
+// written in place.
+std::optional<FileError> examine(StagedFile& staged, Examined& seen, FileSystem& fileSystem) {
     const std::string& path = staged.path;
     const LinkTarget followed = followLinks(path);
     if (followed.reason) return FileError{path, followed.reason};
     if (followed.error) return errorFor(path, followed.error);
     staged.target = followed.path;
 
-    struct stat existing {};
+    struct stat& existing = seen.existing;
     const bool exists = followed.file
                             ? (existing = *followed.file, true)
                             : !followed.missing && ::stat(staged.target.c_str(), &existing) == 0;
-    std::optional<struct stat> folder = followed.folder;
+    seen.folder = followed.folder;
     if (exists) {
         if (S_ISDIR(existing.st_mode)) return errorFor(path, EISDIR);
         if (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode)) {
             staged.inPlace = true;
-            staged.inPlaceBytes.assign(bytes.begin(), bytes.end());
             return std::nullopt;
         }
         if (!S_ISREG(existing.st_mode)) return FileError{path, kNotRegularFileReason};
@@ -517,9 +551,9 @@ std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8
         // neither this user nor the folder's owner, is not replaced. Root would otherwise give
         // the new file back to whoever planted the old one.
         struct stat folderInfo {};
-        if (!folder && ::stat(directoryOf(staged.target).c_str(), &folderInfo) == 0)
-            folder = folderInfo;
-        if (folder && sharedFolderForbids(*folder, existing.st_uid)) {
+        if (!seen.folder && ::stat(directoryOf(staged.target).c_str(), &folderInfo) == 0)
+            seen.folder = folderInfo;
+        if (seen.folder && sharedFolderForbids(*seen.folder, existing.st_uid)) {
             return FileError{path, kSharedFolderFileReason};
         }
         // The rename needs only the folder's permission; the file's own is honoured here.
@@ -527,40 +561,74 @@ std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8
             return errorFor(path, error);
         }
         staged.existed = true;
-        if (keepWhenSame && holdsExactly(staged.target, bytes)) {
-            staged.unchanged = true;
-            return std::nullopt;
-        }
     }
     // A new file gets what open(2) would have given it; a replaced one keeps its permission
     // bits, but not setuid, setgid and sticky, which were given to the old contents.
-    const mode_t mode = staged.existed ? existing.st_mode & 0777 : 0666 & ~currentUmask();
+    seen.mode = staged.existed ? existing.st_mode & 0777 : 0666 & ~currentUmask();
+    return std::nullopt;
+}
 
-    int fd = -1;
+// Until the rename the target is untouched; every failure discards the temporary.
+FileError failTemporary(FileSystem& fileSystem, StagedFile& staged, int fd, int error,
+                        bool closed) {
+    if (!closed) fileSystem.close(fd);
+    discard(fileSystem, staged);
+    return errorFor(staged.path, error);
+}
+
+// The temporary file beside the target, with the permission bits and owner the file is to have.
+std::optional<FileError> openTemporary(StagedFile& staged, const Examined& seen,
+                                       FileSystem& fileSystem, int& fd) {
     {
         const CreationStep step;
         std::string temporary;
         if (const int error =
                 fileSystem.createTemporary(directoryOf(staged.target), fd, temporary)) {
-            return errorFor(path, error);
+            return errorFor(staged.path, error);
         }
         staged.temporary = temporary;
         staged.temporarySlot = holdTemporary(temporary);
     }
-    // Until the rename the target is untouched; every failure discards the temporary.
-    const auto fail = [&](int error, bool closed) {
-        if (!closed) fileSystem.close(fd);
-        discard(fileSystem, staged);
-        return errorFor(path, error);
-    };
-    if (staged.existed) keepOwnership(fileSystem, fd, existing, folder);
-    if (const int error = fileSystem.setMode(fd, mode)) return fail(error, false);
-    if (const int error = writeAll(fileSystem, fd, bytes)) return fail(error, false);
-    if (const int error = fileSystem.sync(fd)) return fail(error, false);
-    // A failed close has still released the descriptor (Linux, and POSIX for most errors).
-    if (const int error = fileSystem.close(fd)) return fail(error, true);
-    if (staged.existed) staged.oldFile = holdOldFile(staged.target, existing.st_dev);
+    if (staged.existed) keepOwnership(fileSystem, fd, seen.existing, seen.folder);
+    if (const int error = fileSystem.setMode(fd, seen.mode)) {
+        return failTemporary(fileSystem, staged, fd, error, false);
+    }
     return std::nullopt;
+}
+
+// The temporary file's bytes made durable and its descriptor closed; the file it is to replace
+// held from then on.
+std::optional<FileError> closeTemporary(StagedFile& staged, int fd, dev_t device,
+                                        FileSystem& fileSystem) {
+    if (const int error = fileSystem.sync(fd)) {
+        return failTemporary(fileSystem, staged, fd, error, false);
+    }
+    // A failed close has still released the descriptor (Linux, and POSIX for most errors).
+    if (const int error = fileSystem.close(fd)) {
+        return failTemporary(fileSystem, staged, fd, error, true);
+    }
+    if (staged.existed) staged.oldFile = holdOldFile(staged.target, device);
+    return std::nullopt;
+}
+
+std::optional<FileError> stageOne(StagedFile& staged, std::span<const std::uint8_t> bytes,
+                                  bool keepWhenSame, FileSystem& fileSystem) {
+    Examined seen;
+    if (auto error = examine(staged, seen, fileSystem)) return error;
+    if (staged.inPlace) {
+        staged.inPlaceBytes.assign(bytes.begin(), bytes.end());
+        return std::nullopt;
+    }
+    if (staged.existed && keepWhenSame && holdsExactly(staged.target, bytes)) {
+        staged.unchanged = true;
+        return std::nullopt;
+    }
+    int fd = -1;
+    if (auto error = openTemporary(staged, seen, fileSystem, fd)) return error;
+    if (const int error = writeAll(fileSystem, fd, bytes)) {
+        return failTemporary(fileSystem, staged, fd, error, false);
+    }
+    return closeTemporary(staged, fd, seen.existing.st_dev, fileSystem);
 }
 
 // A second name for the old file, beside it, so that it can be put back; without one (a folder
@@ -736,12 +804,83 @@ std::vector<FileError> StagedFiles::stage(std::span<const FileToWrite> files,
     std::vector<FileError> errors;
     for (std::size_t i = 0; i < files.size(); ++i) {
         files_[i].path = files[i].path;
-        if (auto error = stageOne(files_[i], files[i].bytes, files[i].keepWhenSame, fileSystem)) {
-            errors.push_back(std::move(*error));
-        }
+        auto error = files[i].streamed
+                         ? takeOver(*files[i].streamed, files_[i], files[i].keepWhenSame)
+                         : stageOne(files_[i], files[i].bytes, files[i].keepWhenSame, fileSystem);
+        if (error) errors.push_back(std::move(*error));
     }
     if (!errors.empty()) discardAll(fileSystem);
     return errors;
+}
+
+std::optional<FileError> StagedFiles::takeOver(StreamedFile& streamed, File& staged,
+                                               bool keepWhenSame) {
+    streamed.flush();
+    if (streamed.error_) return std::exchange(streamed.error_, std::nullopt);
+    if (!streamed.file_) return std::nullopt;  // taken over already: not reached
+    staged = std::move(*streamed.file_);
+    streamed.file_.reset();
+    const int fd = std::exchange(streamed.fd_, -1);
+    if (staged.inPlace) return std::nullopt;
+    FileSystem& fileSystem = streamed.fileSystem_;
+    if (staged.existed && keepWhenSame && holdsExactly(staged.target, fd, streamed.size_)) {
+        fileSystem.close(fd);
+        discard(fileSystem, staged);
+        staged.unchanged = true;
+        return std::nullopt;
+    }
+    return closeTemporary(staged, fd, streamed.device_, fileSystem);
+}
+
+StreamedFile::StreamedFile(const std::string& path, FileSystem& fileSystem)
+    : path_(path), fileSystem_(fileSystem), file_(std::make_unique<StagedFiles::File>()) {
+    file_->path = path;
+    Examined seen;
+    std::optional<FileError> error = examine(*file_, seen, fileSystem_);
+    if (!error && !file_->inPlace) error = openTemporary(*file_, seen, fileSystem_, fd_);
+    if (error) {
+        file_.reset();
+        fd_ = -1;
+        error_ = std::move(error);
+        return;
+    }
+    device_ = seen.existing.st_dev;
+    buffer_.reserve(kBufferSize);
+}
+
+StreamedFile::~StreamedFile() {
+    if (!file_) return;
+    if (fd_ >= 0) fileSystem_.close(fd_);
+    discard(fileSystem_, *file_);
+}
+
+void StreamedFile::append(std::span<const std::uint8_t> bytes) {
+    if (!file_) return;
+    if (file_->inPlace) {
+        file_->inPlaceBytes.insert(file_->inPlaceBytes.end(), bytes.begin(), bytes.end());
+        return;
+    }
+    size_ += bytes.size();
+    if (buffer_.size() + bytes.size() > kBufferSize) flush();
+    if (!file_) return;
+    if (bytes.size() >= kBufferSize) {
+        if (const int error = writeAll(fileSystem_, fd_, bytes)) fail(error);
+        return;
+    }
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+}
+
+void StreamedFile::flush() {
+    if (!file_ || file_->inPlace || buffer_.empty()) return;
+    if (const int error = writeAll(fileSystem_, fd_, buffer_)) fail(error);
+    buffer_.clear();
+}
+
+void StreamedFile::fail(int error) {
+    error_ = failTemporary(fileSystem_, *file_, fd_, error, false);
+    file_.reset();
+    fd_ = -1;
+    buffer_ = {};
 }
 
 namespace {

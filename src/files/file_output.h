@@ -4,6 +4,7 @@
 #include "conversion/file_error.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <signal.h>
 #include <span>
@@ -73,12 +74,17 @@ public:
     const std::string& path, std::span<const std::uint8_t> bytes,
     FileSystem& fileSystem = FileSystem::system());
 
+class StreamedFile;
+
 struct FileToWrite {
     std::string path;
     std::span<const std::uint8_t> bytes;
     // A regular file that already holds exactly these bytes is left as it is (its inode and
     // times kept), so that tools that look at times see nothing new; it still counts as written.
     bool keepWhenSame = false;
+    // The file's bytes came already, into this streamed file of the same path; `bytes` is then
+    // not read. Staging takes the streamed file over.
+    StreamedFile* streamed = nullptr;
 };
 
 // Several files written as one: all are written to temporary files first, and renamed, in the
@@ -105,9 +111,10 @@ public:
     StagedFiles(const StagedFiles&) = delete;
     StagedFiles& operator=(const StagedFiles&) = delete;
 
-    // Writes every file to a temporary file beside its target and flushes it; the bytes of a
-    // device or pipe are kept to be written by commit(). Returns every file's error, in the
-    // order given; on any error nothing stays staged.
+    // Writes every file to a temporary file beside its target and flushes it (a streamed file
+    // is taken over, whole already); the bytes of a device or pipe are kept to be written by
+    // commit(). Returns every file's error, in the order given; on any error nothing stays
+    // staged.
     [[nodiscard]] std::vector<FileError> stage(std::span<const FileToWrite> files,
                                                FileSystem& fileSystem = FileSystem::system());
     // The backups, the renames (all or none), the devices and pipes, and the folders' flush.
@@ -120,11 +127,48 @@ public:
     struct File;  // one file on its way, the writer's own
 
 private:
+    static std::optional<FileError> takeOver(StreamedFile& streamed, File& staged,
+                                             bool keepWhenSame);
     void discardAll(FileSystem& fileSystem) noexcept;
     void releaseReplaced() noexcept;
 
     std::vector<File> files_;
     std::vector<int> replaced_;  // descriptors of the files a commit replaced
+};
+
+// A file whose bytes come piece by piece, more than are worth holding (a sheet's frames as they
+// are converted). Made, it examines its target as StagedFiles::stage() does (links, the shared
+// folder's rules, a file this process may not write) and opens the temporary file beside it;
+// each append() goes on into that file. Staged with the other files of its set (through
+// FileToWrite::streamed) it is then flushed, compared under keepWhenSame, and committed all or
+// none with them, under every guarantee of stage() and commit(). The first failure is kept and
+// stage() reports it in the file's place; the temporary file is removed at once, later appends
+// do nothing. A device or pipe has its bytes kept for commit(), which writes them in place once
+// nothing else can fail. Dropped before it is staged, it is discarded and its target untouched.
+class StreamedFile {
+public:
+    explicit StreamedFile(const std::string& path, FileSystem& fileSystem = FileSystem::system());
+    ~StreamedFile();
+    StreamedFile(const StreamedFile&) = delete;
+    StreamedFile& operator=(const StreamedFile&) = delete;
+
+    void append(std::span<const std::uint8_t> bytes);
+    const std::string& path() const { return path_; }
+
+private:
+    friend class StagedFiles;
+    void flush();
+    void fail(int error);
+
+    std::string path_;
+    FileSystem& fileSystem_;
+    std::unique_ptr<StagedFiles::File> file_;  // nothing once staged or failed
+    std::optional<FileError> error_;
+    int fd_ = -1;
+    dev_t device_ = 0;                  // of the file to be replaced
+    std::uint64_t size_ = 0;            // the bytes appended
+    std::vector<std::uint8_t> buffer_;  // a write's worth, so that small pieces cost no call each
+    static constexpr std::size_t kBufferSize = 1 << 16;
 };
 
 // Makes room in the process's descriptor table for every file StagedFiles may hold open at
