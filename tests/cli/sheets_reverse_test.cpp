@@ -541,6 +541,65 @@ TEST_F(SheetsReverseTest, OutputFilesSkippedFramesPreviewAndSheetLimits) {
     EXPECT_EQ(bytes("x.bin").size(), 64 * (8 + 2 * 8 * 2));
 }
 
+// A sheet's files are streamed as its frames are converted, so whatever refuses the sheet after
+// that (--strict, an animation of a frame --skip-empty leaves out, a file of the set that
+// cannot be written, a form of the same sprite whose table cannot be made) must leave every
+// file as it was and no temporary file beside it.
+TEST_F(SheetsReverseTest, ASheetRefusedAfterItsFramesLeavesEveryFileAsItWas) {
+    // Frames of 4 x 2: 0 Black, 1 White, 2 of no slot, 3 Light Gray.
+    QImage sheet(8, 4, QImage::Format_RGB32);
+    const QRgb frames[] = {kGreys[3], kGreys[0], kOther, kGreys[1]};
+    for (int k = 0; k < 4; ++k) {
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) sheet.setPixel(k % 2 * 4 + x, k / 2 * 2 + y, frames[k]);
+        }
+    }
+    save("walk.png", sheet);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.png"));
+    writeFile(path("refused.toml"),
+              "[[sprite]]\npicture = \"walk.png\"\nname = \"old\"\nframes = \"4x2\"\n"
+              "skip-empty = true\nforms = [\"asm\", \"h\"]\n"
+              "animations.walk = [0, 1]\n");
+    const struct {
+        QStringList arguments;
+        std::string error;
+    } cases[] = {
+        {{"--strict"}, "grivane-convert: walk.png: 8 pixels match no palette colour"},
+        {{"--skip-empty", "--animation", "walk=0,1"},
+         "grivane-convert: walk.png: the animation 'walk' shows frame 1, which --skip-empty"},
+        {{"--preview", "taken.png"}, "grivane-convert: taken.png: Is a directory"},
+        {{"--preview", "missing/look.png"},
+         "grivane-convert: missing/look.png: No such file or directory"},
+    };
+    const auto files = [&] {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    for (const char* form : {"asm", "h", "c"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(form + (" " + c.arguments.join(" ").toStdString()));
+            writeFile(path("old.out"), "old");
+            QStringList arguments{"--frames", "4x2", "-f", form, "-o", "old.out"};
+            const ToolRun refused = run(arguments + c.arguments + QStringList{"walk.png"});
+            EXPECT_EQ(refused.exitCode, 1);
+            EXPECT_EQ(refused.err.toStdString().substr(0, c.error.size()), c.error);
+            EXPECT_EQ(bytes("old.out"), "old");
+            EXPECT_EQ(
+                QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                (QStringList{"old.out", "refused.toml", "taken.png", "walk.png"}));
+        }
+    }
+    // A project's sheet of two forms, both streamed before the animation refuses it.
+    writeFile(path("old.asm"), "old");
+    const ToolRun project = run({"--project", "refused.toml"});
+    EXPECT_EQ(project.exitCode, 1);
+    EXPECT_FALSE(exists("old.h"));
+    EXPECT_EQ(project.err.toStdString(),
+              "grivane-convert: walk.png: the animation 'walk' shows frame 1, which --skip-empty "
+              "leaves out\n");
+    EXPECT_EQ(bytes("old.asm"), "old");
+    EXPECT_EQ(files().filter(".grivane-"), QStringList{});
+}
+
 // -a reads the palette from the whole sheet, though no single frame holds all four greys.
 TEST_F(SheetsReverseTest, AutodetectReadsTheWholeSheet) {
     QImage sheet(16, 1, QImage::Format_RGB32);

@@ -57,6 +57,28 @@ std::vector<std::uint8_t> sequence(std::size_t size, int start) {
     return bytes;
 }
 
+// The bytes through a StreamedFile, appended in pieces of 5, then staged and committed alone.
+std::optional<FileError> writeStreamed(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                       FileSystem& fileSystem = FileSystem::system(),
+                                       bool keepWhenSame = false) {
+    StreamedFile file(path, fileSystem);
+    for (std::size_t at = 0; at < bytes.size(); at += 5) {
+        file.append(bytes.subspan(at, std::min<std::size_t>(5, bytes.size() - at)));
+    }
+    const FileToWrite files[] = {{path, {}, keepWhenSame, &file}};
+    std::vector<FileError> errors = writeFilesTogether(files, fileSystem);
+    if (errors.empty()) return std::nullopt;
+    return std::move(errors.front());
+}
+
+// Whole or streamed: every guarantee of the writer holds for both.
+std::optional<FileError> writeEither(bool streamed, const fs::path& path,
+                                     std::span<const std::uint8_t> bytes,
+                                     FileSystem& fileSystem = FileSystem::system()) {
+    return streamed ? writeStreamed(path, bytes, fileSystem)
+                    : writeFileAtomically(path, bytes, fileSystem);
+}
+
 class FileOutput : public testing::Test {
 protected:
     void SetUp() override {
@@ -132,16 +154,18 @@ TEST_F(FileOutput, UnwritableTargetsFailCleanly) {
         {dir / "folder", "Is a directory"},
         {dir / "file.bin" / "sprite.bin", "Not a directory"},
     };
-    for (const Case& c : cases) {
-        const std::optional<FileError> error = writeFileAtomically(c.target, newBytes);
-        ASSERT_TRUE(error.has_value()) << c.target;
-        EXPECT_EQ(error->path, c.target.string());
-        EXPECT_EQ(error->reason, c.reason) << c.target;
-        EXPECT_EQ(entries(), (std::set<std::string>{"file.bin", "folder"})) << c.target;
-        EXPECT_TRUE(fs::is_directory(dir / "folder"));
-        EXPECT_EQ(readFile(dir / "file.bin"), oldBytes);
-        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "folder"), fs::directory_iterator()),
-                  1);
+    for (const bool streamed : {false, true}) {
+        for (const Case& c : cases) {
+            const std::optional<FileError> error = writeEither(streamed, c.target, newBytes);
+            ASSERT_TRUE(error.has_value()) << c.target;
+            EXPECT_EQ(error->path, c.target.string());
+            EXPECT_EQ(error->reason, c.reason) << c.target;
+            EXPECT_EQ(entries(), (std::set<std::string>{"file.bin", "folder"})) << c.target;
+            EXPECT_TRUE(fs::is_directory(dir / "folder"));
+            EXPECT_EQ(readFile(dir / "file.bin"), oldBytes);
+            EXPECT_EQ(
+                std::distance(fs::directory_iterator(dir / "folder"), fs::directory_iterator()), 1);
+        }
     }
 }
 
@@ -205,11 +229,14 @@ private:
 TEST_F(FileOutput, InterruptedAndShortWritesStillWriteEverything) {
     const fs::path target = dir / "sprite.bin";
     writePlainFile(target, oldBytes);
-    FailingFileSystem system(FailingFileSystem::Step::None, 0);
-    ASSERT_EQ(writeFileAtomically(target, newBytes, system), std::nullopt);
-    EXPECT_EQ(readFile(target), newBytes);
-    EXPECT_EQ(system.closes, 1);
-    EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed);
+        FailingFileSystem system(FailingFileSystem::Step::None, 0);
+        ASSERT_EQ(writeEither(streamed, target, newBytes, system), std::nullopt);
+        EXPECT_EQ(readFile(target), newBytes);
+        EXPECT_EQ(system.closes, 1);
+        EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
+    }
 }
 
 TEST_F(FileOutput, AFailureAtAnyStepLeavesTheOldFileWhole) {
@@ -231,19 +258,21 @@ TEST_F(FileOutput, AFailureAtAnyStepLeavesTheOldFileWhole) {
         {"rename", Step::Rename, EXDEV, 1},
     };
     const fs::path target = dir / "sprite.bin";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writePlainFile(target, oldBytes);
-        ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
-        FailingFileSystem system(c.step, c.error);
-        const std::optional<FileError> error = writeFileAtomically(target, newBytes, system);
-        ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->path, target.string());
-        EXPECT_EQ(error->reason, std::strerror(c.error));
-        EXPECT_EQ(readFile(target), oldBytes);
-        EXPECT_EQ(modeOf(target), 0600u);
-        EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
-        EXPECT_EQ(system.closes, c.closes);
+    for (const bool streamed : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (streamed ? ", streamed" : ""));
+            writePlainFile(target, oldBytes);
+            ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+            FailingFileSystem system(c.step, c.error);
+            const std::optional<FileError> error = writeEither(streamed, target, newBytes, system);
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->path, target.string());
+            EXPECT_EQ(error->reason, std::strerror(c.error));
+            EXPECT_EQ(readFile(target), oldBytes);
+            EXPECT_EQ(modeOf(target), 0600u);
+            EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
+            EXPECT_EQ(system.closes, c.closes);
+        }
     }
 }
 
@@ -268,11 +297,13 @@ TEST_F(FileOutput, FullDiskLeavesTheOldFileWhole) {
     if (!disk.available()) GTEST_SKIP() << "no /dev/full";
     const fs::path target = dir / "sprite.bin";
     writePlainFile(target, oldBytes);
-    const std::optional<FileError> error = writeFileAtomically(target, newBytes, disk);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->reason, "No space left on device");
-    EXPECT_EQ(readFile(target), oldBytes);
-    EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
+    for (const bool streamed : {false, true}) {
+        const std::optional<FileError> error = writeEither(streamed, target, newBytes, disk);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->reason, "No space left on device");
+        EXPECT_EQ(readFile(target), oldBytes);
+        EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
+    }
 }
 
 // The permission bits of a read-only file are honoured although the folder would allow the
@@ -287,9 +318,11 @@ TEST_F(FileOutput, AReadOnlyFileIsRefusedNotReplaced) {
     ASSERT_EQ(::chmod(open.c_str(), 0666), 0);
     const auto writeAsUser = [&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
-        const std::optional<FileError> refused = writeFileAtomically(locked, newBytes);
-        if (!refused || refused->reason != "Permission denied") std::_Exit(1);
-        if (writeFileAtomically(open, newBytes)) std::_Exit(2);
+        for (const bool streamed : {false, true}) {
+            const std::optional<FileError> refused = writeEither(streamed, locked, newBytes);
+            if (!refused || refused->reason != "Permission denied") std::_Exit(1);
+            if (writeEither(streamed, open, newBytes)) std::_Exit(2);
+        }
         std::_Exit(0);
     };
     EXPECT_EXIT(writeAsUser(), testing::ExitedWithCode(0), "");
@@ -325,6 +358,13 @@ TEST_F(FileOutput, TargetsThatAreNoPlainFileKeepWhatTheyAre) {
               static_cast<ssize_t>(newBytes.size()));
     received.resize(newBytes.size());
     EXPECT_EQ(received, newBytes);
+    // Streamed, a pipe's bytes wait for the commit, and then go in whole.
+    EXPECT_EQ(writeStreamed(pipe, newBytes), std::nullopt);
+    received.assign(newBytes.size() + 1, 0);
+    EXPECT_EQ(::read(reader, received.data(), received.size()),
+              static_cast<ssize_t>(newBytes.size()));
+    received.resize(newBytes.size());
+    EXPECT_EQ(received, newBytes);
     ::close(reader);
     EXPECT_TRUE(fs::is_fifo(pipe));
 
@@ -343,9 +383,12 @@ TEST_F(FileOutput, TargetsThatAreNoPlainFileKeepWhatTheyAre) {
     socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const std::optional<FileError> socketError = writeFileAtomically(socketPath, newBytes);
+    const std::optional<FileError> streamedError = writeStreamed(socketPath, newBytes);
     ::close(listening);
     ASSERT_TRUE(socketError.has_value());
     EXPECT_EQ(socketError->reason, "Not a regular file");
+    ASSERT_TRUE(streamedError.has_value());
+    EXPECT_EQ(streamedError->reason, "Not a regular file");
     EXPECT_TRUE(fs::is_socket(socketPath));
 
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -412,12 +455,15 @@ TEST_F(SharedFolder, LinksAreFollowedOnlyAsTheKernelWould) {
 
         const auto write = [&] {
             if (c.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) std::_Exit(3);
-            const std::optional<FileError> error = writeFileAtomically(link, newBytes);
-            if (c.followed) std::_Exit(error ? 1 : 0);
-            std::_Exit(error && error->path == link.string() &&
-                               error->reason == kSharedFolderLinkReason
-                           ? 0
-                           : 2);
+            for (const bool streamed : {false, true}) {
+                const std::optional<FileError> error = writeEither(streamed, link, newBytes);
+                if (c.followed && error) std::_Exit(1);
+                if (!c.followed && !(error && error->path == link.string() &&
+                                     error->reason == kSharedFolderLinkReason)) {
+                    std::_Exit(2);
+                }
+            }
+            std::_Exit(0);
         };
         EXPECT_EXIT(write(), testing::ExitedWithCode(0), "");
         EXPECT_EQ(readFile(victim), c.followed ? newBytes : oldBytes);
@@ -474,10 +520,15 @@ TEST_F(SharedFolder, FolderLinksAndPlantedFilesAreRefused) {
         const fs::path target = c.folderLink ? named / "x.bin" : named;
         const auto write = [&] {
             if (c.asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) std::_Exit(3);
-            const std::optional<FileError> error = writeFileAtomically(target, newBytes);
-            if (!c.refusal) std::_Exit(error ? 1 : 0);
-            std::_Exit(error && error->path == target.string() && error->reason == c.refusal ? 0
-                                                                                             : 2);
+            for (const bool streamed : {false, true}) {
+                const std::optional<FileError> error = writeEither(streamed, target, newBytes);
+                if (!c.refusal && error) std::_Exit(1);
+                if (c.refusal &&
+                    !(error && error->path == target.string() && error->reason == c.refusal)) {
+                    std::_Exit(2);
+                }
+            }
+            std::_Exit(0);
         };
         EXPECT_EXIT(write(), testing::ExitedWithCode(0), "");
         const fs::path written = c.folderLink ? victim : named;
@@ -666,16 +717,23 @@ TEST_F(FileOutput, FilesHoldingTheirBytesAlreadyAreKeptWhenAsked) {
         {true, oldBytes, false},
         {true, sequence(18, 101), false},  // the same size, other bytes
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.keep << " " << c.before.size());
-        const struct stat before = planted(file, c.before);
-        const FileToWrite files[] = {{file, newBytes, c.keep}};
-        EXPECT_TRUE(writeFilesTogether(files).empty());
-        const struct stat after = statusOf(file);
-        EXPECT_EQ(readFile(file), newBytes);
-        EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
-        EXPECT_EQ(after.st_mtim.tv_sec == 1000, c.kept);
-        EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
+    for (const bool streamed : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.keep << " " << c.before.size() << " " << streamed);
+            const struct stat before = planted(file, c.before);
+            const FileToWrite files[] = {{file, newBytes, c.keep}};
+            if (streamed) {
+                EXPECT_EQ(writeStreamed(file, newBytes, FileSystem::system(), c.keep),
+                          std::nullopt);
+            } else {
+                EXPECT_TRUE(writeFilesTogether(files).empty());
+            }
+            const struct stat after = statusOf(file);
+            EXPECT_EQ(readFile(file), newBytes);
+            EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
+            EXPECT_EQ(after.st_mtim.tv_sec == 1000, c.kept);
+            EXPECT_EQ(entries(), std::set<std::string>{"sprite.bin"});
+        }
     }
 
     // One kept, one to replace whose rename fails: neither changes, nothing is left behind.
@@ -770,6 +828,69 @@ TEST_F(FileOutput, StagedFilesTouchNoTargetUntilCommitted) {
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
+// A streamed file's bytes are in its temporary file alone until the commit: dropped before it is
+// staged it leaves nothing, a write failing part way removes the temporary file at once, a set
+// failing on another file or on a rename takes it away with the rest, and committed it holds
+// every byte appended.
+TEST_F(FileOutput, AStreamedFileTouchesNoTargetUntilCommitted) {
+    const fs::path target = dir / "sheet.asm";
+    const fs::path preview = dir / "sheet.png";
+    writePlainFile(target, oldBytes);
+    const std::vector<std::uint8_t> large = sequence(200000, 1);  // many writes' worth
+    const auto stream = [&](StreamedFile& file) {
+        for (std::size_t at = 0; at < large.size(); at += 7000) {
+            file.append(
+                std::span(large).subspan(at, std::min<std::size_t>(7000, large.size() - at)));
+        }
+    };
+    const std::size_t descriptors = openDescriptors();
+    {
+        StreamedFile dropped(target);
+        stream(dropped);
+        EXPECT_EQ(entries().size(), 2u);  // the target and the temporary file
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"sheet.asm"});
+
+    FailingFileSystem full(FailingFileSystem::Step::WritePartWay, ENOSPC);
+    StreamedFile failing(target, full);
+    stream(failing);
+    EXPECT_EQ(entries(), std::set<std::string>{"sheet.asm"});
+    const FileToWrite failingSet[] = {{target, {}, false, &failing}, {preview, newBytes}};
+    std::vector<FileError> errors = writeFilesTogether(failingSet);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].path, target.string());
+    EXPECT_EQ(errors[0].reason, std::strerror(ENOSPC));
+    EXPECT_EQ(entries(), std::set<std::string>{"sheet.asm"});
+
+    fs::create_directory(preview);
+    StreamedFile whole(target);
+    stream(whole);
+    const FileToWrite blocked[] = {{target, {}, false, &whole}, {preview, newBytes}};
+    errors = writeFilesTogether(blocked);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].reason, "Is a directory");
+    EXPECT_EQ(entries(), (std::set<std::string>{"sheet.asm", "sheet.png"}));
+    fs::remove(preview);
+
+    StreamedFile renamed(target);
+    stream(renamed);
+    RecordingFileSystem failingRename;
+    failingRename.failRenameTo = "sheet.png";
+    const FileToWrite undone[] = {{target, {}, false, &renamed}, {preview, newBytes}};
+    EXPECT_EQ(writeFilesTogether(undone, failingRename).size(), 1u);
+    EXPECT_EQ(readFile(target), oldBytes);
+    EXPECT_EQ(entries(), std::set<std::string>{"sheet.asm"});
+
+    StreamedFile landing(target);
+    stream(landing);
+    const FileToWrite set[] = {{target, {}, false, &landing}, {preview, newBytes}};
+    EXPECT_TRUE(writeFilesTogether(set).empty());
+    EXPECT_EQ(readFile(target), large);
+    EXPECT_EQ(readFile(preview), newBytes);
+    EXPECT_EQ(entries(), (std::set<std::string>{"sheet.asm", "sheet.png"}));
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
 // A signal arriving while the temporary file is being written: the handler removes it, and the
 // process ends as the signal would have ended it.
 class SignalledWrite : public FileSystem {
@@ -801,7 +922,8 @@ TEST_F(FileOutput, ASignalRemovesTheTemporaryFileAndEndsTheProcess) {
     }
 }
 
-// Files staged by other threads and waiting for their commit are removed too.
+// Files staged by other threads and waiting for their commit are removed too, and a file still
+// being streamed.
 TEST_F(FileOutput, ASignalRemovesStagedFilesNotYetCommitted) {
     const fs::path target = dir / "sprite.bin";
     writePlainFile(target, oldBytes);
@@ -812,7 +934,9 @@ TEST_F(FileOutput, ASignalRemovesStagedFilesNotYetCommitted) {
         StagedFiles staged[2];
         std::thread([&] { EXPECT_TRUE(staged[0].stage(first).empty()); }).join();
         std::thread([&] { EXPECT_TRUE(staged[1].stage(second).empty()); }).join();
-        if (entries().size() != 4) std::_Exit(1);  // the old file and three temporaries
+        StreamedFile streamed(dir / "streamed.asm");  // still coming
+        streamed.append(newBytes);
+        if (entries().size() != 5) std::_Exit(1);  // the old file and four temporaries
         ::raise(SIGTERM);
         std::_Exit(0);  // not reached
     };
