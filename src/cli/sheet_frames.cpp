@@ -12,17 +12,9 @@ namespace grivane {
 Sprite SheetSource::convert(const FrameCell& cell, bool mirror) const {
     const PictureSurface& sheet = picture_.surface();
     if (!mirror) return buildSprite(job_.kind, frameView(sheet, cell), picture_.palette);
-    // The cell's pixels turned left to right, so that a sprite's padding stays on the right.
-    const FrameSize frame = grid_.frame;
-    const int left = cell.index % grid_.columns * frame.width;
-    const int top = cell.index / grid_.columns * frame.height;
-    PictureSurface turned(frame.width, frame.height);
-    for (int y = 0; y < frame.height; ++y) {
-        const std::span<const ColorValue> row = sheet.row(top + y);
-        for (int x = 0; x < frame.width; ++x) {
-            turned.setPixel(frame.width - 1 - x, y, row[static_cast<std::size_t>(left + x)]);
-        }
-    }
+    const PictureSurface turned = mirroredCell(sheet, grid_, cell.index);
+    const int left = cell.index % grid_.columns * grid_.frame.width;
+    const int top = cell.index / grid_.columns * grid_.frame.height;
     return buildSprite(
         job_.kind,
         PictureView(turned).part(cell.left - left, cell.top - top, cell.width, cell.height),

@@ -57,15 +57,15 @@ bool drawsNothing(SpriteKind kind, const PaletteCoverage& coverage) {
     return kind == SpriteKind::GraphlibMasked ? drawn + coverage.white == 0 : drawn == 0;
 }
 
-PictureSurface mirroredCells(const PictureSurface& sheet, const SheetGrid& grid) {
-    PictureSurface mirrored(sheet.width(), sheet.height());
-    for (int y = 0; y < sheet.height(); ++y) {
-        const std::span<const ColorValue> row = sheet.row(y);
-        for (int left = 0; left < sheet.width(); left += grid.frame.width) {
-            for (int x = 0; x < grid.frame.width; ++x) {
-                mirrored.setPixel(left + grid.frame.width - 1 - x, y,
-                                  row[static_cast<std::size_t>(left + x)]);
-            }
+PictureSurface mirroredCell(const PictureSurface& sheet, const SheetGrid& grid, int index) {
+    const FrameSize frame = grid.frame;
+    const int left = index % grid.columns * frame.width;
+    const int top = index / grid.columns * frame.height;
+    PictureSurface mirrored(frame.width, frame.height);
+    for (int y = 0; y < frame.height; ++y) {
+        const std::span<const ColorValue> row = sheet.row(top + y);
+        for (int x = 0; x < frame.width; ++x) {
+            mirrored.setPixel(frame.width - 1 - x, y, row[static_cast<std::size_t>(left + x)]);
         }
     }
     return mirrored;

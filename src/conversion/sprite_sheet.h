@@ -62,10 +62,9 @@ PictureView frameView(const PictureSurface& sheet, const FrameCell& cell);
 // and Dark Gray before White, so the coverage tells it.
 bool drawsNothing(SpriteKind kind, const PaletteCoverage& coverage);
 
-// The sheet with each cell of the grid mirrored left to right where it lies (--mirror): its
-// frame k is frame k's mirror image, taken of the picture, so that a sprite's padding stays on
-// the right.
-PictureSurface mirroredCells(const PictureSurface& sheet, const SheetGrid& grid);
+// Frame `index` of the grid mirrored left to right (--mirror), as a picture of the frame's size:
+// the mirror image is taken of the picture, so that a sprite's padding stays on the right.
+PictureSurface mirroredCell(const PictureSurface& sheet, const SheetGrid& grid, int index);
 
 // One frame converted: where it lies, its name (NAME_k) and its sprite.
 struct SheetFrame {
