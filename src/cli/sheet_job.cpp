@@ -92,14 +92,15 @@ bool writeFrameFiles(const SheetSource& source, const Pieces& stored,
     return true;
 }
 
-// The one file of the frames, streamed already, with the previews, all or none.
-bool writeSheetFile(const ConvertJob& job, OutputStream& output, const PreviewFiles& previews,
+// The one file of the frames, streamed already (unless only listed), with the previews, all or
+// none.
+bool writeSheetFile(const ConvertJob& job, OutputStream* output, const PreviewFiles& previews,
                     JobReport& report, FileSystem& fileSystem) {
     if (job.listOnly) {
         report.files = filesOf(job.output, previews.files);
         return true;
     }
-    const std::vector<FileError> errors = writeOutputs(output, previews.files, fileSystem);
+    const std::vector<FileError> errors = writeOutputs(*output, previews.files, fileSystem);
     if (errors.empty()) {
         report.files = filesOf(job.output, previews.files);
         return true;
@@ -208,11 +209,6 @@ std::optional<std::string> animationsProblem(const ConvertJob& job, const FrameT
     return std::nullopt;
 }
 
-// Whether the job's form ends in a table; the header's own table lists the frames regardless.
-bool wantsTable(const ConvertJob& job) {
-    return job.table || !job.animations.empty() || job.form->printFrames;
-}
-
 std::vector<std::uint8_t> indexData(const FrameTable& table, const Pieces& stored) {
     std::vector<StoredFrame> frames;
     for (const Piece* piece : stored) frames.push_back({piece->name, piece->size});
@@ -242,7 +238,7 @@ std::vector<std::uint8_t> sheetData(const ConvertJob& job, const SheetSource& so
     const SheetGrid& grid = source.grid();
     return framesData(*job.form, job.kind,
                       spriteGeometry(job.kind, grid.frame.width, grid.frame.height), parts,
-                      job.spriteName, wantsTable(job) ? &table : nullptr, guardName);
+                      job.spriteName, endsInTable(job) ? &table : nullptr, guardName);
 }
 
 // Each stored piece's data in the job's form, to say in which frame a difference lies; nothing
@@ -361,7 +357,7 @@ bool finishSheet(const SheetSource& source, const SheetPass& pass, SheetOutputs&
     outputs.finish(stored, tables);
     const bool written = perFrame
                              ? writeFrameFiles(source, stored, *paths, previews, report, fileSystem)
-                             : writeSheetFile(job, *outputs.output(), previews, report, fileSystem);
+                             : writeSheetFile(job, outputs.output(), previews, report, fileSystem);
     if (written) report.statusLines.emplace_back(kDoneText);
     return written;
 }

@@ -6,14 +6,9 @@
 
 namespace grivane {
 
-namespace {
-
-// Whether the form's file ends in a table; the header's own table lists the frames regardless.
 bool endsInTable(const ConvertJob& job) {
     return job.table || !job.animations.empty() || job.form->printFrames;
 }
-
-}  // namespace
 
 // One form's file: the job's own through an OutputStream (which may be standard output), an
 // other form's a StreamedFile; a form printed frame by frame has its writer from the start.

@@ -14,6 +14,10 @@
 
 namespace grivane {
 
+// Whether the sheet's data in the job's form ends in a frame table; the header's own table lists
+// the frames regardless.
+bool endsInTable(const ConvertJob& job);
+
 // The job's output and each of its other forms' (ConvertJob::sameSprite): opened before the
 // first frame, each stored piece printed into them as it is converted, and put in place only
 // when written with the previews (writeOutputs, StagedFiles), all or none. Dropped unwritten
