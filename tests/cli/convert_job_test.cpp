@@ -130,6 +130,35 @@ TEST_F(ConvertJobTest, ASheetsOutputsFailWithoutTouchingTheOldFiles) {
     }
 }
 
+// A sheet counts on the job's meter every frame it converts, each mirror image too, whether or
+// not the frame is kept.
+TEST_F(ConvertJobTest, ASheetCountsEveryFrameConvertedOnItsMeter) {
+    QImage sheet(24, 1, QImage::Format_RGB32);
+    sheet.fill(qRgb(255, 255, 255));
+    sheet.setPixel(0, 0, qRgb(0, 0, 0));
+    ASSERT_TRUE(sheet.save(QString::fromStdString(path("walk.png"))));
+    for (const bool mirror : {false, true}) {
+        SCOPED_TRACE(mirror);
+        WorkMeter meter;
+        ConvertJob job;
+        job.picture = path("walk.png");
+        job.form = &outputForm(OutputFormat::Asm);
+        job.spriteName = "walk";
+        job.palette = PaletteSlots::defaults();
+        job.frames = FrameSize{8, 1};
+        job.skipEmpty = true;
+        job.mirror = mirror;
+        job.output = path("walk.asm");
+        job.meter = &meter;
+        EXPECT_TRUE(runJob(job).problems.empty());
+        const WorkMeter::Reading reading = meter.read();
+        ASSERT_NE(reading.unit, nullptr);
+        EXPECT_STREQ(reading.unit, "frames converted");
+        EXPECT_EQ(reading.total, mirror ? 6u : 3u);
+        EXPECT_EQ(reading.done, reading.total);
+    }
+}
+
 // A job made without the run's claims still checks its frame files against its own picture:
 // a frame that would replace the sheet is a usage problem, and nothing of the sheet is written.
 TEST_F(ConvertJobTest, AFrameFileThatIsTheSheetItselfIsAUsageProblem) {
