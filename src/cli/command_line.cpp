@@ -656,6 +656,17 @@ bool mayBeSheets(const ConvertOptions& options) {
             std::all_of(options.pictures.begin(), options.pictures.end(), namedLayered));
 }
 
+// With -d a BIN sheet's frames are files named after the sprite: a '/' in the name would put
+// them somewhere else than the folder.
+std::optional<std::string> checkFrameFileNames(const ConvertOptions& options, const Given& given) {
+    if (options.frames && isBin(*options.form) && given("output-dir") && options.spriteName &&
+        options.spriteName->find('/') != std::string::npos) {
+        return "the sprite name " + quoted(*options.spriteName) +
+               " names the frames' files in the -d folder: it cannot hold a '/'";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> checkTables(const ConvertOptions& options, const Given& given) {
     for (const char* option : {"table", "index", "animation", "dedupe", "mirror", "crop"}) {
         if (given(option) && !mayBeSheets(options))
@@ -752,6 +763,7 @@ std::optional<std::string> checkOptionRules(const ConvertOptions& options, const
     if (given("columns")) return "--columns needs --reverse";
     if (options.skipEmpty && !mayBeSheets(options)) return "--skip-empty needs --frames";
     if (auto error = checkTables(options, given)) return error;
+    if (auto error = checkFrameFileNames(options, given)) return error;
     if (!options.check.empty()) {
         if (auto error = checkCheck(options, given)) return error;
     }

@@ -216,6 +216,8 @@ TEST(CommandLine, SheetsReverseAndCheckTakeTheirValuesAndRules) {
         {{"--frames", "8x8", "--index", "i.bin", "a.png"}, "--index needs -f bin"},
         {{"--frames", "8x8", "-f", "bin", "--index", "i", "-d", "o", "a.png"},
          "--index indexes one BIN file; with -d each frame is a file of its own"},
+        {{"--frames", "8x8", "-f", "bin", "-n", "../up", "-d", "o", "a.png"},
+         "the sprite name '../up' names the frames' files in the -d folder: it cannot hold a '/'"},
         {{"--frames", "8x8", "-f", "bin", "--animation", "a=0", "a.png"},
          "--animation with -f bin needs --index FILE"},
         {{"--frames", "8x8", "--animation", "walk", "a.png"},
