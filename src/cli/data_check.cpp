@@ -36,9 +36,17 @@ std::string_view lineOf(std::string_view text, std::size_t number) {
     return line;
 }
 
+// "_0", "_12": what a sheet's frame adds to the sheet's name.
+bool isFrameSuffix(std::string_view text) {
+    return text.size() > 1 && text.front() == '_' &&
+           std::all_of(text.begin() + 1, text.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 // The name the data's line has where the conversion's has `name`, when that is all that
 // differs between them. A name that only adds a part to the other's (sprite_light for sprite)
-// is another layout, as of another kind, not another name.
+// is another layout, as of another kind, not another name; a frame's number (sprite_0 for
+// sprite) is the name of a sheet's frame.
 std::optional<std::string> otherLabel(std::string_view data, std::string_view expected,
                                       std::string_view name) {
     for (std::size_t at = expected.find(name); at != std::string_view::npos && !name.empty();
@@ -50,6 +58,7 @@ std::optional<std::string> otherLabel(std::string_view data, std::string_view ex
             const std::string other(
                 data.substr(before.size(), data.size() - before.size() - after.size()));
             const std::string part = std::string(name) + "_";
+            if (other.starts_with(part) && isFrameSuffix(other.substr(name.size()))) return other;
             if (other.starts_with(part) || part.starts_with(other + "_")) return std::nullopt;
             return other;
         }
@@ -97,7 +106,15 @@ std::string whereInText(const ConvertJob& job, std::size_t number, std::string_v
     const CheckedSprite& sprite = *place.sprite;
     const std::string_view expected = lineOf(asText(sprite.data), place.line);
     if (auto label = otherLabel(lineOf(data, number), expected, sprite.name)) {
-        return "label " + *label + " where " + job.picture + " gives " + sprite.name + ": check -n";
+        // A frame's label in the data, where the conversion is of no sheet.
+        std::string advice = "check -n";
+        const std::size_t end = label->find_last_not_of("0123456789");
+        if (sprite.frame < 0 && end != std::string::npos && isFrameSuffix(label->substr(end))) {
+            advice = label->substr(0, end) == sprite.name ? "check --frames"
+                                                          : "check -n, and --frames for a sheet";
+        }
+        return "label " + *label + " where " + job.picture + " gives " + sprite.name + ": " +
+               advice;
     }
     if (sprite.frame >= 0) {
         where = "frame " + std::to_string(sprite.frame) + " (" + sprite.name + "), " + where;

@@ -439,6 +439,19 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
          "grivane-convert: p.asm: differs from p.png's conversion: label sprite where p.png gives "
          "walk: check -n\n"},
         {{"--check", "sheet.asm", "--frames", "8x2", "p.png"}, 0, ""},
+        // A sheet's data checked as one sprite: its labels are the frames'.
+        {{"--check", "sheet.asm", "p.png"},
+         1,
+         "grivane-convert: sheet.asm: differs from p.png's conversion: label sprite_0 where p.png "
+         "gives sprite: check --frames\n"},
+        {{"--check", "sheet.asm", "-n", "walk", "p.png"},
+         1,
+         "grivane-convert: sheet.asm: differs from p.png's conversion: label sprite_0 where p.png "
+         "gives walk: check -n, and --frames for a sheet\n"},
+        {{"--check", "sheet.asm", "-n", "walk", "--frames", "8x2", "p.png"},
+         1,
+         "grivane-convert: sheet.asm: differs from p.png's conversion: label sprite_0 where p.png "
+         "gives walk_0: check -n\n"},
         {{"--check", "badsheet.asm", "--frames", "8x2", "p.png"},
          1,
          "grivane-convert: badsheet.asm: differs from p.png's conversion: frame 1 (sprite_1), line "
