@@ -261,7 +261,7 @@ private:
 
 // The page keeps the straight pixels of every picture.
 DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
-                        bool /*straight*/) {
+                        bool /*straight*/, WorkMeter* /*meter*/) {
     return decodeInPage(PictureFormat::Png, bytes, limit);
 }
 
@@ -270,7 +270,8 @@ DecodeOutcome decodeGif(std::span<const std::uint8_t> bytes, PictureSizeLimit li
 }
 
 // The page has no zlib for the compressed cels: a layered file is of no format it reads.
-DecodeOutcome decodeAse(std::span<const std::uint8_t>, PictureSizeLimit, const LayerSelection&) {
+DecodeOutcome decodeAse(std::span<const std::uint8_t>, PictureSizeLimit, const LayerSelection&,
+                        WorkMeter*) {
     return failedOutcome("not a picture of a format this program reads");
 }
 

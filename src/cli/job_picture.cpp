@@ -1,6 +1,7 @@
 // Loading a job's picture and choosing its palette, as the windows' Open and palette do.
 #include "cli/job_picture.h"
 
+#include "cli/sheet_bound.h"
 #include "conversion/autodetect.h"
 #include "conversion/sprite_sheet.h"
 #include "conversion/status_texts.h"
@@ -123,6 +124,11 @@ PictureLoadOptions loadOptions(const ConvertJob& job, const PictureOpener& openP
     options.layered.everyFrame = !job.layered.frame && !job.frames;
     if (job.frames) options.limit = {kMaxSheetWidth, kMaxSheetHeight};
     options.straightPixels = needsStoredColors(job);
+    // A sheet over the bound is refused from the header, its picture never decoded.
+    options.checkSize = [&job](const AnnouncedPicture& picture) {
+        return announcedSheetProblem(job, picture);
+    };
+    options.meter = job.meter;
     return options;
 }
 
@@ -147,6 +153,8 @@ std::optional<LoadedPicture> load(const ConvertJob& job, const PictureOpener& op
     if (loaded.error) {
         if (loaded.error->kind == PictureError::Kind::TooLarge) {
             report.statusLines.emplace_back(kInvalidPictureText);
+        } else if (loaded.error->kind == PictureError::Kind::Refused) {
+            report.statusLines.push_back(imageSizeText(loaded.error->width, loaded.error->height));
         }
         report.problems.push_back({job.picture, loaded.error->reason});
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include "cli/data_file.h"
 #include "cli/output_clashes.h"
 #include "cli/preview_files.h"
+#include "cli/sheet_bound.h"
 #include "cli/sheet_frames.h"
 #include "cli/sheet_outputs.h"
 #include "conversion/frame_table.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,35 +30,6 @@ namespace grivane {
 namespace {
 
 using Pieces = std::vector<const Piece*>;
-
-// "168 MB", "1.6 GB": a size in decimal units, as file managers show it.
-std::string aboutSize(std::uint64_t bytes) {
-    char text[32];
-    if (bytes >= 1'000'000'000) {
-        std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
-    } else {
-        std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / 1e6);
-    }
-    return text;
-}
-
-// A sheet is bounded before any frame is converted, from its frame count and frame size: at most
-// as many frames as --reverse reads back and as much data as --check and --reverse read, so that
-// a small picture cut into tiny frames cannot take memory and disk without end.
-std::optional<std::string> sheetBoundProblem(const ConvertJob& job, const JobPicture& picture,
-                                             const SheetGrid& grid) {
-    // --mirror stores each frame twice.
-    const auto count = static_cast<std::uint64_t>(grid.count()) * (job.mirror ? 2 : 1);
-    const PictureSurface black(grid.frame.width, grid.frame.height, picture.palette.black);
-    const std::uint64_t size = framesDataSize(
-        *job.form, buildSprite(job.kind, black, picture.palette), count, job.spriteName);
-    if (count <= kMaxSprites && size <= kMaxDataFileBytes) return std::nullopt;
-    return std::to_string(count) + " frames of " + std::to_string(grid.frame.width) + "x" +
-           std::to_string(grid.frame.height) + " would make about " + aboutSize(size) +
-           " of data; a sheet makes at most " + std::to_string(kMaxSprites) + " frames and " +
-           std::to_string(kMaxDataFileBytes >> 20) +
-           " MiB, as --reverse and --check read back: give larger frames with --frames";
-}
 
 // The frames' files one after another: the sheet's preview first, then each frame, so that a
 // preview that cannot be written leaves every output as it was. Each frame is converted again
@@ -388,7 +359,8 @@ void runSheet(const ConvertJob& job, const JobPicture& picture, JobReport& repor
         }
         return;
     }
-    if (auto problem = sheetBoundProblem(job, picture, *grid)) {
+    // Most sheets over the bound were refused from their header before they were decoded.
+    if (auto problem = sheetBoundProblem(job, *grid)) {
         report.problems.push_back({job.picture, std::move(*problem)});
         return;
     }

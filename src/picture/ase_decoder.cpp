@@ -194,8 +194,8 @@ void drawOver(std::uint8_t* to, Rgba from, int opacity255Squared) {
 class Decoder {
 public:
     Decoder(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
-            const LayerSelection& selection)
-        : bytes_(bytes), limit_(limit), selection_(selection) {
+            const LayerSelection& selection, WorkMeter* meter)
+        : bytes_(bytes), limit_(limit), selection_(selection), meter_(meter) {
         palette_.fill({0, 0, 0, 255});
     }
 
@@ -216,9 +216,11 @@ public:
         }
         DecodeOutcome outcome;
         const int last = selection_.everyFrame ? layered.frameCount - 1 : picked;
+        if (selection_.everyFrame) beginWork(meter_, "frames read", frames_.size());
         for (int index = selection_.everyFrame ? 0 : picked; index <= last; ++index) {
             std::optional<RgbaPixels> frame = compose(index);
             if (!frame) return failedOutcome(error_);
+            if (selection_.everyFrame) stepWork(meter_);
             if (selection_.everyFrame && selection_.takeFrame) {
                 selection_.takeFrame(index, layered.frameCount, *frame);
                 if (index == picked) outcome.pixels = std::move(frame);
@@ -875,6 +877,7 @@ private:
     std::span<const std::uint8_t> bytes_;
     PictureSizeLimit limit_;
     const LayerSelection& selection_;
+    WorkMeter* meter_;
     std::string error_;
 
     int width_ = 0;
@@ -906,8 +909,8 @@ private:
 }  // namespace
 
 DecodeOutcome decodeAse(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
-                        const LayerSelection& selection) {
-    return Decoder(bytes, limit, selection).run();
+                        const LayerSelection& selection, WorkMeter* meter) {
+    return Decoder(bytes, limit, selection, meter).run();
 }
 
 }  // namespace grivane

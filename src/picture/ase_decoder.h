@@ -25,7 +25,9 @@ inline constexpr int kMaxLayeredCanvas = 4096;
 // a layer of opacity l has alpha s = round(a * c * l / 255^2); over a pixel (D, d) it gives
 // alpha round(s + d * (255 - s) / 255) and each colour
 // round((S * s * 255 + D * d * (255 - s)) / (s * 255 + d * (255 - s))), halves rounded up.
+//
+// With every frame asked for, the meter counts the frames as they are composed ("frames read").
 DecodeOutcome decodeAse(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
-                        const LayerSelection& selection = {});
+                        const LayerSelection& selection = {}, WorkMeter* meter = nullptr);
 
 }  // namespace grivane

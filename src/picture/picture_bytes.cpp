@@ -56,7 +56,7 @@ void composeRun(const std::uint8_t* in, ColorValue* out, std::size_t count) {
 
 DecodeOutcome decodeBytes(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
                           const FallbackDecoder& fallback, const std::string& formatHint,
-                          const LayerSelection& layered, bool straight) {
+                          const LayerSelection& layered, bool straight, WorkMeter* meter) {
     if (bytes.empty()) return failedOutcome("the file is empty");
     if (bytes.size() > pictureFileBound(limit)) {
         if (const auto size = announcedSize(bytes); size && !fitsLimit(*size, limit))
@@ -64,7 +64,7 @@ DecodeOutcome decodeBytes(std::span<const std::uint8_t> bytes, PictureSizeLimit 
         return failedOutcome(tooBigAFileReason(limit));
     }
     std::optional<DecodeOutcome> own =
-        decodeOwnFormat(pictureFormatOf(bytes), bytes, limit, layered, straight);
+        decodeOwnFormat(pictureFormatOf(bytes), bytes, limit, layered, straight, meter);
     DecodeOutcome outcome;
     if (own) {
         outcome = std::move(*own);

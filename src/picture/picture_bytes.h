@@ -4,6 +4,7 @@
 
 #include "conversion/color_value.h"
 #include "conversion/picture_surface.h"
+#include "conversion/work_meter.h"
 #include "picture/layered_picture.h"
 
 #include <cstddef>
@@ -54,6 +55,7 @@ enum class PictureErrorKind {
     Unreadable,   // missing, a folder, a socket, no read access, read error
     NotAPicture,  // empty, truncated, corrupt, too big a file, or of a format nothing reads
     TooLarge,     // wider or higher than the size limit in force
+    Refused,      // refused from its announced size by the caller's check, before decoding
 };
 
 // What a decoder made of a file's bytes: the straight pixels, or why not.
@@ -82,10 +84,12 @@ std::size_t pictureFileBound(PictureSizeLimit limit);
 // a picture (from the header, before any pixel is decoded), the loader's own formats, then the
 // fallback with formatHint. The outcome's pixels are within the limit. A layered file gives the
 // frame and layers the selection asks for. Without straight, a decoder that can decode into
-// the composed surface does (DecodeOutcome::composed).
+// the composed surface does (DecodeOutcome::composed). The meter, when there is one, counts a
+// layered file's frames as they are composed and a large PNG's rows as they are decoded.
 DecodeOutcome decodeBytes(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
                           const FallbackDecoder& fallback = {}, const std::string& formatHint = {},
-                          const LayerSelection& layered = {}, bool straight = true);
+                          const LayerSelection& layered = {}, bool straight = true,
+                          WorkMeter* meter = nullptr);
 
 // Composes straight pixels over the picture box's background, as loadPicture does.
 PictureSurface composeOverBackground(const RgbaPixels& pixels);

@@ -105,13 +105,18 @@ std::optional<PictureSize> announcedSize(std::span<const std::uint8_t> bytes) {
     return std::nullopt;
 }
 
+std::optional<int> announcedFrameCount(std::span<const std::uint8_t> bytes) {
+    if (pictureFormatOf(bytes) != PictureFormat::Ase) return std::nullopt;
+    return static_cast<int>(littleEndian(bytes.data() + 6, 2));
+}
+
 std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
                                              std::span<const std::uint8_t> bytes,
                                              PictureSizeLimit limit, const LayerSelection& layers,
-                                             bool straight) {
+                                             bool straight, WorkMeter* meter) {
     switch (format) {
         case PictureFormat::Png:
-            return decodePng(bytes, limit, straight);
+            return decodePng(bytes, limit, straight, meter);
         case PictureFormat::Bmp:
             return decodeBmp(bytes, limit);
         case PictureFormat::Jpeg:
@@ -119,7 +124,7 @@ std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
         case PictureFormat::Gif:
             return decodeGif(bytes, limit);
         case PictureFormat::Ase:
-            return decodeAse(bytes, limit, layers);
+            return decodeAse(bytes, limit, layers, meter);
         case PictureFormat::Other:
             break;
     }

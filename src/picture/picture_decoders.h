@@ -43,6 +43,10 @@ std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
                                              std::span<const std::uint8_t> bytes,
                                              PictureSizeLimit limit,
                                              const LayerSelection& layers = {},
-                                             bool straight = true);
+                                             bool straight = true, WorkMeter* meter = nullptr);
+
+// A layered file's frame count from its header; nothing for any other file or a header cut
+// short.
+std::optional<int> announcedFrameCount(std::span<const std::uint8_t> bytes);
 
 }  // namespace grivane

@@ -2,6 +2,7 @@
 // composition over the picture box's colour.
 #include "picture/picture_loader.h"
 
+#include "picture/ase_decoder.h"
 #include "picture/picture_decoders.h"
 
 #include <algorithm>
@@ -90,6 +91,47 @@ bool readUpTo(int fd, std::vector<std::uint8_t>& bytes, std::size_t count, bool 
     return true;
 }
 
+// The picture the header announces, as the loader hands it over; nothing when the header gives
+// no size, or one the decoder will refuse in its own words.
+std::optional<AnnouncedPicture> announcedPicture(std::span<const std::uint8_t> bytes,
+                                                 const PictureLoadOptions& options) {
+    const std::optional<PictureSize> size = announcedSize(bytes);
+    if (!size || size->width <= 0 || size->height <= 0 || !fitsLimit(*size, options.limit))
+        return std::nullopt;
+    AnnouncedPicture picture{size->width, size->height};
+    if (const std::optional<int> frames = announcedFrameCount(bytes)) {
+        picture.layered = true;
+        if (*frames < 1 || *frames > kMaxLayeredFrames || size->width > kMaxLayeredCanvas ||
+            size->height > kMaxLayeredCanvas)
+            return std::nullopt;
+        // As the frames are laid out: side by side when every one is asked for.
+        if (options.layered.everyFrame && *frames > 1) {
+            picture.frames = *frames;
+            picture.width *= *frames;
+        }
+    }
+    return picture;
+}
+
+// The caller's check of the announced size: its refusal, or nothing when it lets the picture
+// be decoded (or there is no check or no size yet).
+std::optional<PictureLoadResult> refusedFromSize(std::span<const std::uint8_t> bytes,
+                                                 const std::filesystem::path& path,
+                                                 const PictureLoadOptions& options) {
+    if (!options.checkSize) return std::nullopt;
+    const std::optional<AnnouncedPicture> picture = announcedPicture(bytes, options);
+    if (!picture) return std::nullopt;
+    std::optional<std::string> problem = options.checkSize(*picture);
+    if (!problem) return std::nullopt;
+    return failure(path, PictureError::Kind::Refused, std::move(*problem), picture->width,
+                   picture->height);
+}
+
+// decodePicture, the size checked already when sizeChecked.
+PictureLoadResult decodeChecked(std::span<const std::uint8_t> bytes,
+                                const std::filesystem::path& path,
+                                const PictureLoadOptions& options, bool sizeChecked);
+
 std::string lowerExtension(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
@@ -111,9 +153,22 @@ OpenedFile openPictureFile(const std::filesystem::path& path) {
 PictureLoadResult decodePicture(std::span<const std::uint8_t> bytes,
                                 const std::filesystem::path& path,
                                 const PictureLoadOptions& options) {
+    return decodeChecked(bytes, path, options, false);
+}
+
+namespace {
+
+PictureLoadResult decodeChecked(std::span<const std::uint8_t> bytes,
+                                const std::filesystem::path& path,
+                                const PictureLoadOptions& options, bool sizeChecked) {
+    // Bytes beyond the bound are the decoder's to refuse, as too big a file.
+    if (!sizeChecked && bytes.size() <= pictureFileBound(options.limit)) {
+        if (std::optional<PictureLoadResult> refused = refusedFromSize(bytes, path, options))
+            return std::move(*refused);
+    }
     DecodeOutcome outcome =
         decodeBytes(bytes, options.limit, options.fallback, lowerExtension(path), options.layered,
-                    options.straightPixels);
+                    options.straightPixels, options.meter);
     if (!outcome.pixels) {
         return failure(path, outcome.kind, std::move(outcome.reason), outcome.width,
                        outcome.height);
@@ -125,6 +180,8 @@ PictureLoadResult decodePicture(std::span<const std::uint8_t> bytes,
                           std::move(outcome.layered)};
     return {std::move(picture), std::nullopt};
 }
+
+}  // namespace
 
 PictureLoadResult loadPicture(const std::filesystem::path& path,
                               const PictureLoadOptions& options) {
@@ -179,12 +236,18 @@ PictureLoadResult loadPicture(const std::filesystem::path& path,
         return tooLarge(path, size->width, size->height, options.limit);
     if (regular && static_cast<std::size_t>(status.st_size) > bound)
         return failure(path, Kind::NotAPicture, tooBigAFileReason(options.limit));
+    // The caller's bound from the header too, before the rest is read, when it lies within it.
+    const bool sizeChecked = announcedSize(bytes).has_value();
+    if (sizeChecked) {
+        if (std::optional<PictureLoadResult> refused = refusedFromSize(bytes, path, options))
+            return std::move(*refused);
+    }
     if (bytes.size() == kHeaderBytes &&
         !readUpTo(file.get(), bytes, bound + 1 - bytes.size(), !standardInput, size))
         return failure(path, Kind::Unreadable, systemReason(errno));
     if (bytes.size() > bound)
         return failure(path, Kind::NotAPicture, tooBigAFileReason(options.limit));
-    return decodePicture(bytes, path, options);
+    return decodeChecked(bytes, path, options, sizeChecked);
 }
 
 }  // namespace grivane

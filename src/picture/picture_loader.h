@@ -53,6 +53,18 @@ enum class PictureSources {
                       // read to their end within the bound; sockets and folders are refused
 };
 
+// The size of the picture a file announces, as the loader will hand it over: for a layered file
+// whose every frame is asked for, its frames side by side in one row.
+struct AnnouncedPicture {
+    int width = 0;
+    int height = 0;
+    int frames = 1;        // a layered file's frames in that row; 1 for any other picture
+    bool layered = false;  // a layered file, whatever its frames
+};
+// The caller's own bound on the picture, from its size alone: nothing to go on, or the words
+// it is refused with (PictureError::Kind::Refused).
+using AnnouncedSizeCheck = std::function<std::optional<std::string>(const AnnouncedPicture&)>;
+
 struct PictureLoadOptions {
     PictureSizeLimit limit;
     PictureSources sources = PictureSources::RegularFiles;
@@ -62,6 +74,11 @@ struct PictureLoadOptions {
     // false: LoadedPicture::pixels keeps only its size, and a PNG is decoded straight into the
     // surface and composed where it lies, so that a large sheet takes one picture's memory.
     bool straightPixels = true;
+    // Called once the header gives a size within the limit and before any pixel is decoded
+    // (for a picture of a format the loader reads itself); empty: no bound but the limit.
+    AnnouncedSizeCheck checkSize;
+    // Counts the decoding's long steps, where there are some (see decodeBytes); may be null.
+    WorkMeter* meter = nullptr;
 };
 
 // The size is read from the file's header and an oversized picture is refused before it is

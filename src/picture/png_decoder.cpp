@@ -36,7 +36,34 @@ struct ReadState {
     bool rowsStarted = false;
     bool rowsDone = false;  // every row of every pass decoded: the picture is whole
     std::string error;
+    WorkMeter* meter = nullptr;  // counts the rows, kMeterRows at a time
+    std::uint64_t rowsUncounted = 0;
+    std::uint64_t rowsCounted = 0;
+    std::uint64_t rowsTotal = 0;
 };
+
+// Rows are counted on the meter in steps of this many, so that a row costs one increment of a
+// local count.
+constexpr std::uint64_t kMeterRows = 64;
+
+void countRow(png_structp png, png_uint_32 /*row*/, int /*pass*/) {
+    auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (++state->rowsUncounted < kMeterRows) return;
+    stepWork(state->meter, state->rowsUncounted);
+    state->rowsCounted += state->rowsUncounted;
+    state->rowsUncounted = 0;
+}
+
+// The rows libpng hands over for the picture: each pass's rows, of the passes that hold a
+// pixel, when it is interlaced.
+std::uint64_t rowsToRead(png_uint_32 width, png_uint_32 height, bool interlaced) {
+    if (!interlaced) return height;
+    std::uint64_t rows = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (PNG_PASS_COLS(width, pass) > 0) rows += PNG_PASS_ROWS(height, pass);
+    }
+    return rows;
+}
 
 void readFromMemory(png_structp png, png_bytep data, png_size_t length) {
     auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
@@ -166,8 +193,8 @@ std::optional<std::string> lookUpPalette(png_structp png, png_infop info, std::u
 
 }  // namespace
 
-DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
-                        bool straight) {
+DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit limit, bool straight,
+                        WorkMeter* meter) {
     ReadState state;
     state.bytes = bytes;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
@@ -192,6 +219,8 @@ DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit li
                                     static_cast<std::size_t>(pixels.height));
         }
         png_destroy_read_struct(&png, &info, nullptr);
+        // The last row ends in the read that stops the decoding, before libpng reports it.
+        stepWork(state.meter, state.rowsTotal - state.rowsCounted);
         if (problem) return failedOutcome(*problem);
         if (!straight) {
             composeInPlace(surface.pixelsToFill());
@@ -273,6 +302,12 @@ DecodeOutcome decodePng(std::span<const std::uint8_t> bytes, PictureSizeLimit li
     state.interlaced = interlace != 0;
     state.height = height;
     state.rowsStarted = true;
+    if (meter && std::uint64_t{width} * height >= kMeteredPngPixels) {
+        state.meter = meter;
+        state.rowsTotal = rowsToRead(width, height, state.interlaced);
+        beginWork(meter, "rows read", state.rowsTotal);
+        png_set_read_status_fn(png, countRow);
+    }
     png_set_compression_buffer_size(png, kImageDataPiece);
     png_read_image(png, rows.data());
     return finished();

@@ -1,6 +1,7 @@
 // grivane-convert --frames, --reverse and --check end to end: the built tool on pictures and
 // data made here, every output read back and converted again.
 #include "support/apng_frames.h"
+#include "support/picture_files.h"
 #include "support/test_files.h"
 #include "support/tool_test.h"
 
@@ -337,6 +338,47 @@ TEST_F(SheetsReverseTest, SheetsAreBoundedBeforeTheirFramesAreConverted) {
         EXPECT_EQ(refused.err.toStdString(), "grivane-convert: black.png: " + c.estimate + limits);
         EXPECT_FALSE(exists("x.out"));
         EXPECT_TRUE(QDir(path("frames")).isEmpty());
+    }
+}
+
+// A sheet over the bound is refused from its picture's header, before a pixel is decoded: the
+// one-colour PNG under a limit of address space that its decoded pixels alone would pass, and
+// headers of each format with no picture data behind them, which decoding would refuse as cut
+// short. The -v line of the picture's size comes first, as it did when the picture was read.
+TEST_F(SheetsReverseTest, SheetsOverTheBoundAreRefusedFromTheirHeader) {
+    save("black.png", blackSheet());
+    writeFile(path("black.gif"), grivane::test::forgedGifHeader(4096, 4096));
+    writeFile(path("black.bmp"), grivane::test::forgedBmpHeader(4096, 4096));
+    writeFile(path("black.jpg"), grivane::test::forgedJpegHeader(4096, 4096));
+    writeFile(path("frames.aseprite"), grivane::test::forgedLayeredHeader(240, 128, 4096));
+    const std::string limits =
+        " of data; a sheet makes at most 1048576 frames and 256 MiB, as --reverse and --check "
+        "read back: give larger frames with --frames\n";
+    const std::string ones = "16777216 frames of 1x1 would make about 168 MB";
+    struct Case {
+        QStringList arguments;
+        std::string estimate;
+        std::string size;
+    };
+    const Case cases[] = {
+        {{"--frames", "1x1", "-f", "bin", "black.png"}, ones, "4096x4096"},
+        {{"--frames", "1x1", "-f", "bin", "black.gif"}, ones, "4096x4096"},
+        {{"--frames", "1x1", "-f", "bin", "black.bmp"}, ones, "4096x4096"},
+        {{"--frames", "1x1", "-f", "bin", "black.jpg"}, ones, "4096x4096"},
+        {{"--mirror", "-k", "graphlib-masked", "frames.aseprite"},
+         "8192 frames of 240x128 would make about 533 MB",
+         "983040x128"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const QString picture = c.arguments.back();
+        const ToolRun refused =
+            runWithin(dir.path(), QStringList{"-v", "-o", "x.out"} << c.arguments, 40);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err.toStdString(),
+                  picture.toStdString() + ": Image " + c.size + " (pixels).\ngrivane-convert: " +
+                      picture.toStdString() + ": " + c.estimate + limits);
+        EXPECT_FALSE(exists("x.out"));
     }
 }
 

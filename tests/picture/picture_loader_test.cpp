@@ -2,6 +2,7 @@
 #include "picture/picture_loader.h"
 
 #include "picture/qt_picture_decoder.h"
+#include "support/ase_files.h"
 #include "support/picture_files.h"
 #include "support/test_files.h"
 
@@ -298,6 +299,129 @@ TEST_F(PictureLoaderTest, AForgedHugeHeaderIsRefusedHavingReadOnlyTheHeader) {
         EXPECT_EQ(result.error->kind, PictureError::Kind::TooLarge);
         EXPECT_EQ(sizeOf(*result.error), c.size);
         EXPECT_LT(opener.bytesRead(), 4096) << "of " << c.bytes.size();
+    }
+}
+
+// The caller's check sees each format's size from its header, a layered file's frames laid out
+// side by side when every one is asked for, before anything else is read or decoded: headers
+// with no data behind them are refused in its words, having read no more than the header.
+TEST_F(PictureLoaderTest, TheCallersCheckSeesTheAnnouncedSizeBeforeDecoding) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool everyFrame;
+        AnnouncedPicture announced;
+    } cases[] = {
+        {"sheet.png", forgedPngHeader(4000, 3000), false, {4000, 3000, 1, false}},
+        {"sheet.gif", forgedGifHeader(4000, 3000), false, {4000, 3000, 1, false}},
+        {"sheet.bmp", forgedBmpHeader(4000, 3000), false, {4000, 3000, 1, false}},
+        {"sheet.jpg", forgedJpegHeader(4000, 3000), false, {4000, 3000, 1, false}},
+        {"frames.aseprite", forgedLayeredHeader(200, 100, 300), true, {60000, 100, 300, true}},
+        {"frame.aseprite", forgedLayeredHeader(200, 100, 300), false, {200, 100, 1, true}},
+        {"one.aseprite", forgedLayeredHeader(200, 100, 1), true, {200, 100, 1, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path(c.name), c.bytes);
+        std::vector<AnnouncedPicture> seen;
+        PictureLoadOptions options;
+        options.limit = {4096, 4096};
+        options.layered.everyFrame = c.everyFrame;
+        options.checkSize = [&seen](const AnnouncedPicture& picture) {
+            seen.push_back(picture);
+            return std::optional<std::string>("too many frames");
+        };
+        FileOpener opener;
+        options.open = opener.counting();
+        const PictureLoadResult result = grivane::loadPicture(encoded(path(c.name)), options);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->kind, PictureError::Kind::Refused);
+        EXPECT_EQ(result.error->reason, "too many frames");
+        EXPECT_EQ(sizeOf(*result.error), QSize(c.announced.width, c.announced.height));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].width, c.announced.width);
+        EXPECT_EQ(seen[0].height, c.announced.height);
+        EXPECT_EQ(seen[0].frames, c.announced.frames);
+        EXPECT_EQ(seen[0].layered, c.announced.layered);
+        EXPECT_LE(opener.bytesRead(), 1024);
+
+        // From bytes in memory, the same.
+        const PictureLoadResult decoded =
+            decodePicture(std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()),
+                          encoded(path(c.name)), options);
+        ASSERT_TRUE(decoded.error);
+        EXPECT_EQ(decoded.error->kind, PictureError::Kind::Refused);
+        EXPECT_EQ(seen.size(), 2u);
+    }
+}
+
+// A check that lets the picture through sees the size it is decoded at; one beyond the limit is
+// refused as too large without asking it, and a picture of a format whose header the loader
+// does not read (Qt's) is decoded without it.
+TEST_F(PictureLoaderTest, TheCallersCheckLetsPicturesThroughAndFollowsTheLimit) {
+    std::vector<AnnouncedPicture> seen;
+    PictureLoadOptions options;
+    options.fallback = decodeWithQt;
+    options.checkSize = [&seen](const AnnouncedPicture& picture) {
+        seen.push_back(picture);
+        return std::nullopt;
+    };
+    const auto load = [&](const QString& file) {
+        return grivane::loadPicture(encoded(file), options);
+    };
+    const PictureLoadResult png = load(saved("small.png", stripes(24, 10)));
+    ASSERT_TRUE(png.picture);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].width, 24);
+    EXPECT_EQ(seen[0].height, 10);
+
+    writeFile(path("huge.png"), forgedPngHeader(60000, 60000));
+    ASSERT_TRUE(load(path("huge.png")).error);
+    EXPECT_EQ(load(path("huge.png")).error->kind, PictureError::Kind::TooLarge);
+    EXPECT_EQ(seen.size(), 1u);
+
+    ASSERT_TRUE(load(saved("small.ppm", stripes(24, 10))).picture);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+// The meter counts a layered file's frames as they are composed and a large PNG's rows as they
+// are decoded, to the end; a small picture begins no count.
+TEST_F(PictureLoaderTest, TheMeterCountsFramesAndRows) {
+    const ase::Bytes walk = ase::bytesOf(ase::walkCycle(16, 8));
+    writeFile(path("walk.aseprite"), QByteArray(reinterpret_cast<const char*>(walk.data()),
+                                                static_cast<qsizetype>(walk.size())));
+    const struct {
+        QString file;
+        bool everyFrame;
+        const char* unit;  // nullptr: no count begun
+        std::uint64_t total;
+    } cases[] = {
+        {path("walk.aseprite"), true, "frames read", 3},
+        {path("walk.aseprite"), false, nullptr, 0},
+        {saved("large.png", stripes(1024, 1024)), false, "rows read", 1024},
+        {saved("tall.png", stripes(256, 4100)), false, "rows read", 4100},
+        {saved("small.png", stripes(240, 128)), false, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        for (const bool straight : {true, false}) {
+            WorkMeter meter;
+            PictureLoadOptions options;
+            options.limit = {4096, 4100};
+            options.layered.everyFrame = c.everyFrame;
+            options.straightPixels = straight;
+            options.meter = &meter;
+            ASSERT_TRUE(grivane::loadPicture(encoded(c.file), options).picture);
+            const WorkMeter::Reading reading = meter.read();
+            if (!c.unit) {
+                EXPECT_EQ(reading.unit, nullptr);
+                continue;
+            }
+            ASSERT_NE(reading.unit, nullptr);
+            EXPECT_STREQ(reading.unit, c.unit);
+            EXPECT_EQ(reading.total, c.total);
+            EXPECT_EQ(reading.done, c.total);
+        }
     }
 }
 

@@ -135,6 +135,29 @@ inline QByteArray forgedGifHeader(std::uint32_t width, std::uint32_t height) {
     return gif;
 }
 
+// A JPEG's start and baseline frame header announcing the size, three components, no data.
+inline QByteArray forgedJpegHeader(std::uint16_t width, std::uint16_t height) {
+    QByteArray jpeg("\xFF\xD8\xFF\xC0\x00\x11\x08", 7);
+    jpeg.append(char(height >> 8)).append(char(height & 0xFF));
+    jpeg.append(char(width >> 8)).append(char(width & 0xFF));
+    jpeg.append("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
+    return jpeg;
+}
+
+// A layered file's header of 32 bits a pixel announcing its canvas and frame count, with no
+// frame behind it.
+inline QByteArray forgedLayeredHeader(std::uint16_t width, std::uint16_t height,
+                                      std::uint16_t frames) {
+    QByteArray file;
+    appendLittleEndian(file, 128, 4);
+    appendLittleEndian(file, 0xA5E0, 2);
+    appendLittleEndian(file, frames, 2);
+    appendLittleEndian(file, width, 2);
+    appendLittleEndian(file, height, 2);
+    appendLittleEndian(file, 32, 2);
+    return file + QByteArray(128 - file.size(), '\0');
+}
+
 // Ends a GIF whose image descriptor and minimum code size are written: the LZW codes, each
 // codeBits wide (the generators send clear codes often enough that the width never grows),
 // packed from the lowest bit, in sub-blocks of at most 255 bytes, then the block terminator
