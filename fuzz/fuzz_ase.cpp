@@ -1,10 +1,14 @@
 // Fuzzes the layered-file decoder: whatever the bytes, every frame it composes lies within the
 // limit with every byte written, the durations and tags fit the frames, and the first frame
-// composed alone is the first of every frame composed; or there is a reason.
+// composed alone is the first of every frame composed, the header announces the canvas and the
+// frame count the loader's size check is given, and the meter counts every frame; or there is
+// a reason.
 #include "decoded_pixels.h"
 #include "picture/ase_decoder.h"
+#include "picture/picture_decoders.h"
 
 #include <cstdint>
+#include <string>
 
 using namespace grivane;
 using grivane::fuzz::check;
@@ -14,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PictureSizeLimit limit;
     LayerSelection every;
     every.everyFrame = true;
-    const DecodeOutcome all = decodeAse({data, size}, limit, every);
+    WorkMeter meter;
+    const DecodeOutcome all = decodeAse({data, size}, limit, every, &meter);
     const DecodeOutcome first = decodeAse({data, size}, limit);
     if (!first.pixels) {
         check(!first.reason.empty());
@@ -24,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkPixels(*first.pixels, limit);
     check(first.layered.has_value() && first.layered->frames.empty());
     const LayeredPicture& layered = *first.layered;
+    const std::optional<PictureSize> announced = announcedSize({data, size});
+    check(announced && announced->width == first.pixels->width &&
+          announced->height == first.pixels->height);
+    check(announcedFrameCount({data, size}) == layered.frameCount);
     check(layered.frameCount >= 1 && layered.frameCount <= kMaxLayeredFrames);
     check(static_cast<int>(layered.durations.size()) == layered.frameCount);
     for (const FrameTag& tag : layered.tags) {
@@ -34,5 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(all.layered && static_cast<int>(all.layered->frames.size()) == layered.frameCount);
     for (const RgbaPixels& frame : all.layered->frames) checkPixels(frame, limit);
     check(all.layered->frames.front().bytes == first.pixels->bytes);
+    const WorkMeter::Reading counted = meter.read();
+    check(counted.unit && std::string(counted.unit) == "frames read");
+    check(counted.total == static_cast<std::uint64_t>(layered.frameCount) &&
+          counted.done == counted.total);
     return 0;
 }

@@ -1,10 +1,12 @@
 // Fuzzes one of the loader's own decoders on its own (the one GRIVANE_FUZZ_DECODER names):
 // whatever the bytes, it returns pixels of a size within the limit, with every byte written,
-// or a reason.
+// or a reason; and pixels of the size the header announces, which the loader's size check is
+// given before it decodes.
 #include "decoded_pixels.h"
 #include "picture/bmp_decoder.h"
 #include "picture/gif_decoder.h"
 #include "picture/jpeg_decoder.h"
+#include "picture/picture_decoders.h"
 #include "picture/png_decoder.h"
 
 #include <cstdint>
@@ -20,5 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fuzz::checkPixels(*outcome.pixels, limit);
+    const std::optional<PictureSize> announced = announcedSize({data, size});
+    check(!announced || (announced->width == outcome.pixels->width &&
+                         announced->height == outcome.pixels->height));
     return 0;
 }

@@ -1,4 +1,5 @@
 // Fuzzes the picture loader with arbitrary file contents, then every conversion and the preview.
+// The loader's size check must see the size the picture is decoded at.
 #include "conversion/preview.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_text.h"
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include <QCoreApplication>
 
@@ -30,11 +32,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     PictureLoadOptions options;
     options.fallback = decodeWithQt;
+    // The size check is asked at most once, and of the size the picture is decoded at.
+    std::optional<AnnouncedPicture> announced;
+    int asked = 0;
+    options.checkSize = [&](const AnnouncedPicture& picture) {
+        announced = picture;
+        ++asked;
+        return std::nullopt;
+    };
     const PictureLoadResult result = decodePicture({data, size}, "fuzzed", options);
     check(result.picture.has_value() != result.error.has_value());
+    check(asked <= 1);
     if (!result.picture) return 0;
 
     const PictureSurface& picture = result.picture->surface;
+    check(!announced ||
+          (announced->width == picture.width() && announced->height == picture.height()));
     check(picture.width() <= kMaxPictureWidth && picture.height() <= kMaxPictureHeight);
     check(result.picture->pixels.width == picture.width());
     check(result.picture->pixels.height == picture.height());
