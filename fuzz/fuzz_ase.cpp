@@ -29,10 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkPixels(*first.pixels, limit);
     check(first.layered.has_value() && first.layered->frames.empty());
     const LayeredPicture& layered = *first.layered;
-    const std::optional<PictureSize> announced = announcedSize({data, size});
-    check(announced && announced->width == first.pixels->width &&
-          announced->height == first.pixels->height);
-    check(announcedFrameCount({data, size}) == layered.frameCount);
+    // Bytes the loader hands to the layered decoder, by their signature.
+    if (pictureFormatOf({data, size}) == PictureFormat::Ase) {
+        const std::optional<PictureSize> announced = announcedSize({data, size});
+        check(announced && announced->width == first.pixels->width &&
+              announced->height == first.pixels->height);
+        check(announcedFrameCount({data, size}) == layered.frameCount);
+    }
     check(layered.frameCount >= 1 && layered.frameCount <= kMaxLayeredFrames);
     check(static_cast<int>(layered.durations.size()) == layered.frameCount);
     for (const FrameTag& tag : layered.tags) {

@@ -38,6 +38,11 @@ std::optional<PictureSize> jpegFrameSize(std::span<const std::uint8_t> bytes) {
             ++at;
             continue;
         }
+        // TEM and the restart markers stand alone, with no length after them.
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
         const std::size_t length = std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
         const bool frame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;

@@ -316,6 +316,11 @@ TEST_F(PictureLoaderTest, TheCallersCheckSeesTheAnnouncedSizeBeforeDecoding) {
         {"sheet.gif", forgedGifHeader(4000, 3000), false, {4000, 3000, 1, false}},
         {"sheet.bmp", forgedBmpHeader(4000, 3000), false, {4000, 3000, 1, false}},
         {"sheet.jpg", forgedJpegHeader(4000, 3000), false, {4000, 3000, 1, false}},
+        // Markers that stand alone, with no length, ahead of the frame header.
+        {"markers.jpg",
+         forgedJpegHeader(4000, 3000).insert(2, QByteArray("\xFF\x01\xFF\xD0", 4)),
+         false,
+         {4000, 3000, 1, false}},
         {"frames.aseprite", forgedLayeredHeader(200, 100, 300), true, {60000, 100, 300, true}},
         {"frame.aseprite", forgedLayeredHeader(200, 100, 300), false, {200, 100, 1, true}},
         {"one.aseprite", forgedLayeredHeader(200, 100, 1), true, {200, 100, 1, true}},
