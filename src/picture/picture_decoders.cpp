@@ -28,7 +28,8 @@ int clampedSize(std::int64_t value) {
     return static_cast<int>(std::min<std::int64_t>(value, std::int64_t{1} << 30));
 }
 
-// A JPEG's size is in its first start-of-frame marker, after any number of segments.
+// A JPEG's size is in its first start-of-frame marker, after any number of segments; nothing
+// where bytes that are no marker lie between them (libjpeg passes over those, with a warning).
 std::optional<PictureSize> jpegFrameSize(std::span<const std::uint8_t> bytes) {
     std::size_t at = 2;
     while (at + 4 <= bytes.size()) {
@@ -38,6 +39,9 @@ std::optional<PictureSize> jpegFrameSize(std::span<const std::uint8_t> bytes) {
             ++at;
             continue;
         }
+        // A stuffed zero is no marker: libjpeg skips such bytes to the next marker, which the
+        // decoder then finds, not this walk.
+        if (marker == 0x00) return std::nullopt;
         // TEM and the restart markers stand alone, with no length after them.
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             at += 2;
