@@ -346,6 +346,14 @@ TEST_F(SheetsReverseTest, SheetsAreBoundedBeforeTheirFramesAreConverted) {
 // headers of each format with no picture data behind them, which decoding would refuse as cut
 // short. The -v line of the picture's size comes first, as it did when the picture was read.
 TEST_F(SheetsReverseTest, SheetsOverTheBoundAreRefusedFromTheirHeader) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow memory takes more address space than any such limit.
+    const auto runRefused = [this](const QStringList& arguments) { return run(arguments); };
+#else
+    const auto runRefused = [this](const QStringList& arguments) {
+        return runWithin(dir.path(), arguments, 40);
+    };
+#endif
     save("black.png", blackSheet());
     writeFile(path("black.gif"), grivane::test::forgedGifHeader(4096, 4096));
     writeFile(path("black.bmp"), grivane::test::forgedBmpHeader(4096, 4096));
@@ -372,8 +380,7 @@ TEST_F(SheetsReverseTest, SheetsOverTheBoundAreRefusedFromTheirHeader) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const QString picture = c.arguments.back();
-        const ToolRun refused =
-            runWithin(dir.path(), QStringList{"-v", "-o", "x.out"} << c.arguments, 40);
+        const ToolRun refused = runRefused(QStringList{"-v", "-o", "x.out"} << c.arguments);
         EXPECT_EQ(refused.exitCode, 1);
         EXPECT_EQ(refused.err.toStdString(),
                   picture.toStdString() + ": Image " + c.size + " (pixels).\ngrivane-convert: " +
