@@ -186,14 +186,6 @@ std::vector<std::uint8_t> indexData(const FrameTable& table, const Pieces& store
     return binFrameIndex(table, frames);
 }
 
-// The stored pieces' sprites, converted again, for what compares a whole sheet's data.
-std::vector<Sprite> storedSprites(const SheetSource& source, const Pieces& stored) {
-    std::vector<Sprite> sprites;
-    sprites.reserve(stored.size());
-    for (const Piece* piece : stored) sprites.push_back(source.convert(*piece));
-    return sprites;
-}
-
 // The sheet's data in one form, whole, for --check. guardName: the job's, or empty for
 // standard output's.
 std::vector<std::uint8_t> sheetData(const ConvertJob& job, const SheetSource& source,
@@ -227,12 +219,15 @@ CheckedSprites checkedFrames(const ConvertJob& job, const Pieces& stored,
     };
 }
 
-// --check of one form: its data compared with its file, and its index with the index's.
+// --check of one form: its data compared with its file, and its index with the index's. Only
+// the header's data depends on where it is written (its include guard): the others' are printed
+// once.
 void checkForm(const ConvertJob& job, const SheetSource& source, const Pieces& stored,
                const std::vector<Sprite>& sprites, const FrameTable& table, JobReport& report) {
     checkData(job, sheetData(job, source, stored, sprites, table, job.guardName),
               checkedFrames(job, stored, sprites), report,
-              sheetData(job, source, stored, sprites, table, {}));
+              job.form->printFrames ? sheetData(job, source, stored, sprites, table, {})
+                                    : std::vector<std::uint8_t>{});
     if (!job.index.empty()) checkIndex(job, indexData(table, stored), report);
 }
 
@@ -268,11 +263,10 @@ std::optional<FrameTable> formTable(const ConvertJob& job, const SheetGrid& grid
 }
 
 // --check of every form: the job's, then its other forms' (ConvertJob::sameSprite), each with
-// its own table; the frames' bytes converted again for it.
+// its own table; sprites: the stored pieces'.
 bool checkSheet(const SheetSource& source, const std::vector<Piece>& kept, const Pieces& stored,
-                const FrameTable& table, JobReport& report) {
+                const std::vector<Sprite>& sprites, const FrameTable& table, JobReport& report) {
     const ConvertJob& job = source.job();
-    const std::vector<Sprite> sprites = storedSprites(source, stored);
     checkForm(job, source, stored, sprites, table, report);
     for (const ConvertJob& other : job.sameSprite) {
         const std::optional<FrameTable> own = formTable(other, source.grid(), kept, report);
@@ -313,7 +307,9 @@ bool finishSheet(const SheetSource& source, const SheetPass& pass, SheetOutputs&
     if (job.dedupe) report.statusLines.push_back(mergedStatus(pass.kept, stored));
     for (const Piece* piece : stored)
         report.sprites.push_back({piece->name, job.kind, piece->size});
-    if (!job.check.empty()) return checkSheet(source, pass.kept, stored, *own, report);
+    if (!job.check.empty()) {
+        return checkSheet(source, pass.kept, stored, outputs.checked(), *own, report);
+    }
     std::optional<std::vector<std::string>> paths;
     if (perFrame && !(paths = claimFramePaths(job, stored, report))) return false;
     PreviewFiles previews;

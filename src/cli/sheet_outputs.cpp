@@ -50,6 +50,7 @@ SheetOutputs::SheetOutputs(const SheetSource& source, FileSystem& fileSystem) : 
 SheetOutputs::~SheetOutputs() = default;
 
 void SheetOutputs::add(const Piece& piece, const Sprite& sprite) {
+    if (!source_.job().check.empty()) checked_.push_back(sprite);
     for (const std::unique_ptr<Stream>& stream : streams_) {
         if (!stream->writer) continue;
         stream->writer->addFrame(stream->job.kind, source_.geometryOf(sprite), sprite.bytes,

@@ -28,7 +28,7 @@ bool endsInTable(const ConvertJob& job);
 class SheetOutputs {
 public:
     // Nothing is opened for --check and --list-outputs, nor the job's own file under -d (a file
-    // a frame).
+    // a frame). --check keeps each stored frame's sprite instead, to compare the whole data.
     SheetOutputs(const SheetSource& source, FileSystem& fileSystem);
     ~SheetOutputs();
     SheetOutputs(const SheetOutputs&) = delete;
@@ -43,12 +43,15 @@ public:
     OutputStream* output();
     // Other form k's file, to write with the job's, streamed.
     FileToWrite otherFile(std::size_t k) const;
+    // --check: the stored frames' sprites, in order.
+    const std::vector<Sprite>& checked() const { return checked_; }
 
     struct Stream;  // one form's file on its way
 
 private:
     const SheetSource& source_;
     std::vector<std::unique_ptr<Stream>> streams_;  // the job's first, then the other forms'
+    std::vector<Sprite> checked_;
 };
 
 }  // namespace grivane
