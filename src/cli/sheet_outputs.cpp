@@ -49,9 +49,22 @@ SheetOutputs::SheetOutputs(const SheetSource& source, FileSystem& fileSystem) : 
 
 SheetOutputs::~SheetOutputs() = default;
 
+// A header's opening is known with the first frame when every frame is kept whole: each is as
+// large as the first, and the frame list has an entry a frame (a repeat is an entry too).
+void SheetOutputs::openHeader(Stream& stream, const Sprite& first) const {
+    const ConvertJob& job = stream.job;
+    if (stream.writer || !stream.open() || !job.form->parts || job.crop || job.skipEmpty) return;
+    const SheetGrid& grid = source_.grid();
+    stream.writer.emplace(*job.form, stream.sink(), job.kind,
+                          spriteGeometry(job.kind, grid.frame.width, grid.frame.height),
+                          first.bytes.size(), static_cast<std::size_t>(grid.count()),
+                          job.spriteName, job.guardName);
+}
+
 void SheetOutputs::add(const Piece& piece, const Sprite& sprite) {
     if (!source_.job().check.empty()) checked_.push_back(sprite);
     for (const std::unique_ptr<Stream>& stream : streams_) {
+        openHeader(*stream, sprite);
         if (!stream->writer) continue;
         stream->writer->addFrame(stream->job.kind, source_.geometryOf(sprite), sprite.bytes,
                                  piece.name);
@@ -68,7 +81,7 @@ void SheetOutputs::finish(std::span<const Piece* const> stored,
         const ConvertJob& job = stream.job;
         const FrameTable& table = tables[k];
         if (!stream.open()) continue;
-        if (job.form->parts) {
+        if (!stream.writer) {  // a header whose opening is known only now
             stream.writer.emplace(*job.form, stream.sink(), job.kind,
                                   spriteGeometry(job.kind, grid.frame.width, grid.frame.height),
                                   largest, table.entries().size(), job.spriteName, job.guardName);

@@ -22,9 +22,10 @@ bool endsInTable(const ConvertJob& job);
 // first frame, each stored piece printed into them as it is converted, and put in place only
 // when written with the previews (writeOutputs, StagedFiles), all or none. Dropped unwritten
 // (the sheet refused after its frames were converted), they leave no file and touch no target.
-// A form printed as a whole, the header, is printed at finish(): its opening names the frame
-// count and the largest frame, known only once every frame is converted, so its frames are
-// converted again from the sheet then, one at a time.
+// A form printed as a whole, the header, opens with the frame count and the largest frame: known
+// from the first frame when every frame is kept whole, and it is streamed as the others;
+// under --crop or --skip-empty known only once every frame is converted, so it is printed at
+// finish(), each stored frame converted again from the sheet, one at a time.
 class SheetOutputs {
 public:
     // Nothing is opened for --check and --list-outputs, nor the job's own file under -d (a file
@@ -49,6 +50,8 @@ public:
     struct Stream;  // one form's file on its way
 
 private:
+    void openHeader(Stream& stream, const Sprite& first) const;
+
     const SheetSource& source_;
     std::vector<std::unique_ptr<Stream>> streams_;  // the job's first, then the other forms'
     std::vector<Sprite> checked_;
