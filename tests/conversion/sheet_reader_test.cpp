@@ -299,6 +299,45 @@ TEST(SpriteSheet, JoinedTextsHaveOneEmptyLineBetweenFrames) {
     EXPECT_EQ(joinFrames(OutputFormat::Bin), bytesOfText("a\r\nb\r\n"));
 }
 
+// The header printed as it comes, from its parts (its opening given the frame count and the
+// largest frame), is the header printed whole: with frames of their own size and place (--crop)
+// and a table listing mirrors and a repeat.
+TEST(SpriteSheet, TheHeaderPrintedFrameByFrameIsTheHeaderPrintedWhole) {
+    const OutputForm& header = *findOutputForm("h");
+    const PaletteSlots palette = PaletteSlots::defaults();
+    const Sprite wide = buildSprite(SpriteKind::Graphlib, test::filledPicture(12, 5, 'B'), palette);
+    const Sprite small = buildSprite(SpriteKind::Graphlib, test::filledPicture(3, 2, 'D'), palette);
+    FrameTable table;
+    table.storedAs = {"walk_0", "walk_1", "walk_0"};
+    table.mirrorStoredAs = {"walk_0_mirror", "walk_1", "walk_0_mirror"};
+    table.frameWidth = 12;
+    table.frameHeight = 5;
+    for (const bool cropped : {false, true}) {
+        SCOPED_TRACE(cropped);
+        const std::optional<FrameOffset> at =
+            cropped ? std::optional(FrameOffset{4, 1}) : std::nullopt;
+        const Sprite& second = cropped ? small : wide;
+        const HeaderFrame frames[] = {{"walk_0", wide.bytes, &wide.geometry, at},
+                                      {"walk_1", second.bytes, &second.geometry, at},
+                                      {"walk_0_mirror", wide.bytes, &wide.geometry, at}};
+        std::vector<std::uint8_t> streamed;
+        FramesWriter writer(
+            header,
+            [&](std::span<const std::uint8_t> part) {
+                streamed.insert(streamed.end(), part.begin(), part.end());
+            },
+            SpriteKind::Graphlib, wide.geometry, wide.bytes.size(), table.entries().size(), "walk",
+            "walk.h walk");
+        for (const HeaderFrame& frame : frames) {
+            writer.addFrame(SpriteKind::Graphlib, *frame.geometry, frame.bytes, frame.name,
+                            frame.offset);
+        }
+        writer.addTable(SpriteKind::Graphlib, table, "walk");
+        EXPECT_EQ(streamed, framesData(header, SpriteKind::Graphlib, wide.geometry, frames, "walk",
+                                       &table, "walk.h walk"));
+    }
+}
+
 // The size of a sheet's data from one frame and two: BIN to the byte, the texts as printed but
 // for the names' digits, which the estimate takes as wide as the last frame's.
 TEST(SpriteSheet, DataSizeFromTheFrameCountAndSize) {
