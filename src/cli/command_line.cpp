@@ -667,6 +667,24 @@ std::optional<std::string> checkFrameFileNames(const ConvertOptions& options, co
     return std::nullopt;
 }
 
+// '-' stands for a standard stream where the data goes or comes from; as the name of a further
+// file written it would make a file named '-' in the current folder, which is never meant.
+std::optional<std::string> checkDashFiles(const ConvertOptions& options) {
+    const bool indexWritten = options.check.empty() && !options.reverse;
+    const std::pair<const std::string*, const char*> written[] = {
+        {&options.preview, "--preview"},
+        {&options.previewChanges, "--preview-changes"},
+        {&options.depfile, "--depfile"},
+        {indexWritten ? &options.index : nullptr, "--index"},
+    };
+    for (const auto& [file, option] : written) {
+        if (file && *file == "-") {
+            return std::string(option) + " needs a file name, not '-'";
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> checkTables(const ConvertOptions& options, const Given& given) {
     for (const char* option : {"table", "index", "animation", "dedupe", "mirror", "crop"}) {
         if (given(option) && !mayBeSheets(options))
@@ -755,6 +773,7 @@ std::optional<std::string> checkProject(const ConvertOptions& options, const Giv
 }  // namespace
 
 std::optional<std::string> checkOptionRules(const ConvertOptions& options, const Given& given) {
+    if (auto error = checkDashFiles(options)) return error;
     if (given("project")) return checkProject(options, given);
     if (auto error = checkPalette(options)) return error;
     if (auto error = checkLayered(given)) return error;
