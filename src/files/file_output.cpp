@@ -895,7 +895,7 @@ public:
     FolderLocks(const std::vector<StagedFile>& files, FileSystem& fileSystem) {
         std::set<std::string> folders;
         for (const StagedFile& file : files) {
-            if (!file.inPlace) folders.insert(directoryOf(file.target));
+            if (!file.inPlace) folders.insert(folderName(directoryOf(file.target)));
         }
         if (renamedCount(files) < 2) return;
         for (const std::string& folder : folders) {
@@ -910,6 +910,14 @@ public:
     FolderLocks& operator=(const FolderLocks&) = delete;
 
 private:
+    // The folder's one name, its links and dots resolved: one folder spelled two ways ("." and
+    // its absolute path, or through a link) would be locked twice, and the second flock waits on
+    // the first for ever; one name also gives every run the same order. A folder that cannot be
+    // resolved keeps the name it has.
+    static std::string folderName(const std::string& folder) {
+        char resolved[PATH_MAX];
+        return ::realpath(folder.c_str(), resolved) ? std::string(resolved) : folder;
+    }
     static std::size_t renamedCount(const std::vector<StagedFile>& files) {
         return static_cast<std::size_t>(std::count_if(
             files.begin(), files.end(), [](const StagedFile& file) { return !file.inPlace; }));

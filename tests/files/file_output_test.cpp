@@ -697,6 +697,26 @@ TEST_F(FileOutput, FilesWrittenTogetherAreAllReplacedOrNone) {
                                         "sync folder " + dir.string()}));
 }
 
+// A set whose files share a folder spelled three ways (relative, absolute, through a link to it)
+// lands: the folder is locked once, where a second lock of the same process would wait on the
+// first for ever.
+TEST_F(FileOutput, FilesOfOneFolderSpelledSeveralWaysLand) {
+    fs::create_directory_symlink(dir, dir / "here");
+    const std::vector<std::uint8_t> otherBytes = sequence(40, 9);
+    const FileToWrite files[] = {{"a.bin", newBytes},
+                                 {(dir / "b.png").string(), otherBytes},
+                                 {(dir / "here/c.h").string(), oldBytes}};
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const std::vector<FileError> errors = writeFilesTogether(files);
+    fs::current_path(before);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(readFile(dir / "a.bin"), newBytes);
+    EXPECT_EQ(readFile(dir / "b.png"), otherBytes);
+    EXPECT_EQ(readFile(dir / "c.h"), oldBytes);
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.bin", "b.png", "c.h", "here"}));
+}
+
 // Asked to, the writer leaves a file that holds its bytes already as it is (inode and time),
 // replaces one whose bytes differ, even by content alone, and keeps all or none with the rest.
 TEST_F(FileOutput, FilesHoldingTheirBytesAlreadyAreKeptWhenAsked) {
