@@ -40,6 +40,17 @@ for k in range(n):
 header = struct.pack("<IHHHHHIH8xB3xHBB", 128 + len(frames), 0xA5E0, n, w, h, 32, 1, 100, 0, 0, 1, 1)
 with open(f"{work}/linked.aseprite", "wb") as f:
     f.write(header + b"\0" * (128 - len(header)) + frames)
+# The same with a tag of 16 frames, 2000 to 2015, in frame 0.
+name = b"step"
+tags = chunk(0x2018, struct.pack("<H8x", 1) + struct.pack("<HHBH6x3xx", 2000, 2015, 0, 0)
+             + struct.pack("<H", len(name)) + name)
+frames = b""
+for k in range(n):
+    chunks = [layer, tags, first] if k == 0 else [linked]
+    body = b"".join(chunks)
+    frames += struct.pack("<IHHH2xI", len(body) + 16, 0xF1FA, len(chunks), 100, len(chunks)) + body
+with open(f"{work}/tagged.aseprite", "wb") as f:
+    f.write(header + b"\0" * (128 - len(header)) + frames)
 PY
 
 cd "$work"
@@ -52,6 +63,7 @@ runs=("$build/bench/png_floor sheet.png"
       "$sheet --dedupe -f asm -o out.asm sheet.png"
       "$sheet --mirror -f asm -o out.asm sheet.png"
       "CONVERT -k graphlib -f bin -o out.bin linked.aseprite"
+      "CONVERT -k graphlib -f bin --tag step -o out.bin tagged.aseprite"
       "CONVERT --frames 1x1 -f bin -o one.bin one.png")
 for convert in "$build/src/cli/grivane-convert" ${earlier:+"$earlier"}; do
     for run in "${runs[@]}"; do
@@ -68,7 +80,7 @@ for convert in "$build/src/cli/grivane-convert" ${earlier:+"$earlier"}; do
 done
 commands=()
 # Timed without the 1 x 1 frames, which took seconds before the bound.
-for run in "${runs[@]:0:8}"; do
+for run in "${runs[@]:0:9}"; do
     commands+=("${run//CONVERT/$build/src/cli/grivane-convert}")
     [[ -n $earlier && $run != *png_floor* ]] && commands+=("${run//CONVERT/$earlier}")
 done

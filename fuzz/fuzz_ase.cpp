@@ -7,6 +7,7 @@
 #include "picture/ase_decoder.h"
 #include "picture/picture_decoders.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -46,6 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(all.layered && static_cast<int>(all.layered->frames.size()) == layered.frameCount);
     for (const RgbaPixels& frame : all.layered->frames) checkPixels(frame, limit);
     check(all.layered->frames.front().bytes == first.pixels->bytes);
+    // Under the first tag, its frames alone, the same as those of every frame (an empty name
+    // asks for no tag).
+    if (!layered.tags.empty() && !layered.tags.front().name.empty()) {
+        LayerSelection tagged = every;
+        tagged.tag = layered.tags.front().name;
+        const DecodeOutcome some = decodeAse({data, size}, limit, tagged);
+        const FrameTag& tag =
+            *std::find_if(layered.tags.begin(), layered.tags.end(),
+                          [&](const FrameTag& each) { return each.name == tagged.tag; });
+        check(some.layered && some.layered->firstFrame == tag.from);
+        check(static_cast<int>(some.layered->frames.size()) == tag.to - tag.from + 1);
+        for (std::size_t k = 0; k < some.layered->frames.size(); ++k) {
+            check(some.layered->frames[k].bytes ==
+                  all.layered->frames[static_cast<std::size_t>(tag.from) + k].bytes);
+        }
+    }
     const WorkMeter::Reading counted = meter.read();
     check(counted.unit && std::string(counted.unit) == "frames read");
     check(counted.total == static_cast<std::uint64_t>(layered.frameCount) &&

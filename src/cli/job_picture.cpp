@@ -89,11 +89,15 @@ std::optional<std::string> selectTag(LoadedPicture& picture, const std::string& 
     FrameTag chosen = *tag;
     const auto first = static_cast<std::size_t>(chosen.from);
     const auto end = static_cast<std::size_t>(chosen.to) + 1;
-    if (chosen.from < 0 || chosen.to < chosen.from || end > layered.frames.size()) {
+    // The loader composed the tag's frames alone, from its first.
+    const auto composed = static_cast<std::size_t>(layered.firstFrame);
+    if (chosen.from < layered.firstFrame || chosen.to < chosen.from ||
+        end > composed + layered.frames.size()) {
         return "the tag '" + name + "' lies past the picture's frames";
     }
-    layered.frames = {std::make_move_iterator(layered.frames.begin() + first),
-                      std::make_move_iterator(layered.frames.begin() + end)};
+    layered.frames = {std::make_move_iterator(layered.frames.begin() + (first - composed)),
+                      std::make_move_iterator(layered.frames.begin() + (end - composed))};
+    layered.firstFrame = 0;
     if (end <= layered.durations.size()) {
         layered.durations = {layered.durations.begin() + first, layered.durations.begin() + end};
     }
@@ -122,6 +126,7 @@ PictureLoadOptions loadOptions(const ConvertJob& job, const PictureOpener& openP
     options.open = openPicture;
     options.layered = job.layered;
     options.layered.everyFrame = !job.layered.frame && !job.frames;
+    options.layered.tag = job.tag;
     if (job.frames) options.limit = {kMaxSheetWidth, kMaxSheetHeight};
     options.straightPixels = needsStoredColors(job);
     // A sheet over the bound is refused from the header, its picture never decoded.

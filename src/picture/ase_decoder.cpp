@@ -209,28 +209,44 @@ public:
         layered.tags = std::move(tags_);
         layered.notes = std::move(notes_);
 
-        const int picked = selection_.frame.value_or(0);
+        int picked = selection_.frame.value_or(0);
         if (picked < 0 || picked >= layered.frameCount) {
             return failedOutcome("the file has " + std::to_string(layered.frameCount) +
                                  " frames; there is no frame " + std::to_string(picked));
         }
+        // The frames composed: the one picked, or every one, or under a tag the tag's.
+        int first = selection_.everyFrame ? 0 : picked;
+        int last = selection_.everyFrame ? layered.frameCount - 1 : picked;
+        bool keep = selection_.everyFrame;
+        if (keep && !selection_.tag.empty()) {
+            const auto tag =
+                std::find_if(layered.tags.begin(), layered.tags.end(),
+                             [&](const FrameTag& each) { return each.name == selection_.tag; });
+            // No such tag: the picture alone, for the caller to refuse the tag with the tags
+            // the file has.
+            keep = tag != layered.tags.end();
+            first = keep ? tag->from : picked;
+            last = keep ? tag->to : picked;
+            picked = first;
+        }
+        layered.firstFrame = keep ? first : 0;
+        const int count = last - first + 1;
+        if (keep) beginWork(meter_, "frames read", static_cast<std::uint64_t>(count));
         DecodeOutcome outcome;
-        const int last = selection_.everyFrame ? layered.frameCount - 1 : picked;
-        if (selection_.everyFrame) beginWork(meter_, "frames read", frames_.size());
-        for (int index = selection_.everyFrame ? 0 : picked; index <= last; ++index) {
+        for (int index = first; index <= last; ++index) {
             std::optional<RgbaPixels> frame = compose(index);
             if (!frame) return failedOutcome(error_);
-            if (selection_.everyFrame) stepWork(meter_);
-            if (selection_.everyFrame && selection_.takeFrame) {
-                selection_.takeFrame(index, layered.frameCount, *frame);
+            if (keep) stepWork(meter_);
+            if (keep && selection_.takeFrame) {
+                selection_.takeFrame(index - first, count, *frame);
                 if (index == picked) outcome.pixels = std::move(frame);
-            } else if (selection_.everyFrame) {
+            } else if (keep) {
                 layered.frames.push_back(std::move(*frame));
             } else {
                 outcome.pixels = std::move(frame);
             }
         }
-        if (selection_.everyFrame && !selection_.takeFrame) outcome.pixels = layered.frames[picked];
+        if (keep && !selection_.takeFrame) outcome.pixels = layered.frames[picked - first];
         outcome.layered = std::move(layered);
         return outcome;
     }

@@ -479,6 +479,50 @@ TEST(AseDecoderTest, AFrameLoadsAsTheSamePictureStoredAsPng) {
     EXPECT_EQ(size->height, kHeight);
 }
 
+// Under a tag, every frame asked for is the tag's alone: composed from its first, the picture
+// that first one, the meter counting them; a tag the file lacks composes the picture alone.
+TEST(AseDecoderTest, ATagsFramesAloneAreComposed) {
+    const File walk = walkCycle(6, 4);
+    LayerSelection every;
+    every.everyFrame = true;
+    const DecodeOutcome all = decoded(walk, every);
+    ASSERT_TRUE(all.layered);
+    ASSERT_EQ(all.layered->frames.size(), 3u);
+    struct Case {
+        const char* tag;
+        int first;          // the first frame composed
+        std::size_t count;  // 0: none kept, the picture alone
+    };
+    const Case cases[] = {{"walk", 0, 3}, {"stand", 0, 1}, {"run", 0, 0}};
+    File later = walk;
+    later.tags = {{"step", 1, 2, 0}};
+    for (const auto& [file, c] :
+         {std::pair(walk, cases[0]), std::pair(walk, cases[1]), std::pair(walk, cases[2]),
+          std::pair(later, Case{"step", 1, 2})}) {
+        SCOPED_TRACE(c.tag);
+        LayerSelection tagged = every;
+        tagged.tag = c.tag;
+        WorkMeter meter;
+        const DecodeOutcome outcome = decodeAse(bytesOf(file), {}, tagged, &meter);
+        ASSERT_TRUE(outcome.pixels) << outcome.reason;
+        ASSERT_TRUE(outcome.layered);
+        EXPECT_EQ(outcome.layered->frameCount, 3);
+        EXPECT_EQ(outcome.layered->durations.size(), 3u);
+        ASSERT_EQ(outcome.layered->frames.size(), c.count);
+        EXPECT_EQ(outcome.layered->firstFrame, c.count ? c.first : 0);
+        for (std::size_t k = 0; k < c.count; ++k) {
+            EXPECT_EQ(outcome.layered->frames[k].bytes,
+                      all.layered->frames[static_cast<std::size_t>(c.first) + k].bytes);
+        }
+        EXPECT_EQ(outcome.pixels->bytes,
+                  all.layered->frames[static_cast<std::size_t>(c.first)].bytes);
+        const WorkMeter::Reading reading = meter.read();
+        EXPECT_EQ(reading.unit != nullptr, c.count > 0);
+        EXPECT_EQ(reading.total, c.count);
+        EXPECT_EQ(reading.done, c.count);
+    }
+}
+
 // The fuzz seeds are good files, every frame of them.
 TEST(AseDecoderTest, TheFuzzSeedsDecode) {
     LayerSelection every;
