@@ -72,12 +72,12 @@ void tell(const std::string& line) {
     }
 }
 
-// The run's progress line on stderr (not with -q), which the lines told go above while this
-// lives.
+// The run's progress line on stderr when wanted (not with -q, nor with the data on the
+// terminal), which the lines told go above while this lives.
 class ShownProgress {
 public:
-    ShownProgress(std::size_t jobs, grivane::RunProgress::NameOf nameOf, bool quiet)
-        : progress_(STDERR_FILENO, jobs, std::move(nameOf), !quiet) {
+    ShownProgress(std::size_t jobs, grivane::RunProgress::NameOf nameOf, bool wanted)
+        : progress_(STDERR_FILENO, jobs, std::move(nameOf), wanted) {
         progressShown = &progress_;
     }
     ~ShownProgress() { end(); }
@@ -257,8 +257,10 @@ int tellTheBuild(const grivane::ConvertOptions& options, const std::vector<std::
 
 // The reverse run under the progress line, cleared before its report reaches the terminal.
 grivane::JobReport reverseShown(grivane::ReverseJob& job, bool quiet) {
+    // A PNG written to the terminal would be torn by the line's redraws.
+    const bool wanted = !quiet && !(job.output.empty() && !job.listOnly && ::isatty(STDOUT_FILENO));
     ShownProgress progress(
-        1, [&job](std::size_t) { return job.data; }, quiet);
+        1, [&job](std::size_t) { return job.data; }, wanted);
     job.meter = progress->meter(0);
     if (!progress->shown()) return grivane::runReverse(job);
     const grivane::Lookout lookout(*progress, 0);
@@ -277,6 +279,12 @@ int reverseData(const grivane::ConvertOptions& options,
     if (auto clash = depfileClash(options.depfile, read, {})) return usageError(*clash);
     if (!options.depfile.empty() && grivane::wouldOverwrite(options.depfile, job.output))
         return usageError({options.depfile + " is also written as " + job.output});
+    // A PNG is binary, as BIN data is: not for a terminal unless -o - insists.
+    if (job.output.empty() && !options.standardOutputNamed && !options.listOutputs &&
+        ::isatty(STDOUT_FILENO)) {
+        tell("grivane-convert: not writing a PNG to a terminal; use -o FILE, or -o - to insist");
+        return 2;
+    }
     const grivane::JobReport report = reverseShown(job, options.quiet);
     if (options.verbose) {
         for (const std::string& line : report.statusLines) tell(job.data + ':' + line);
@@ -293,7 +301,8 @@ int reverseData(const grivane::ConvertOptions& options,
 // could not be flushed.
 bool runShown(std::vector<grivane::ConvertJob>& jobs, const grivane::ConvertOptions& options,
               grivane::RunProgress::NameOf nameOf, const grivane::JobReporter& landed) {
-    ShownProgress progress(jobs.size(), std::move(nameOf), options.quiet);
+    ShownProgress progress(jobs.size(), std::move(nameOf),
+                           !options.quiet && !grivane::dataOnTerminal(jobs, STDOUT_FILENO));
     for (std::size_t i = 0; progress->shown() && i < jobs.size(); ++i)
         jobs[i].meter = progress->meter(i);
     const std::vector<grivane::FileError> notDurable = grivane::runBatch(

@@ -4,7 +4,9 @@
 #include "cli/message_text.h"
 #include "files/file_output.h"
 
+#include <algorithm>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace grivane {
@@ -20,6 +22,14 @@ void RunProgress::landed() { line_.advance(escapedForMessage(nameOf_(landed_++))
 void RunProgress::look(std::size_t awaited) {
     const WorkMeter::Reading reading = meters_ ? meters_[awaited].read() : WorkMeter::Reading{};
     line_.working(escapedForMessage(nameOf_(awaited)), workText(reading));
+}
+
+bool dataOnTerminal(std::span<const ConvertJob> jobs, int fd) {
+    return std::any_of(jobs.begin(), jobs.end(),
+                       [](const ConvertJob& job) {
+                           return job.output.empty() && job.check.empty() && !job.listOnly;
+                       }) &&
+           ::isatty(fd) == 1;
 }
 
 Lookout::Lookout(BatchWatch& watch, std::size_t job) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -52,6 +53,11 @@ private:
     std::unique_ptr<WorkMeter[]> meters_;
     std::size_t landed_ = 0;
 };
+
+// Whether any of the jobs writes its data to standard output and fd, standard output, is a
+// terminal (asked only then): the line's redraws would tear the data on the same screen, so the
+// line is not shown.
+bool dataOnTerminal(std::span<const ConvertJob> jobs, int fd);
 
 // Looks at one job through a watch from a thread of its own while it lives, for work done on
 // the calling thread (a --reverse). Without a thread (the system's limits) it looks at nothing.

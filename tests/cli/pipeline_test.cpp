@@ -1,6 +1,6 @@
 // grivane-convert where pipelines meet it, through the built tool run by bash: the kernel's own
 // names of descriptors, a missing -d folder and --mkdir, standard input into a -d folder, and BIN
-// data refused to a terminal (on a pseudo-terminal of the test's own).
+// data and --reverse's PNG refused to a terminal (on a pseudo-terminal of the test's own).
 #include "picture/png_writer.h"
 
 #include <cstdint>
@@ -164,7 +164,7 @@ TEST_F(PipelineTest, CommandLinesOfPipelines) {
     }
 }
 
-TEST_F(PipelineTest, BinDataIsRefusedToATerminalUnlessInsisted) {
+TEST_F(PipelineTest, BinaryDataIsRefusedToATerminalUnlessInsisted) {
     const ToolRun refused = onTerminal({"-f", "bin", "p.png"});
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.err,
@@ -172,6 +172,15 @@ TEST_F(PipelineTest, BinDataIsRefusedToATerminalUnlessInsisted) {
               "insist\r\n");
     EXPECT_EQ(onTerminal({"-f", "bin", "-o", "-", "p.png"}).exitCode, 0);
     EXPECT_EQ(onTerminal({"-f", "bin", "-o", "/dev/stdout", "p.png"}).exitCode, 0);
+    // Nor is --reverse's PNG written to one.
+    const ToolRun png = onTerminal({"--reverse", "-k", "graphlib", "p.asm"});
+    EXPECT_EQ(png.exitCode, 2);
+    EXPECT_EQ(png.err,
+              "grivane-convert: not writing a PNG to a terminal; use -o FILE, or -o - to "
+              "insist\r\n");
+    const ToolRun insisted = onTerminal({"--reverse", "-k", "graphlib", "-o", "-", "p.asm"});
+    EXPECT_EQ(insisted.exitCode, 0);
+    EXPECT_NE(insisted.err.find("PNG"), std::string::npos);
     // Text is no harm to a terminal.
     const ToolRun text = onTerminal({"p.png"});
     EXPECT_EQ(text.exitCode, 0);

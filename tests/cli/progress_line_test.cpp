@@ -308,6 +308,35 @@ TEST_F(RunProgressTest, NoMetersNorLinesUnderQuietOrOffATerminal) {
     ::close(pipe[1]);
 }
 
+// Data written to standard output on the terminal keeps the line away: its redraws would tear
+// the data on the screen. A file, a check, a listing or a pipe write nothing there.
+TEST(RunProgress, DataOnTheTerminalKeepsTheLineAway) {
+    const Terminal terminal;
+    ASSERT_TRUE(terminal.valid());
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ConvertJob toFile;
+    toFile.output = "walk.asm";
+    ConvertJob toStandardOutput;
+    ConvertJob checked;
+    checked.check = "walk.asm";
+    ConvertJob listed;
+    listed.listOnly = true;
+    const struct {
+        std::vector<ConvertJob> jobs;
+        int fd;
+        bool onTerminal;
+    } cases[] = {
+        {{toStandardOutput}, terminal.fd(), true},
+        {{toFile, toStandardOutput}, terminal.fd(), true},
+        {{toStandardOutput}, pipe[1], false},
+        {{toFile, checked, listed}, terminal.fd(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dataOnTerminal(c.jobs, c.fd), c.onTerminal);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+}
+
 TEST(ProgressLine, OnlyOnATerminalAndNeverWithQuiet) {
     const Terminal terminal;
     ASSERT_TRUE(terminal.valid());
