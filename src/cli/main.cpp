@@ -302,7 +302,7 @@ int reverseData(const grivane::ConvertOptions& options,
 bool runShown(std::vector<grivane::ConvertJob>& jobs, const grivane::ConvertOptions& options,
               grivane::RunProgress::NameOf nameOf, const grivane::JobReporter& landed) {
     ShownProgress progress(jobs.size(), std::move(nameOf),
-                           !options.quiet && !grivane::dataOnTerminal(jobs, STDOUT_FILENO));
+                           !options.quiet && !grivane::dataOnTerminal(jobs));
     for (std::size_t i = 0; progress->shown() && i < jobs.size(); ++i)
         jobs[i].meter = progress->meter(i);
     const std::vector<grivane::FileError> notDurable = grivane::runBatch(

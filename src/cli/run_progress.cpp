@@ -1,10 +1,12 @@
 // The progress line's looks at the job under way.
 #include "cli/run_progress.h"
 
+#include "cli/cli_host.h"
 #include "cli/message_text.h"
 #include "files/file_output.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -24,12 +26,12 @@ void RunProgress::look(std::size_t awaited) {
     line_.working(escapedForMessage(nameOf_(awaited)), workText(reading));
 }
 
-bool dataOnTerminal(std::span<const ConvertJob> jobs, int fd) {
-    return std::any_of(jobs.begin(), jobs.end(),
-                       [](const ConvertJob& job) {
-                           return job.output.empty() && job.check.empty() && !job.listOnly;
-                       }) &&
-           ::isatty(fd) == 1;
+bool dataOnTerminal(std::span<const ConvertJob> jobs) {
+    return std::any_of(jobs.begin(), jobs.end(), [](const ConvertJob& job) {
+        if (!job.check.empty() || job.listOnly) return false;
+        const std::optional<int> fd = OutputTarget{job.output}.descriptor();
+        return fd && ::isatty(*fd) == 1;
+    });
 }
 
 Lookout::Lookout(BatchWatch& watch, std::size_t job) {

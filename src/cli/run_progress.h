@@ -54,10 +54,10 @@ private:
     std::size_t landed_ = 0;
 };
 
-// Whether any of the jobs writes its data to standard output and fd, standard output, is a
-// terminal (asked only then): the line's redraws would tear the data on the same screen, so the
-// line is not shown.
-bool dataOnTerminal(std::span<const ConvertJob> jobs, int fd);
+// Whether any of the jobs writes its data in place to a descriptor that is a terminal (standard
+// output, /dev/stdout, /dev/fd/N; asked only for those): the line's redraws would tear the data
+// on the same screen, so the line is not shown.
+bool dataOnTerminal(std::span<const ConvertJob> jobs);
 
 // Looks at one job through a watch from a thread of its own while it lives, for work done on
 // the calling thread (a --reverse). Without a thread (the system's limits) it looks at nothing.

@@ -308,8 +308,8 @@ TEST_F(RunProgressTest, NoMetersNorLinesUnderQuietOrOffATerminal) {
     ::close(pipe[1]);
 }
 
-// Data written to standard output on the terminal keeps the line away: its redraws would tear
-// the data on the screen. A file, a check, a listing or a pipe write nothing there.
+// Data written in place to a terminal keeps the line away: its redraws would tear the data on
+// the screen. A file, a check, a listing or a pipe write nothing there.
 TEST(RunProgress, DataOnTheTerminalKeepsTheLineAway) {
     const Terminal terminal;
     ASSERT_TRUE(terminal.valid());
@@ -317,22 +317,24 @@ TEST(RunProgress, DataOnTheTerminalKeepsTheLineAway) {
     ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
     ConvertJob toFile;
     toFile.output = "walk.asm";
-    ConvertJob toStandardOutput;
-    ConvertJob checked;
+    ConvertJob toTerminal;
+    toTerminal.output = "/dev/fd/" + std::to_string(terminal.fd());
+    ConvertJob toPipe;
+    toPipe.output = "/proc/self/fd/" + std::to_string(pipe[1]);
+    ConvertJob checked = toTerminal;
     checked.check = "walk.asm";
-    ConvertJob listed;
+    ConvertJob listed = toTerminal;
     listed.listOnly = true;
     const struct {
         std::vector<ConvertJob> jobs;
-        int fd;
         bool onTerminal;
     } cases[] = {
-        {{toStandardOutput}, terminal.fd(), true},
-        {{toFile, toStandardOutput}, terminal.fd(), true},
-        {{toStandardOutput}, pipe[1], false},
-        {{toFile, checked, listed}, terminal.fd(), false},
+        {{toTerminal}, true},
+        {{toFile, toPipe, toTerminal}, true},
+        {{toPipe}, false},
+        {{toFile, checked, listed}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(dataOnTerminal(c.jobs, c.fd), c.onTerminal);
+    for (const auto& c : cases) EXPECT_EQ(dataOnTerminal(c.jobs), c.onTerminal);
     ::close(pipe[0]);
     ::close(pipe[1]);
 }
