@@ -17,6 +17,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <set>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -250,6 +251,20 @@ LinkTarget resolveFolders(const std::string& path, int& hops) {
     return target;
 }
 
+// The name the kernel gives a descriptor's link to what has no path: "pipe:[4711]",
+// "socket:[4711]" or "anon_inode:[eventfd]".
+bool namesAStream(const std::string& path) {
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    if (name.starts_with("anon_inode:")) return true;
+    for (const std::string_view kind : {"pipe:[", "socket:["}) {
+        if (name.size() > kind.size() + 1 && name.starts_with(kind) && name.ends_with(']') &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kind.size()), name.end() - 1,
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            return true;
+    }
+    return false;
+}
+
 LinkTarget followLinks(const std::string& path) {
     std::string current = path;
     int folderHops = 0;
@@ -265,7 +280,9 @@ LinkTarget followLinks(const std::string& path) {
                 folders.missing = true;
                 return folders;
             }
-            if (error == ENOENT) return {current, 0, kDanglingLinkReason};
+            if (error == ENOENT)
+                return {current, 0,
+                        namesAStream(current) ? kStreamLinkReason : kDanglingLinkReason};
             return {current, error};
         }
         if (!S_ISLNK(link.st_mode)) {

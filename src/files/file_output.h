@@ -21,6 +21,9 @@ std::string notDurableReason(int error, bool folder = false);
 // The reasons of the writer's own refusals, which have no errno of their own.
 inline constexpr const char* kNotRegularFileReason = "Not a regular file";
 inline constexpr const char* kDanglingLinkReason = "the symbolic link leads nowhere";
+// A link of the kernel's to a pipe or a socket (/dev/stdout into a pipe): no file to replace.
+inline constexpr const char* kStreamLinkReason =
+    "the symbolic link names a pipe or socket, not a file";
 inline constexpr const char* kSharedFolderLinkReason =
     "a symbolic link in a shared folder, owned by neither you nor the folder's owner";
 inline constexpr const char* kSharedFolderFileReason =

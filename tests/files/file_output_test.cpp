@@ -553,6 +553,19 @@ TEST_F(FileOutput, ADanglingLinkIsRefusedNotReplaced) {
         EXPECT_EQ(entries(), std::set<std::string>{"dangling"});
         fs::remove(link);
     }
+    // What the kernel's descriptor links show for a pipe or a socket, which no file can be.
+    for (const char* to : {"pipe:[4711]", "socket:[12]", "anon_inode:[eventfd]"}) {
+        SCOPED_TRACE(to);
+        fs::create_symlink(to, dir / "stream");
+        const std::optional<FileError> error = writeFileAtomically(dir / "stream", newBytes);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->reason, kStreamLinkReason);
+        EXPECT_EQ(entries(), std::set<std::string>{"stream"});
+        fs::remove(dir / "stream");
+    }
+    fs::create_symlink("pipe:[x]", dir / "dangling");
+    EXPECT_EQ(writeFileAtomically(dir / "dangling", newBytes)->reason, kDanglingLinkReason);
+    fs::remove(dir / "dangling");
     fs::create_symlink("loop", dir / "loop");
     const std::optional<FileError> loop = writeFileAtomically(dir / "loop", newBytes);
     ASSERT_TRUE(loop.has_value());
