@@ -61,8 +61,8 @@ struct Header {
 
 class Decoder {
 public:
-    Decoder(std::span<const std::uint8_t> bytes, PictureSizeLimit limit)
-        : bytes_(bytes), limit_(limit) {}
+    Decoder(std::span<const std::uint8_t> bytes, PictureSizeLimit limit, bool straight)
+        : bytes_(bytes), limit_(limit), straight_(straight) {}
 
     DecodeOutcome run() {
         if (!readHeader()) return failedOutcome(error_);
@@ -72,12 +72,23 @@ public:
 
         pixels_.width = size.width;
         pixels_.height = size.height;
-        pixels_.bytes.assign(static_cast<std::size_t>(size.width) * size.height * 4, 0);
+        // Pixels the data skips stay 0: transparent black, as in the straight pixels.
+        if (straight_) {
+            pixels_.bytes.assign(static_cast<std::size_t>(size.width) * size.height * 4, 0);
+            rgba_ = pixels_.bytes.data();
+        } else {
+            surface_ = PictureSurface(size.width, size.height);
+            rgba_ = reinterpret_cast<std::uint8_t*>(surface_.pixelsToFill().data());
+        }
         const bool done = header_.compression == kRle8 || header_.compression == kRle4
                               ? decodeRunLengths()
                               : decodeRows();
         if (!done) return failedOutcome(error_);
         DecodeOutcome outcome;
+        if (!straight_) {
+            composeInPlace(surface_.pixelsToFill());
+            outcome.composed = std::move(surface_);
+        }
         outcome.pixels = std::move(pixels_);
         return outcome;
     }
@@ -180,7 +191,7 @@ private:
     // Row y of the file (counted as stored) is row y of the picture from the top when top-down.
     std::uint8_t* pixel(std::int64_t storedRow, std::int64_t x) {
         const std::int64_t y = header_.topDown ? storedRow : header_.height - 1 - storedRow;
-        return pixels_.bytes.data() + (static_cast<std::size_t>(y) * pixels_.width + x) * 4;
+        return rgba_ + (static_cast<std::size_t>(y) * pixels_.width + x) * 4;
     }
 
     bool setIndex(std::uint8_t* out, std::uint32_t index) {
@@ -293,14 +304,20 @@ private:
     PictureSizeLimit limit_;
     Header header_;
     std::vector<std::array<std::uint8_t, 3>> palette_;
+    bool straight_;
     RgbaPixels pixels_;
+    // Without the straight pixels, the rows are decoded into the surface's own colours as bytes,
+    // each pixel's red, green, blue and alpha in the place its colour takes, then composed there.
+    PictureSurface surface_;
+    std::uint8_t* rgba_ = nullptr;  // the pixels' bytes, in the one or the other
     std::string error_;
 };
 
 }  // namespace
 
-DecodeOutcome decodeBmp(std::span<const std::uint8_t> bytes, PictureSizeLimit limit) {
-    return Decoder(bytes, limit).run();
+DecodeOutcome decodeBmp(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
+                        bool straight) {
+    return Decoder(bytes, limit, straight).run();
 }
 
 }  // namespace grivane

@@ -10,7 +10,10 @@
 namespace grivane {
 
 // The size is checked before any pixel is decoded. Data that ends before the last pixel, and
-// a palette index past the palette's end, are refused; the colours are those Qt gives.
-DecodeOutcome decodeBmp(std::span<const std::uint8_t> bytes, PictureSizeLimit limit);
+// a palette index past the palette's end, are refused; the colours are those Qt gives. Without
+// straight, the pixels are decoded straight into the outcome's composed surface and composed
+// where they lie; the pixels keep only their size.
+DecodeOutcome decodeBmp(std::span<const std::uint8_t> bytes, PictureSizeLimit limit,
+                        bool straight = true);
 
 }  // namespace grivane

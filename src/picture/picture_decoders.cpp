@@ -127,7 +127,7 @@ std::optional<DecodeOutcome> decodeOwnFormat(PictureFormat format,
         case PictureFormat::Png:
             return decodePng(bytes, limit, straight, meter);
         case PictureFormat::Bmp:
-            return decodeBmp(bytes, limit);
+            return decodeBmp(bytes, limit, straight);
         case PictureFormat::Jpeg:
             return decodeJpeg(bytes, limit);
         case PictureFormat::Gif:

@@ -71,8 +71,9 @@ struct PictureLoadOptions {
     FallbackDecoder fallback;  // empty: only the loader's own formats are read
     PictureOpener open = openPictureFile;
     LayerSelection layered;  // the frame and layers of a layered file
-    // false: LoadedPicture::pixels keeps only its size, and a PNG is decoded straight into the
-    // surface and composed where it lies, so that a large sheet takes one picture's memory.
+    // false: LoadedPicture::pixels keeps only its size, and a PNG or a BMP is decoded straight
+    // into the surface and composed where it lies, so that a large sheet takes one picture's
+    // memory.
     bool straightPixels = true;
     // Called once the header gives a size within the limit and before any pixel is decoded
     // (for a picture of a format the loader reads itself); empty: no bound but the limit.

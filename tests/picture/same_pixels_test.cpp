@@ -138,8 +138,8 @@ TEST(SamePixelsTest, TheTestsPicturesAndTheFuzzSeeds) {
     }
 }
 
-// Without the straight pixels a PNG is decoded into the surface and composed in place: every
-// picture gives the surface, or the refusal, it gives with them, and keeps only its size.
+// Without the straight pixels a PNG or a BMP is decoded into the surface and composed in place:
+// every picture gives the surface, or the refusal, it gives with them, and keeps only its size.
 TEST(SamePixelsTest, ThePictureAloneIsTheSameWithoutTheStraightPixels) {
     std::vector<CorpusPicture> corpus = test::pngCorpus();
     for (auto more : {test::bmpCorpus(), test::jpegAndGifCorpus(),
