@@ -1,5 +1,6 @@
 // Fuzzes the picture loader with arbitrary file contents, then every conversion and the preview.
-// The loader's size check must see the size the picture is decoded at.
+// The loader's size check must see the size the picture is decoded at, and a picture decoded
+// straight into its surface must be the one composed from its straight pixels.
 #include "conversion/preview.h"
 #include "conversion/sprite_layouts.h"
 #include "conversion/sprite_text.h"
@@ -48,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PictureSurface& picture = result.picture->surface;
     check(!announced ||
           (announced->width == picture.width() && announced->height == picture.height()));
+    // Decoded straight into the surface where no straight pixels are kept, the same picture.
+    PictureLoadOptions alone;
+    alone.fallback = decodeWithQt;
+    alone.straightPixels = false;
+    const PictureLoadResult composed = decodePicture({data, size}, "fuzzed", alone);
+    check(composed.picture && composed.picture->surface == picture);
     check(picture.width() <= kMaxPictureWidth && picture.height() <= kMaxPictureHeight);
     check(result.picture->pixels.width == picture.width());
     check(result.picture->pixels.height == picture.height());
