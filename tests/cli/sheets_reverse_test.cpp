@@ -47,6 +47,18 @@ QImage randomPicture(std::mt19937& random, int width, int height) {
 class SheetsReverseTest : public grivane::test::ToolTest {
 protected:
     QByteArray bytes(const QString& name) const { return readFile(path(name)); }
+
+    // walk.png: frames of 4 x 2, 0 Black, 1 White, 2 of no slot, 3 Light Gray.
+    void saveWalkSheet() {
+        QImage sheet(8, 4, QImage::Format_RGB32);
+        const QRgb frames[] = {kGreys[3], kGreys[0], kOther, kGreys[1]};
+        for (int k = 0; k < 4; ++k) {
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < 4; ++x) sheet.setPixel(k % 2 * 4 + x, k / 2 * 2 + y, frames[k]);
+            }
+        }
+        save("walk.png", sheet);
+    }
 };
 
 // Each frame's output is exactly what the frame alone gives, named NAME_k, and the texts stand
@@ -553,15 +565,7 @@ TEST_F(SheetsReverseTest, CheckNamesTheFirstDifferingByteOrLine) {
 }
 
 TEST_F(SheetsReverseTest, OutputFilesSkippedFramesPreviewAndSheetLimits) {
-    // Frames of 4 x 2: 0 Black, 1 White, 2 of no slot, 3 Light Gray.
-    QImage sheet(8, 4, QImage::Format_RGB32);
-    const QRgb frames[] = {kGreys[3], kGreys[0], kOther, kGreys[1]};
-    for (int k = 0; k < 4; ++k) {
-        for (int y = 0; y < 2; ++y) {
-            for (int x = 0; x < 4; ++x) sheet.setPixel(k % 2 * 4 + x, k / 2 * 2 + y, frames[k]);
-        }
-    }
-    save("walk.png", sheet);
+    saveWalkSheet();
     ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
     ASSERT_EQ(
         run({"--frames", "4x2", "--skip-empty", "-f", "bin", "-d", "out", "walk.png"}).exitCode, 0);
@@ -608,15 +612,7 @@ TEST_F(SheetsReverseTest, OutputFilesSkippedFramesPreviewAndSheetLimits) {
 // cannot be written, a form of the same sprite whose table cannot be made) must leave every
 // file as it was and no temporary file beside it.
 TEST_F(SheetsReverseTest, ASheetRefusedAfterItsFramesLeavesEveryFileAsItWas) {
-    // Frames of 4 x 2: 0 Black, 1 White, 2 of no slot, 3 Light Gray.
-    QImage sheet(8, 4, QImage::Format_RGB32);
-    const QRgb frames[] = {kGreys[3], kGreys[0], kOther, kGreys[1]};
-    for (int k = 0; k < 4; ++k) {
-        for (int y = 0; y < 2; ++y) {
-            for (int x = 0; x < 4; ++x) sheet.setPixel(k % 2 * 4 + x, k / 2 * 2 + y, frames[k]);
-        }
-    }
-    save("walk.png", sheet);
+    saveWalkSheet();
     ASSERT_TRUE(QDir(dir.path()).mkdir("taken.png"));
     writeFile(path("refused.toml"),
               "[[sprite]]\npicture = \"walk.png\"\nname = \"old\"\nframes = \"4x2\"\n"
