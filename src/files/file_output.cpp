@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <linux/magic.h>
@@ -100,6 +101,11 @@ std::atomic<int> stepsUnderWay{0};
 std::atomic<int> deferredSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// The steps this thread is inside: one within another (a backup made while a job's files are
+// put in place) goes on after a signal, since the step around it has yet to finish and end the
+// process, which has not begun its clean-up meanwhile.
+thread_local int stepsHere = 0;
+
 // The signals that end a run: Ctrl-C, kill, a closed terminal, and a reader that went away.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
@@ -147,6 +153,14 @@ extern "C" void removeTemporariesAndEnd(int signal) {
         return;
     }
     endBySignal(signal);
+}
+
+// A thread that goes no further once a signal has been noted: it leaves every step it is inside
+// unfinished, and the last step to finish, its own or another thread's, ends the process.
+[[noreturn]] void awaitTheEnd() {
+    const int here = std::exchange(stepsHere, 0);
+    if (stepsUnderWay.fetch_sub(here) == here) endBySignal(deferredSignal.load());
+    for (;;) ::pause();
 }
 
 using CreationStep = EndingSignalsDeferred;
@@ -715,12 +729,29 @@ int FileSystem::link(const std::string& from, const std::string& to) {
     return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// A wait for another process's lock gives up with EINTR once an ending signal has been noted:
+// the landing step around it holds the end back until it finishes, and a flock(2) restarted
+// after the handler would wait for the holder (a run stopped with Ctrl-Z) for ever. The wait
+// tries LOCK_NB between sleeps (0.1 ms, doubling up to 10 ms: a short hold costs a short wait)
+// rather than blocking in flock(2) without SA_RESTART, so that the handler keeps SA_RESTART
+// and no other call (a message being printed, a pipe being written) is cut short. The handler
+// cuts a sleep on this thread short whatever SA_RESTART says; one handled on another thread is
+// seen within one sleep. Uncontended, the lock is one call, as it was.
 int FileSystem::lockFolder(const std::string& directory, int& fd) {
     fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
+    constexpr long kLongestNap = 10'000'000;  // nanoseconds
+    for (long nap = 100'000; ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+         nap = std::min(2 * nap, kLongestNap)) {
+        int error = errno;
+        if (error == EWOULDBLOCK || error == EINTR) {
+            if (deferredSignal.load() == 0) {
+                const timespec wait{0, nap};
+                ::nanosleep(&wait, nullptr);
+                continue;
+            }
+            error = EINTR;
+        }
         ::close(fd);
         fd = -1;
         return error;
@@ -917,7 +948,11 @@ public:
         if (renamedCount(files) < 2) return;
         for (const std::string& folder : folders) {
             int fd = -1;
-            if (fileSystem.lockFolder(folder, fd) == 0) held_.push_back(fd);
+            const int error = fileSystem.lockFolder(folder, fd);
+            if (error == 0) held_.push_back(fd);
+            // Given up for a signal: nothing of the set is renamed yet, and its temporary files
+            // are the handler's to remove.
+            if (error == EINTR && deferredSignal.load() != 0) awaitTheEnd();
         }
     }
     ~FolderLocks() {
@@ -1017,24 +1052,12 @@ void removeTemporaryFilesOnSignals() {
     }
 }
 
-namespace {
-
-// The steps this thread is inside: one within another (a backup made while a job's files are
-// put in place) goes on after a signal, since the step around it has yet to finish and end the
-// process, which has not begun its clean-up meanwhile.
-thread_local int stepsHere = 0;
-
-}  // namespace
-
 EndingSignalsDeferred::EndingSignalsDeferred() {
     stepsUnderWay.fetch_add(1);
     ++stepsHere;
     // The process is ending: a file made now could be made after the handler's clean-up, and
     // a job put in place now would land after the signal.
-    if (stepsHere == 1 && deferredSignal.load() != 0) {
-        finish();
-        for (;;) ::pause();
-    }
+    if (stepsHere == 1 && deferredSignal.load() != 0) awaitTheEnd();
 }
 
 EndingSignalsDeferred::~EndingSignalsDeferred() { finish(); }

@@ -53,7 +53,8 @@ public:
     // Opens an existing device or pipe (/dev/null, a terminal, a FIFO) to be written in place.
     virtual int openInPlace(const std::string& path, int& fd);
     // Opens the folder and takes an exclusive flock(2) on it, which every Grivane process takes
-    // to put a set of files in place; closing fd releases it.
+    // to put a set of files in place; closing fd releases it. A wait for it gives up with EINTR
+    // once an ending signal has come (removeTemporaryFilesOnSignals below).
     virtual int lockFolder(const std::string& directory, int& fd);
 
     static FileSystem& system();

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -658,6 +659,47 @@ TEST_F(SafetyTest, TwoRunsNeverMixTheirSets) {
     }
     EXPECT_EQ(mixed, 0);
     EXPECT_FALSE(hasTemporaryFile(dir));
+}
+
+// A run waiting for another run's lock on the folder (one stopped with Ctrl-Z, say) ends on a
+// signal all the same: its set is never put in place, its temporary files are removed, nothing
+// is said, and it ends by the signal. The child is signalled once its two temporary files are
+// made and it sleeps, which is its wait for the lock.
+TEST_F(SafetyTest, ASignalEndsAWaitForTheFolderLock) {
+    savePicture("a.png");
+    const std::vector<std::string> arguments{"-f",        "bin",   "-o",   "x.bin",
+                                             "--preview", "y.png", "a.png"};
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        writeBytes(dir / "x.bin", "old");
+        writeBytes(dir / "y.png", "old");
+        const int held = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const pid_t child = start(arguments);
+        const auto waiting = [&] {
+            int temporaries = 0;
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                temporaries += entry.path().filename().string().starts_with(".grivane-");
+            }
+            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+            std::string pid, name, state;
+            stat >> pid >> name >> state;
+            return temporaries == 2 && state == "S";
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!waiting() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::kill(child, signal);
+        const ToolRun result = finish(child);
+        ::close(held);
+        EXPECT_EQ(result.signal, signal) << "exit " << result.exitCode;
+        EXPECT_EQ(result.out + result.err, "");
+        EXPECT_EQ(readBytes(dir / "x.bin"), "old");
+        EXPECT_EQ(readBytes(dir / "y.png"), "old");
+        EXPECT_FALSE(hasTemporaryFile(dir));
+    }
 }
 
 // Converting a PNG, BMP, GIF or JPEG maps no Qt library: the dynamic loader's own account of
